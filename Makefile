@@ -1,0 +1,29 @@
+# The two commands of the README. Each does its own set-up, so either works on a fresh machine.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test bench deps build-release build-debug clean
+
+deps:
+	./scripts/install-deps
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+build-debug: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+# Runs the game: in a window when there is a display, otherwise the headless game.
+run: build-release
+	./scripts/run-game $(ARGS)
+
+# Builds with the sanitizers and runs every test suite through CTest.
+test: build-debug
+	ctest --preset debug -j $(JOBS)
+
+bench: build-release
+	./scripts/run-benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,105 @@
+// Saved settings on the real SQLite store in a temporary directory: read latency and
+// durable (synchronous=FULL, one transaction per write) write latency and throughput.
+// Goal: at least 5,000 durable writes per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/prefs/sqlite_prefs.hpp"
+
+namespace {
+
+class BenchStore {
+public:
+    BenchStore() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "stuntcar-prefs-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        prefs_ = std::make_unique<sc::SqlitePrefs>(dir_ / "prefs.sqlite3");
+        // A store about the size of a player's: the fixed keys plus per-mode and per-car keys.
+        for (int i = 0; i < 60; ++i) prefs_->setInt("key" + std::to_string(i), i);
+        prefs_->setInt("TotalEarning", 1800);
+        prefs_->setString("lastClaimedTime", "6/15/2024 3:04:05 PM");
+    }
+    ~BenchStore() {
+        prefs_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    sc::SqlitePrefs& prefs() { return *prefs_; }
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<sc::SqlitePrefs> prefs_;
+};
+
+void BM_GetIntPresent(benchmark::State& state) {
+    BenchStore store;
+    for (auto _ : state) benchmark::DoNotOptimize(store.prefs().getInt("TotalEarning"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetIntPresent);
+
+void BM_GetIntAbsent(benchmark::State& state) {
+    BenchStore store;
+    for (auto _ : state) benchmark::DoNotOptimize(store.prefs().getInt("car7adsShown"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetIntAbsent);
+
+void BM_GetString(benchmark::State& state) {
+    BenchStore store;
+    for (auto _ : state) benchmark::DoNotOptimize(store.prefs().getString("lastClaimedTime"));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetString);
+
+// The game's usual write: a counter read and written back in the same step.
+void BM_SetIntReadModifyWrite(benchmark::State& state) {
+    BenchStore store;
+    for (auto _ : state) store.prefs().setInt("TotalEarning", store.prefs().getInt("TotalEarning") + 600);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetIntReadModifyWrite)->UseRealTime();
+
+void BM_SetIntOverwrite(benchmark::State& state) {
+    BenchStore store;
+    int32_t n = 0;
+    for (auto _ : state) store.prefs().setInt("TotalEarning", ++n);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetIntOverwrite)->UseRealTime();
+
+void BM_SetIntNewKeys(benchmark::State& state) {
+    BenchStore store;
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        store.prefs().setInt("new" + std::to_string(n), n);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetIntNewKeys)->UseRealTime();
+
+void BM_SetString(benchmark::State& state) {
+    BenchStore store;
+    for (auto _ : state) store.prefs().setString("lastClaimedTime", "6/15/2024 3:04:05 PM");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetString)->UseRealTime();
+
+void BM_DeleteAllAndRefill(benchmark::State& state) {
+    BenchStore store;
+    for (auto _ : state) {
+        store.prefs().deleteAll();
+        store.prefs().setInt("consentShown", 1);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_DeleteAllAndRefill)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,146 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/physics_world.hpp"
+
+namespace sc {
+
+// The implementation behind Engine, Object, Component and Behaviour: the object tree and
+// its lifecycle, the scheduler, the scene manager and the frame loop.
+class EngineCore final : public SceneManager {
+public:
+    EngineCore(Engine& engine, EngineConfig config);
+    ~EngineCore() override;
+
+    // Objects and lifecycle.
+    Object& create(std::string name, Object* parent);
+    void destroy(Object& o);
+    void destroyComponent(Component& c);
+    void setActive(Object& o, bool active);
+    void setParent(Object& o, Object* parent, bool keepWorld);
+    void attached(Object& o, Component& c);
+    void setComponentEnabled(Component& c, bool on);
+    void dontDestroyOnLoad(Object& o);
+    Object* find(std::string_view path) const;
+    std::vector<Object*> roots() const;
+
+    // Scheduler.
+    RoutineHandle startRoutine(Behaviour& owner, Routine routine);
+    void stopRoutine(RoutineHandle h);
+    void stopRoutines(const Behaviour& owner);
+    bool isRunning(RoutineHandle h) const { return liveRoutines_.count(h.id) != 0; }
+    void invoke(Behaviour& owner, std::string name, float seconds, std::function<void()> call);
+    bool isInvoking(const Behaviour& owner, std::string_view name) const;
+    void cancelInvoke(const Behaviour& owner, std::string_view name);
+    size_t routineCount() const { return liveRoutines_.size(); }
+
+    // SceneManager.
+    int add(std::string name, SceneBuilder builder) override;
+    int count() const override { return static_cast<int>(sceneDefs_.size()); }
+    int indexOf(std::string_view name) const override;
+    std::string nameOf(int buildIndex) const override;
+    void load(std::string_view name) override;
+    void load(int buildIndex) override;
+    std::shared_ptr<AsyncLoad> loadAsync(std::string_view name) override;
+    std::shared_ptr<AsyncLoad> loadAsync(int buildIndex) override;
+    std::string activeName() const override;
+    int activeIndex() const override { return activeIndex_; }
+    bool loading() const override { return pendingLoad_ >= 0 || asyncLoad_ != nullptr; }
+
+    // Frame loop.
+    void frame(float realSeconds);
+
+    // Services.
+    Engine& engine;
+    EngineConfig config;
+    Time time;
+    Log log;
+    Input input;
+    Random random;
+    Device device;
+    Toast toast;
+    Audio audio;
+    Tweens tweens;
+    PhysicsWorld* physics = nullptr;
+    std::vector<EngineSystem*> systems;
+
+private:
+    struct RoutineEntry {
+        uint64_t id;
+        Behaviour* owner;
+        std::weak_ptr<void> ownerLife;
+        Routine::Handle handle;
+        WaitKind wait = WaitKind::Frame;
+        double deadline = 0;
+        uint64_t waitFor = 0;
+        std::function<bool()> until;
+        uint64_t suspendedFrame = 0;
+        bool cancelled = false;
+        bool running = false;
+    };
+    struct DelayedCall {
+        Behaviour* owner;
+        std::weak_ptr<void> ownerLife;
+        std::string name;
+        double due;
+        uint64_t scheduledFrame;
+        std::function<void()> call;
+        bool cancelled = false;
+    };
+    struct SceneDef {
+        std::string name;
+        SceneBuilder builder;
+    };
+
+    void updateHierarchy(Object& o, bool active);
+    void activateComponent(Component& c);
+    void deactivateComponent(Component& c);
+    void addTicking(Behaviour& b);
+    void removeTicking(Behaviour& b);
+    void runPendingStarts();
+    void physicsTicks();
+    void frameTicks();
+    void lateFrameTicks();
+    void runDelayedCalls();
+    void resumeRoutines();
+    void resume(RoutineEntry& e);
+    void afterResume(RoutineEntry& e);
+    void finishRoutine(RoutineEntry& e);
+    void sceneLoading();
+    void swapScene(int buildIndex);
+    void unloadScene();
+    void flushDestroyed();
+    void freeObject(Object& o);
+    void compact();
+    bool rootActiveInScene(const Object& o) const;
+
+    std::unordered_map<Object*, std::unique_ptr<Object>> objects_;
+    std::vector<Object*> roots_;
+    std::vector<Object*> pendingDestroy_;
+    std::vector<Component*> pendingComponentDestroy_;
+    std::vector<Behaviour*> ticking_;
+    std::unordered_map<const Behaviour*, size_t> tickIndex_;
+    bool tickingDirty_ = false;
+    std::vector<Ref<Behaviour>> pendingStart_;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::unordered_set<uint64_t> liveRoutines_;
+    uint64_t nextRoutineId_ = 1;
+    std::vector<DelayedCall> delayed_;
+
+    std::vector<SceneDef> sceneDefs_;
+    int activeIndex_ = -1;
+    int activeHandle_ = 0;
+    int buildingHandle_ = 0;
+    int nextHandle_ = 1;
+    int pendingLoad_ = -1;
+    std::shared_ptr<AsyncLoad> asyncLoad_;
+    static constexpr int kPersistentScene = -1;
+};
+
+}  // namespace sc

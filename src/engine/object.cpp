@@ -1,0 +1,93 @@
+#include "platform/object.hpp"
+
+#include "engine/engine_core.hpp"
+
+namespace sc {
+
+Object::Object(Engine& engine, std::string name, int scene) : engine_(&engine), name_(std::move(name)), scene_(scene) {}
+
+Object::~Object() {
+    expireRefs();
+    components_.clear();
+}
+
+void Object::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer >= kLayerCount ? kLayerCount - 1 : layer); }
+void Object::setActive(bool active) { engine_->core().setActive(*this, active); }
+void Object::setParent(Object* parent, bool keepWorld) { engine_->core().setParent(*this, parent, keepWorld); }
+void Object::attach(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    c->object_ = this;
+    components_.push_back(std::move(c));
+    engine_->core().attached(*this, ref);
+}
+void Object::destroyComponent(Component& c) { engine_->core().destroyComponent(c); }
+
+Object* Object::find(std::string_view path) const {
+    const Object* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view head = path.substr(0, slash);
+        const Object* next = nullptr;
+        for (Object* c : cur->children_)
+            if (!c->destroyed_ && c->name_ == head) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Object*>(cur);
+}
+
+std::string Object::path() const {
+    std::string p = name_;
+    for (const Object* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+    return p;
+}
+
+Vec3 Object::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+
+void Object::setPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quat Object::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_; }
+
+void Object::setRotation(Quat world) {
+    localRotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
+}
+
+Vec3 Object::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
+
+Vec3 Object::transformPoint(Vec3 local) const {
+    Vec3 p = localRotation_ * scale(localScale_, local) + localPosition_;
+    return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 Object::inverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+    p = localRotation_.inverse() * (p - localPosition_);
+    auto inv = [](float s) { return s != 0 ? 1.0f / s : 0.0f; };
+    return scale(p, Vec3{inv(localScale_.x), inv(localScale_.y), inv(localScale_.z)});
+}
+
+void Object::rotate(Vec3 eulerDeg, bool worldSpace) {
+    Quat q = Quat::euler(eulerDeg);
+    if (worldSpace)
+        setRotation(q * rotation());
+    else
+        localRotation_ = (localRotation_ * q).normalized();
+}
+
+void Object::translate(Vec3 delta, bool worldSpace) {
+    setPosition(position() + (worldSpace ? delta : rotation() * delta));
+}
+
+void Object::lookAt(Vec3 worldTarget, Vec3 up) {
+    Vec3 dir = worldTarget - position();
+    if (dir.lengthSquared() < 1e-12f) return;
+    setRotation(Quat::lookRotation(dir, up));
+}
+
+}  // namespace sc

@@ -1,0 +1,272 @@
+#include "engine/prefs/sqlite_prefs.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace sc {
+namespace {
+
+// The value column has no declared type, so SQLite keeps exactly what is bound: a text
+// "42" stays text and is never turned into the integer 42 by column affinity. The CHECK
+// keeps kind and value consistent even if someone edits the file with the sqlite3 shell.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT NOT NULL PRIMARY KEY,"
+    " kind TEXT NOT NULL,"
+    " value NOT NULL,"
+    " CHECK ((kind = 'int' AND typeof(value) = 'integer'"
+    "         AND value BETWEEN -2147483648 AND 2147483647)"
+    "     OR (kind = 'text' AND typeof(value) = 'text'))"
+    ") WITHOUT ROWID";
+
+constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
+constexpr const char* kUpsertInt =
+    "INSERT INTO prefs (key, kind, value) VALUES (?1, 'int', ?2)"
+    " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kUpsertText =
+    "INSERT INTO prefs (key, kind, value) VALUES (?1, 'text', ?2)"
+    " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM prefs";
+constexpr const char* kList = "SELECT key, kind, value FROM prefs ORDER BY key";
+
+// Resets a statement when the operation leaves, however it leaves: a read statement left
+// un-reset would keep its read transaction open and pin an old snapshot of the file.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
+}
+
+bool kindIsInt(sqlite3_stmt* stmt, int column) {
+    const auto* text = sqlite3_column_text(stmt, column);
+    return text && sqlite3_column_bytes(stmt, column) == 3 && std::memcmp(text, "int", 3) == 0;
+}
+
+PrefValue columnValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
+    if (kindIsInt(stmt, kindColumn)) return static_cast<int32_t>(sqlite3_column_int64(stmt, valueColumn));
+    return columnText(stmt, valueColumn);
+}
+
+}  // namespace
+
+void SqlitePrefs::DbCloser::operator()(sqlite3* db) const {
+    sqlite3_close(db);
+}
+
+void SqlitePrefs::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
+    sqlite3_finalize(stmt);
+}
+
+SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
+    : path_(file) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) fail(rc, "open");
+    sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout.count()));
+
+    // synchronous is a property of the connection, not of the file: set it on every open.
+    exec("PRAGMA synchronous = FULL");
+    // Create and prepare before switching the journal, so that a file holding some other
+    // table layout is rejected without having been written to.
+    exec(kCreateTable);
+    select_ = prepare(kSelect);
+    upsertInt_ = prepare(kUpsertInt);
+    upsertText_ = prepare(kUpsertText);
+    delete_ = prepare(kDelete);
+    deleteAll_ = prepare(kDeleteAll);
+    list_ = prepare(kList);
+
+    Stmt journal = prepare("PRAGMA journal_mode = WAL");
+    const int step = sqlite3_step(journal.get());
+    if (step != SQLITE_ROW) fail(step, "switch to WAL journal");
+    const std::string mode = columnText(journal.get(), 0);
+    if (mode != "wal") {
+        // Still durable with a rollback journal and synchronous=FULL, only slower.
+        std::fprintf(stderr, "prefs: %s: WAL journal not available, using '%s'\n", path_.c_str(), mode.c_str());
+    }
+}
+
+SqlitePrefs::~SqlitePrefs() = default;
+
+SqlitePrefs::Stmt SqlitePrefs::prepare(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    Stmt owned(stmt);
+    if (rc != SQLITE_OK) fail(rc, "prepare of statement");
+    return owned;
+}
+
+void SqlitePrefs::exec(const char* sql) {
+    const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc, "set-up");
+}
+
+void SqlitePrefs::fail(int code, std::string_view what) const {
+    std::string message(what);
+    message += " failed (";
+    message += path_.string();
+    message += "): ";
+    message += db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
+    throw SqlitePrefsError(code & 0xff, message);
+}
+
+void SqlitePrefs::report(const SqlitePrefsError& error) const {
+    std::fprintf(stderr, "prefs: %s\n", error.what());
+}
+
+namespace {
+
+std::string ofKey(std::string_view action, std::string_view key) {
+    std::string text(action);
+    text += " of key '";
+    text += key;
+    text += '\'';
+    return text;
+}
+
+int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    // A default-constructed string_view has a null data pointer, which SQLite would bind
+    // as NULL instead of as an empty text.
+    return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
+}  // namespace
+
+void SqlitePrefs::stepDone(sqlite3_stmt* stmt, std::string_view what) {
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) fail(rc, what);
+}
+
+std::optional<PrefValue> SqlitePrefs::find(std::string_view key) {
+    sqlite3_stmt* stmt = select_.get();
+    ResetOnExit reset{stmt};
+    if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("read", key));
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) fail(rc, ofKey("read", key));
+    return columnValue(stmt, 0, 1);
+}
+
+void SqlitePrefs::putInt(std::string_view key, int32_t value) {
+    sqlite3_stmt* stmt = upsertInt_.get();
+    ResetOnExit reset{stmt};
+    if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("write", key));
+    sqlite3_bind_int64(stmt, 2, value);
+    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) fail(rc, ofKey("write", key));
+}
+
+void SqlitePrefs::putString(std::string_view key, std::string_view value) {
+    sqlite3_stmt* stmt = upsertText_.get();
+    ResetOnExit reset{stmt};
+    if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("write", key));
+    if (const int rc = bindText(stmt, 2, value); rc != SQLITE_OK) fail(rc, ofKey("write", key));
+    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) fail(rc, ofKey("write", key));
+}
+
+void SqlitePrefs::erase(std::string_view key) {
+    sqlite3_stmt* stmt = delete_.get();
+    ResetOnExit reset{stmt};
+    if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("delete", key));
+    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) fail(rc, ofKey("delete", key));
+}
+
+void SqlitePrefs::eraseAll() {
+    sqlite3_stmt* stmt = deleteAll_.get();
+    ResetOnExit reset{stmt};
+    stepDone(stmt, "delete of all keys");
+}
+
+std::vector<PrefEntry> SqlitePrefs::entries() {
+    sqlite3_stmt* stmt = list_.get();
+    ResetOnExit reset{stmt};
+    std::vector<PrefEntry> out;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return out;
+        if (rc != SQLITE_ROW) fail(rc, "listing of keys");
+        out.push_back(PrefEntry{columnText(stmt, 0), columnValue(stmt, 1, 2)});
+    }
+}
+
+bool SqlitePrefs::integrityOk() {
+    Stmt check = prepare("PRAGMA integrity_check");
+    size_t rows = 0;
+    bool ok = false;
+    for (;;) {
+        const int rc = sqlite3_step(check.get());
+        if (rc == SQLITE_DONE) return rows == 1 && ok;
+        if (rc != SQLITE_ROW) fail(rc, "integrity check");
+        ok = rows == 0 && columnText(check.get(), 0) == "ok";
+        ++rows;
+    }
+}
+
+int32_t SqlitePrefs::getInt(std::string_view key) {
+    try {
+        const std::optional<PrefValue> value = find(key);
+        const int32_t* number = value ? std::get_if<int32_t>(&*value) : nullptr;
+        return number ? *number : 0;
+    } catch (const SqlitePrefsError& error) {
+        report(error);
+        return 0;
+    }
+}
+
+std::optional<std::string> SqlitePrefs::getString(std::string_view key) {
+    try {
+        std::optional<PrefValue> value = find(key);
+        std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+        if (!text) return std::nullopt;
+        return std::move(*text);
+    } catch (const SqlitePrefsError& error) {
+        report(error);
+        return std::nullopt;
+    }
+}
+
+void SqlitePrefs::setInt(std::string_view key, int32_t value) {
+    try {
+        putInt(key, value);
+    } catch (const SqlitePrefsError& error) {
+        report(error);
+    }
+}
+
+void SqlitePrefs::setString(std::string_view key, std::string_view value) {
+    try {
+        putString(key, value);
+    } catch (const SqlitePrefsError& error) {
+        report(error);
+    }
+}
+
+void SqlitePrefs::deleteKey(std::string_view key) {
+    try {
+        erase(key);
+    } catch (const SqlitePrefsError& error) {
+        report(error);
+    }
+}
+
+void SqlitePrefs::deleteAll() {
+    try {
+        eraseAll();
+    } catch (const SqlitePrefsError& error) {
+        report(error);
+    }
+}
+
+}  // namespace sc

@@ -1,0 +1,73 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/object.hpp"
+
+namespace sc {
+
+// A sound asset: a name the backend resolves and its length in seconds.
+struct AudioClip {
+    std::string name;
+    float length = 1.0f;
+};
+using ClipRef = std::shared_ptr<const AudioClip>;
+inline ClipRef makeClip(std::string name, float length = 1.0f) {
+    return std::make_shared<const AudioClip>(AudioClip{std::move(name), length});
+}
+
+// One clip started by a source, as tests and the automation interface see it.
+struct PlayedClip {
+    std::string clip;
+    std::string source;  // path of the playing object
+    double atRealTime;
+    bool loop;
+};
+
+// The mixer: the global listener volume (0 mutes everything) and a record of every clip
+// started. A backend may play them for real through onPlay.
+class Audio {
+public:
+    float listenerVolume() const { return listenerVolume_; }
+    void setListenerVolume(float v) { listenerVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+    void recordPlay(PlayedClip p);
+    size_t mark() const { return played_.size(); }
+    std::vector<PlayedClip> since(size_t mark) const;
+    const std::vector<PlayedClip>& played() const { return played_; }
+    std::function<void(const PlayedClip&)> onPlay;
+
+private:
+    float listenerVolume_ = 1;
+    std::vector<PlayedClip> played_;
+};
+
+// Plays clips at its object. Audio runs on real time: slow motion does not stretch it.
+class AudioSource : public Component {
+public:
+    ClipRef clip;
+    float volume = 1;
+    bool loop = false;
+    bool playOnEnable = false;
+    bool mute = false;
+
+    void play();
+    void stop();
+    void playOneShot(const ClipRef& c, float volumeScale = 1);
+    bool isPlaying() const;
+
+protected:
+    void onEnabled() override;
+    void onDisabled() override;
+
+private:
+    double startedAt_ = -1;
+    bool playing_ = false;
+};
+
+// Marks the object that hears the scene (the active camera).
+class AudioListener : public Component {};
+
+}  // namespace sc

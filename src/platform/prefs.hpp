@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sc {
+
+// The player's saved settings: a persistent store of 32-bit integers and texts by key.
+// Keys are case-sensitive. An integer never written reads 0; a text never written reads
+// nullopt. Every write is visible at once and durable when the call returns; the store
+// reports no errors to the game.
+class Prefs {
+public:
+    virtual ~Prefs() = default;
+    virtual int32_t getInt(std::string_view key) = 0;
+    virtual void setInt(std::string_view key, int32_t value) = 0;
+    virtual std::optional<std::string> getString(std::string_view key) = 0;
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+    virtual void deleteKey(std::string_view key) = 0;
+    virtual void deleteAll() = 0;
+};
+
+}  // namespace sc

@@ -1,0 +1,75 @@
+#include "scenes/game_host.hpp"
+
+#include <cstdlib>
+
+#include "engine/prefs/open_prefs_store.hpp"
+#include "scenes/game_scenes.hpp"
+
+#ifndef STUNTCAR_DATA_DIR
+#define STUNTCAR_DATA_DIR "data"
+#endif
+
+namespace game {
+
+struct GameHost::Parts {};
+
+std::filesystem::path defaultContentDir() {
+    if (const char* env = std::getenv("STUNTCAR_CONTENT_DIR"); env && *env) return env;
+    return STUNTCAR_DATA_DIR;
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "stuntcar";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "stuntcar";
+    return std::filesystem::path(".stuntcar");
+}
+
+GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
+    if (options_.contentDir.empty()) options_.contentDir = defaultContentDir();
+    if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+
+    sc::Prefs* prefs = options_.prefsOverride;
+    if (!prefs) {
+        auto store = sc::openPrefsStore(options_.dataDir);
+        storeWarning_ = store.warning;
+        ownedPrefs_ = std::move(store.prefs);
+        prefs = ownedPrefs_.get();
+    }
+    sc::Clock* clock;
+    if (options_.fakeClockStart) {
+        fakeClock_ = std::make_shared<sc::FakeClock>(*options_.fakeClockStart);
+        clock = fakeClock_.get();
+    } else {
+        clock_ = std::make_unique<sc::SystemClock>();
+        clock = clock_.get();
+    }
+    sc::EngineConfig config;
+    config.frameTime = options_.frameTime;
+    config.seed = options_.seed;
+    config.prefs = prefs;
+    config.clock = clock;
+    config.culture = options_.culture.empty() ? sc::Culture::fromEnvironment() : sc::Culture::byName(options_.culture);
+    engine_ = std::make_unique<sc::Engine>(std::move(config));
+    if (storeWarning_) engine_->log().error(*storeWarning_);
+
+    parts_ = std::make_unique<Parts>();
+    registerGameScenes(*engine_, options_.contentDir);
+}
+
+GameHost::~GameHost() {
+    engine_.reset();
+    parts_.reset();
+}
+
+void GameHost::start() {
+    if (options_.startScene.empty())
+        engine_->scenes().load(0);
+    else
+        engine_->scenes().load(options_.startScene);
+    engine_->frame();
+}
+
+void GameHost::setForeground(bool foreground) { (void)foreground; }
+
+}  // namespace game

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/automation_commands.hpp"
+#include "platform/clock.hpp"
+#include "platform/engine.hpp"
+
+namespace game {
+
+struct GameOptions {
+    // Where the saved settings live (created when missing).
+    std::filesystem::path dataDir;
+    // Where the game's content files (data/*.json) are read from.
+    std::filesystem::path contentDir;
+    uint64_t seed = 1;
+    // Culture name ("en-US", ...); empty takes it from the environment.
+    std::string culture;
+    float frameTime = 1.0f / 60.0f;
+    // Scene to open instead of the boot scene (build index 0); empty for the boot scene.
+    std::string startScene;
+    // A clock that only moves when told (tests, automation); starts at this UTC moment.
+    std::optional<sc::SystemTime> fakeClockStart;
+    // Tests pass an in-memory store; otherwise the SQLite store in dataDir is opened.
+    sc::Prefs* prefsOverride = nullptr;
+};
+
+// The whole game wired together: saved settings, clock, engine, physics, the advertising
+// network and every scene. The app, the automation interface and end-to-end tests all
+// start the game through it.
+class GameHost {
+public:
+    explicit GameHost(GameOptions options);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    sc::Engine& engine() { return *engine_; }
+    // Commands that subsystems add to the automation interface (adverts, driving ...).
+    sc::AutomationCommands& commands() { return commands_; }
+    // Non-null when the options asked for a fake clock.
+    sc::FakeClock* fakeClock() { return fakeClock_.get(); }
+    // Set when the saved-settings file was unusable and moved aside.
+    const std::optional<std::string>& storeWarning() const { return storeWarning_; }
+    const GameOptions& options() const { return options_; }
+
+    // Loads the start scene and runs the frame that builds it.
+    void start();
+    // The app went to the background or came back (the advertising layer listens).
+    void setForeground(bool foreground);
+
+private:
+    struct Parts;
+    GameOptions options_;
+    std::unique_ptr<sc::Prefs> ownedPrefs_;
+    std::unique_ptr<sc::Clock> clock_;
+    std::shared_ptr<sc::FakeClock> fakeClock_;
+    std::unique_ptr<sc::Engine> engine_;
+    sc::AutomationCommands commands_;
+    std::optional<std::string> storeWarning_;
+    std::unique_ptr<Parts> parts_;
+};
+
+// The default content directory: the source tree's data/ (the game runs from its checkout).
+std::filesystem::path defaultContentDir();
+// $XDG_DATA_HOME/stuntcar, else ~/.local/share/stuntcar.
+std::filesystem::path defaultDataDir();
+
+}  // namespace game

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_engine.hpp"
+
+namespace {
+
+using sc::Engine;
+using sc::Object;
+
+std::vector<std::string>* journal = nullptr;
+
+// Writes every hook it receives to the journal as "name:hook".
+class Recorder : public sc::Behaviour {
+public:
+    explicit Recorder(std::string n) : name(std::move(n)) {}
+    std::string name;
+    bool recordTicks = false;
+    std::function<void(Recorder&)> onCreatedDo, onStartDo, onFrameDo;
+
+    void put(const char* hook) {
+        if (journal) journal->push_back(name + ":" + hook);
+    }
+    void onCreated() override {
+        put("created");
+        if (onCreatedDo) onCreatedDo(*this);
+    }
+    void onEnabled() override { put("enabled"); }
+    void onStart() override {
+        put("start");
+        if (onStartDo) onStartDo(*this);
+    }
+    void onFrame() override {
+        if (recordTicks) put("frame");
+        if (onFrameDo) onFrameDo(*this);
+    }
+    void onPhysicsTick() override {
+        if (recordTicks) put("physics");
+    }
+    void onLateFrame() override {
+        if (recordTicks) put("late");
+    }
+    void onDisabled() override { put("disabled"); }
+    void onDestroyed() override { put("destroyed"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal = &events; }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> events;
+    sc::test::TestEngine t;
+};
+
+TEST_F(LifecycleTest, EveryObjectIsCreatedAndEnabledBeforeAnyStarts) {
+    t.loadScene("s", [](Engine& e) {
+        Object& a = e.create("A");
+        a.add<Recorder>("a");
+        Object& b = e.create("B", &a);
+        b.add<Recorder>("b");
+        e.create("C").add<Recorder>("c");
+    });
+    std::vector<std::string> expected{"a:created", "a:enabled", "b:created", "b:enabled", "c:created",
+                                      "c:enabled", "a:start",   "b:start",   "c:start"};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsCreatedAtItsFirstActivationAndStartsOnce) {
+    Object* hidden = nullptr;
+    t.loadScene("s", [&](Engine& e) {
+        hidden = &e.create("Hidden");
+        hidden->setActive(false);
+        hidden->add<Recorder>("h");
+    });
+    EXPECT_TRUE(events.empty());
+    hidden->setActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"h:created", "h:enabled"}));
+    t.engine.frame();
+    hidden->setActive(false);
+    hidden->setActive(true);
+    t.engine.frame();
+    EXPECT_EQ(events, (std::vector<std::string>{"h:created", "h:enabled", "h:start", "h:disabled", "h:enabled"}));
+}
+
+TEST_F(LifecycleTest, ActivationCascadesOnlyToChildrenThatAreThemselvesActive) {
+    Object *root = nullptr, *on = nullptr, *off = nullptr;
+    t.loadScene("s", [&](Engine& e) {
+        root = &e.create("Root");
+        on = &e.create("On", root);
+        off = &e.create("Off", root);
+        off->setActive(false);
+        on->add<Recorder>("on");
+        off->add<Recorder>("off");
+    });
+    events.clear();
+    root->setActive(false);
+    EXPECT_FALSE(on->activeInHierarchy());
+    EXPECT_TRUE(on->activeSelf());
+    EXPECT_EQ(events, (std::vector<std::string>{"on:disabled"}));
+    events.clear();
+    root->setActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"on:enabled"}));
+    EXPECT_FALSE(off->activeInHierarchy());
+}
+
+TEST_F(LifecycleTest, FrameOrderIsPhysicsThenFrameThenLate) {
+    Recorder* r = nullptr;
+    t.loadScene("s", [&](Engine& e) { r = &e.create("R").add<Recorder>("r"); });
+    r->recordTicks = true;
+    events.clear();
+    // At 60 frames a second the 0.02 s physics step runs on 5 of every 6 frames.
+    t.engine.runFrames(6);
+    int physics = 0, frames = 0;
+    for (auto& e : events) physics += e == "r:physics", frames += e == "r:frame";
+    EXPECT_EQ(frames, 6);
+    EXPECT_EQ(physics, 5);
+    EXPECT_EQ(events[0], "r:physics");
+    EXPECT_EQ(events[1], "r:frame");
+    EXPECT_EQ(events[2], "r:late");
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoTicksButKeepsItsObjectAlive) {
+    Recorder* r = nullptr;
+    t.loadScene("s", [&](Engine& e) { r = &e.create("R").add<Recorder>("r"); });
+    r->recordTicks = true;
+    r->setEnabled(false);
+    events.clear();
+    t.engine.runFrames(3);
+    EXPECT_TRUE(events.empty());
+    r->setEnabled(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"r:enabled"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndExpiresRefs) {
+    Object* victim = nullptr;
+    Recorder* killer = nullptr;
+    t.loadScene("s", [&](Engine& e) {
+        victim = &e.create("Victim");
+        e.create("Child", victim).add<Recorder>("child");
+        killer = &e.create("Killer").add<Recorder>("killer");
+    });
+    sc::Ref<Object> ref(victim);
+    bool seenAfterDestroy = false;
+    killer->onFrameDo = [&](Recorder& self) {
+        if (!self.onFrameDo) return;
+        self.engine().destroy(*victim);
+        seenAfterDestroy = self.engine().find("Victim/Child") == nullptr && ref.get() != nullptr;
+        self.onFrameDo = nullptr;
+    };
+    events.clear();
+    t.engine.frame();
+    EXPECT_TRUE(seenAfterDestroy) << "the object must stay readable until the frame ends";
+    EXPECT_FALSE(ref) << "a reference to a destroyed object reads as empty";
+    EXPECT_EQ(events, (std::vector<std::string>{"child:disabled", "child:destroyed"}));
+}
+
+TEST_F(LifecycleTest, SceneLoadDestroysTheOldSceneButNotPersistentObjects) {
+    t.engine.scenes().add("one", [](Engine& e) {
+        Object& keep = e.create("Keep");
+        keep.add<Recorder>("keep");
+        e.dontDestroyOnLoad(keep);
+        e.create("Gone").add<Recorder>("gone");
+    });
+    t.engine.scenes().add("two", [](Engine& e) { e.create("New").add<Recorder>("new"); });
+    t.engine.scenes().load("one");
+    t.engine.runFrames(2);
+    events.clear();
+    t.engine.scenes().load("two");
+    EXPECT_EQ(t.engine.scenes().activeName(), "one") << "a load takes effect at the end of the frame";
+    t.engine.frame();
+    EXPECT_EQ(t.engine.scenes().activeName(), "two");
+    EXPECT_EQ(t.engine.scenes().activeIndex(), 1);
+    EXPECT_NE(t.engine.find("Keep"), nullptr);
+    EXPECT_EQ(t.engine.find("Gone"), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"gone:disabled", "gone:destroyed", "new:created", "new:enabled"}));
+    t.engine.frame();
+    EXPECT_EQ(events.back(), "new:start");
+}
+
+TEST_F(LifecycleTest, UnknownSceneIsLoggedAndIgnored) {
+    t.loadScene("s", [](Engine&) {});
+    t.engine.scenes().load("nope");
+    t.engine.scenes().load(42);
+    t.engine.frame();
+    EXPECT_EQ(t.engine.scenes().activeName(), "s");
+    EXPECT_TRUE(t.engine.log().contains("Scene 'nope' couldn't be loaded"));
+    EXPECT_TRUE(t.engine.log().contains("build index 42"));
+}
+
+TEST_F(LifecycleTest, AsyncLoadReportsProgressUpToPointNineThenActivates) {
+    t.loadScene("a", [](Engine&) {});
+    t.engine.scenes().add("b", [](Engine& e) { e.create("InB"); });
+    auto op = t.engine.scenes().loadAsync("b");
+    ASSERT_TRUE(op);
+    std::vector<float> progress;
+    for (int i = 0; i < 6 && !op->isDone(); ++i) {
+        t.engine.frame();
+        progress.push_back(op->progress());
+    }
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.6f, 0.9f, 1.0f}));
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(t.engine.scenes().activeName(), "b");
+}
+
+TEST_F(LifecycleTest, AsyncLoadWaitsForActivationWhenHeldBack) {
+    t.loadScene("a", [](Engine&) {});
+    t.engine.scenes().add("b", [](Engine&) {});
+    auto op = t.engine.scenes().loadAsync("b");
+    op->allowSceneActivation = false;
+    t.engine.runFrames(10);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(t.engine.scenes().activeName(), "a");
+    op->allowSceneActivation = true;
+    t.engine.frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(t.engine.scenes().activeName(), "b");
+}
+
+TEST_F(LifecycleTest, FindBehaviourSkipsInactiveObjects) {
+    t.loadScene("s", [](Engine& e) {
+        Object& off = e.create("Off");
+        off.add<Recorder>("off");
+        off.setActive(false);
+        e.create("On").add<Recorder>("on");
+    });
+    auto* found = t.engine.findBehaviour<Recorder>();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "on");
+    EXPECT_EQ(t.engine.findAll<Recorder>(true).size(), 2u);
+}
+
+TEST_F(LifecycleTest, ComponentAddedAtRunTimeWakesAtOnceAndStartsNextFrame) {
+    Object* o = nullptr;
+    t.loadScene("s", [&](Engine& e) { o = &e.create("O"); });
+    events.clear();
+    o->add<Recorder>("late");
+    EXPECT_EQ(events, (std::vector<std::string>{"late:created", "late:enabled"}));
+    t.engine.frame();
+    EXPECT_EQ(events.back(), "late:start");
+}
+
+TEST_F(LifecycleTest, CreatedHookMayDeactivateItsOwnObject) {
+    t.loadScene("s", [](Engine& e) {
+        auto& r = e.create("Shy").add<Recorder>("shy");
+        r.onCreatedDo = [](Recorder& self) { self.object().setActive(false); };
+        e.create("Child", &r.object());
+    });
+    EXPECT_EQ(events, (std::vector<std::string>{"shy:created"}));
+    EXPECT_FALSE(t.engine.find("Shy")->activeInHierarchy());
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The saved-settings contract, run against both stores: what the game may rely on holds
+// for the in-memory test store exactly as for the SQLite file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/pref_keys.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "engine/prefs/sqlite_prefs.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using sc::PrefEntry;
+using namespace std::string_literals;
+
+struct StoreUnderTest {
+    std::unique_ptr<sc::test::TempDir> dir;
+    std::unique_ptr<sc::Prefs> prefs;
+    std::function<std::vector<PrefEntry>()> entries;
+};
+
+struct StoreKind {
+    const char* name;
+    StoreUnderTest (*make)();
+};
+
+StoreUnderTest makeMemory() {
+    auto prefs = std::make_unique<sc::MemoryPrefs>();
+    auto* raw = prefs.get();
+    return {nullptr, std::move(prefs), [raw] { return raw->entries(); }};
+}
+
+StoreUnderTest makeSqlite() {
+    auto dir = std::make_unique<sc::test::TempDir>();
+    auto prefs = std::make_unique<sc::SqlitePrefs>(*dir / "prefs.sqlite3");
+    auto* raw = prefs.get();
+    return {std::move(dir), std::move(prefs), [raw] { return raw->entries(); }};
+}
+
+class PrefsContract : public testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override { store_ = GetParam().make(); }
+    sc::Prefs& prefs() { return *store_.prefs; }
+    std::vector<PrefEntry> entries() { return store_.entries(); }
+
+    StoreUnderTest store_;
+};
+
+TEST_P(PrefsContract, FreshStoreReadsEveryGameKeyAsAbsent) {
+    std::vector<std::string> keys(game::keys::fixedKeys.begin(), game::keys::fixedKeys.end());
+    for (int mode = 1; mode <= 5; ++mode) {
+        keys.push_back(game::keys::unlockedLevel(mode));
+        keys.push_back(game::keys::levelNo(mode));
+    }
+    for (int car = 0; car < 10; ++car) {
+        keys.push_back(game::keys::car(car));
+        keys.push_back(game::keys::carAdsShown(car));
+    }
+    for (const std::string& key : keys) {
+        EXPECT_EQ(prefs().getInt(key), 0) << key;
+        EXPECT_EQ(prefs().getString(key), std::nullopt) << key;
+    }
+    EXPECT_TRUE(entries().empty()) << "reading must not create keys";
+}
+
+TEST_P(PrefsContract, IntegersRoundTripIncludingTheLimits) {
+    const int32_t values[] = {0, 1, -1, 600, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+    for (int32_t value : values) {
+        SCOPED_TRACE(value);
+        prefs().setInt("TotalEarning", value);
+        EXPECT_EQ(prefs().getInt("TotalEarning"), value);
+        EXPECT_EQ(prefs().getString("TotalEarning"), std::nullopt) << "an integer is not a text";
+        EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"TotalEarning", value}})) << "a written 0 is present, not absent";
+    }
+}
+
+TEST_P(PrefsContract, TextsRoundTripExactly) {
+    const std::string texts[] = {
+        ""s,
+        "LevelComplete"s,
+        "42"s,  // looks like a number, must stay a text
+        "6/15/2024 3:04:05 PM"s,
+        "It's \"quoted\" \\ back"s,
+        "'); DROP TABLE prefs; --"s,
+        "Gewinn 600 \u20ac \u00fc\u00df \u8d5b\u8f66 \U0001F697"s,
+        "nul\0inside"s,
+        "line1\nline2\ttab"s,
+        std::string(100000, 'x'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        prefs().setString("lastClaimedTime", text);
+        EXPECT_EQ(prefs().getString("lastClaimedTime"), text);
+        EXPECT_EQ(prefs().getInt("lastClaimedTime"), 0) << "a text reads as integer 0";
+        EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"lastClaimedTime", text}}));
+    }
+}
+
+TEST_P(PrefsContract, EmptyStringViewIsStoredAsEmptyTextNotAsAbsent) {
+    prefs().setString("GameOver", std::string_view{});
+    EXPECT_EQ(prefs().getString("GameOver"), ""s);
+}
+
+TEST_P(PrefsContract, AKeyHoldsOneValueOfOneKind) {
+    prefs().setInt("level", 3);
+    prefs().setInt("level", 4);
+    EXPECT_EQ(prefs().getInt("level"), 4);
+
+    prefs().setString("level", "five");
+    EXPECT_EQ(prefs().getString("level"), "five"s);
+    EXPECT_EQ(prefs().getInt("level"), 0);
+
+    prefs().setInt("level", 6);
+    EXPECT_EQ(prefs().getInt("level"), 6);
+    EXPECT_EQ(prefs().getString("level"), std::nullopt);
+    EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"level", 6}}));
+}
+
+TEST_P(PrefsContract, DeleteKeyRemovesOnlyThatKey) {
+    prefs().setString("lastClaimedTime", "6/15/2024 3:04:05 PM");
+    prefs().setInt("currentStreak", 3);
+    prefs().deleteKey("lastClaimedTime");
+    EXPECT_EQ(prefs().getString("lastClaimedTime"), std::nullopt);
+    EXPECT_EQ(prefs().getInt("currentStreak"), 3);
+
+    prefs().deleteKey("lastClaimedTime");  // already absent
+    prefs().deleteKey("neverWritten");
+    EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"currentStreak", 3}}));
+
+    prefs().setString("lastClaimedTime", "again");
+    EXPECT_EQ(prefs().getString("lastClaimedTime"), "again"s);
+}
+
+TEST_P(PrefsContract, DeleteAllBehavesLikeAFreshInstall) {
+    prefs().setInt("consentShown", 1);
+    prefs().setInt("TotalEarning", 1800);
+    prefs().setInt(game::keys::car(0), 1);
+    prefs().setString("GameOver", "TimeUp");
+    prefs().deleteAll();
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(prefs().getInt("consentShown"), 0);
+    EXPECT_EQ(prefs().getInt("TotalEarning"), 0);
+    EXPECT_EQ(prefs().getString("GameOver"), std::nullopt);
+
+    prefs().deleteAll();  // on an empty store
+    prefs().setInt("consentShown", 1);
+    EXPECT_EQ(prefs().getInt("consentShown"), 1);
+}
+
+TEST_P(PrefsContract, SimilarKeysAreIndependent) {
+    // Case, a trailing digit or space, or a stem that is a prefix: all different keys.
+    const std::vector<std::string> groups[] = {
+        {"UnlockedLevel", "UnlockedLevel1", "unlockedmode", "unlockedlevel", "UnlockedLevel10", "UnlockedLevel "},
+        {"sound", "Sound", "SOUND", " sound"},
+        {"car1", "car10", "car1adsShown", "car", "Car1"},
+        {"levelno1", "levelno", "level"},
+    };
+    for (const auto& keys : groups) {
+        prefs().deleteAll();
+        for (size_t i = 0; i < keys.size(); ++i) prefs().setInt(keys[i], static_cast<int32_t>(100 + i));
+        for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(prefs().getInt(keys[i]), static_cast<int32_t>(100 + i)) << keys[i];
+        prefs().deleteKey(keys[0]);
+        EXPECT_EQ(prefs().getInt(keys[0]), 0);
+        for (size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(prefs().getInt(keys[i]), static_cast<int32_t>(100 + i)) << keys[i];
+    }
+}
+
+TEST_P(PrefsContract, KeysWithQuotesUnicodeAndSqlAreJustKeys) {
+    const std::string keys[] = {
+        "it's",
+        "say \"hi\"",
+        "x'); DROP TABLE prefs; --",
+        "' OR '1'='1",
+        "100%_?1",
+        "\u043a\u043b\u044e\u0447 \u8d5b\u8f66 \U0001F697",
+        "",
+        "nul\0a"s,
+        "nul\0b"s,
+    };
+    int32_t n = 0;
+    for (const std::string& key : keys) prefs().setInt(key, ++n);
+    prefs().setString("it's text", "'; DELETE FROM prefs; --");
+    n = 0;
+    for (const std::string& key : keys) EXPECT_EQ(prefs().getInt(key), ++n) << key;
+    EXPECT_EQ(prefs().getString("it's text"), "'; DELETE FROM prefs; --"s);
+    EXPECT_EQ(entries().size(), std::size(keys) + 1);
+
+    prefs().deleteKey("' OR '1'='1");
+    EXPECT_EQ(entries().size(), std::size(keys)) << "a delete by a quoted key removes that key only";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, PrefsContract,
+                         testing::Values(StoreKind{"Memory", &makeMemory}, StoreKind{"Sqlite", &makeSqlite}),
+                         [](const testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
+// A seeded random sequence of every operation, applied to both stores side by side: every
+// read and the final listing must agree.
+TEST(PrefsStoresAgree, OnARandomSequenceOfOperations) {
+    StoreUnderTest memory = makeMemory();
+    StoreUnderTest sqlite = makeSqlite();
+    const std::string keys[] = {"sound", "Sound", "UnlockedLevel", "UnlockedLevel1", "unlockedmode", "car0", "", "\u00fc"};
+    std::mt19937 rng(20240615);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int step = 0; step < 2000; ++step) {
+        const std::string& key = keys[pick(static_cast<int>(std::size(keys)))];
+        const int op = pick(100);
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op) + " key " + key);
+        if (op < 35) {
+            const auto value = static_cast<int32_t>(rng());
+            memory.prefs->setInt(key, value);
+            sqlite.prefs->setInt(key, value);
+        } else if (op < 60) {
+            const std::string value = std::to_string(pick(1000));
+            memory.prefs->setString(key, value);
+            sqlite.prefs->setString(key, value);
+        } else if (op < 70) {
+            memory.prefs->deleteKey(key);
+            sqlite.prefs->deleteKey(key);
+        } else if (op < 71) {
+            memory.prefs->deleteAll();
+            sqlite.prefs->deleteAll();
+        } else {
+            ASSERT_EQ(memory.prefs->getInt(key), sqlite.prefs->getInt(key));
+            ASSERT_EQ(memory.prefs->getString(key), sqlite.prefs->getString(key));
+        }
+    }
+    EXPECT_EQ(memory.entries(), sqlite.entries());
+    EXPECT_FALSE(memory.entries().empty());
+}
+
+}  // namespace

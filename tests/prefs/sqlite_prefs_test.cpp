@@ -1,0 +1,170 @@
+// The SQLite store beyond the shared contract: the file, other connections, failures.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/sqlite_prefs.hpp"
+#include "temp_dir.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using namespace std::chrono_literals;
+using sc::PrefEntry;
+
+// A plain SQLite connection, as another process or the sqlite3 shell would hold one.
+class RawDb {
+public:
+    explicit RawDb(const std::filesystem::path& file) {
+        if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    void exec(const std::string& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string text = message ? message : "?";
+            sqlite3_free(message);
+            throw std::runtime_error(sql + ": " + text);
+        }
+    }
+    std::string text(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+        std::string out;
+        if (sqlite3_step(stmt) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class SqlitePrefsFile : public testing::Test {
+protected:
+    sc::test::TempDir dir_;
+    std::filesystem::path file_ = dir_ / "prefs.sqlite3";
+};
+
+TEST_F(SqlitePrefsFile, EveryValueSurvivesReopening) {
+    std::vector<PrefEntry> expected;
+    {
+        sc::SqlitePrefs prefs(file_);
+        prefs.setInt("TotalEarning", 1800);
+        prefs.setInt("UnlockedLevel1", 4);
+        prefs.setString("lastClaimedTime", "6/15/2024 3:04:05 PM");
+        prefs.setString("GameOver", "42");
+        prefs.setInt("doomed", 1);
+        prefs.deleteKey("doomed");
+        expected = prefs.entries();
+    }
+    ASSERT_EQ(expected.size(), 4u);
+    sc::SqlitePrefs reopened(file_);
+    EXPECT_EQ(reopened.entries(), expected);
+    EXPECT_EQ(reopened.getString("GameOver"), "42"s) << "a text that looks like a number stays text on disk";
+    EXPECT_EQ(reopened.getInt("GameOver"), 0);
+    EXPECT_TRUE(reopened.integrityOk());
+
+    reopened.deleteAll();
+    sc::SqlitePrefs third(file_);
+    EXPECT_TRUE(third.entries().empty()) << "delete all is persistent too";
+}
+
+TEST_F(SqlitePrefsFile, AnotherConnectionSeesEachChangeAtOnce) {
+    // The prefs tool may edit the file while the game runs; neither side may cache.
+    sc::SqlitePrefs game(file_);
+    sc::SqlitePrefs tool(file_);
+    EXPECT_EQ(game.getInt("TotalEarning"), 0);
+    tool.setInt("TotalEarning", 5000);
+    EXPECT_EQ(game.getInt("TotalEarning"), 5000);
+    game.setInt("TotalEarning", 4400);
+    EXPECT_EQ(tool.getInt("TotalEarning"), 4400);
+    tool.deleteKey("TotalEarning");
+    EXPECT_EQ(game.getInt("TotalEarning"), 0);
+    game.setString("lastClaimedTime", "x");
+    tool.deleteAll();
+    EXPECT_EQ(game.getString("lastClaimedTime"), std::nullopt);
+}
+
+TEST_F(SqlitePrefsFile, UsesTheWalJournal) {
+    { sc::SqlitePrefs prefs(file_); prefs.setInt("sound", 1); }
+    RawDb raw(file_);
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SqlitePrefsFile, ValuesAreStoredWithTheirOwnSqliteType) {
+    { sc::SqlitePrefs prefs(file_); prefs.setInt("n", 7); prefs.setString("t", "7"); }
+    RawDb raw(file_);
+    EXPECT_EQ(raw.text("SELECT kind || ':' || typeof(value) FROM prefs WHERE key = 'n'"), "int:integer");
+    EXPECT_EQ(raw.text("SELECT kind || ':' || typeof(value) FROM prefs WHERE key = 't'"), "text:text");
+}
+
+TEST_F(SqlitePrefsFile, FailedGameWriteIsLoggedToStderrButNotThrown) {
+    sc::SqlitePrefs prefs(file_, 10ms);
+    prefs.setInt("sound", 0);
+    RawDb other(file_);
+    other.exec("BEGIN IMMEDIATE");  // holds the write lock, as a second writer would
+
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(prefs.setInt("sound", 1));
+    EXPECT_NO_THROW(prefs.setString("GameOver", "TimeUp"));
+    EXPECT_NO_THROW(prefs.deleteKey("sound"));
+    EXPECT_NO_THROW(prefs.deleteAll());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("write of key 'sound'"), std::string::npos) << log;
+    EXPECT_NE(log.find("write of key 'GameOver'"), std::string::npos) << log;
+    EXPECT_NE(log.find("delete of key 'sound'"), std::string::npos) << log;
+    EXPECT_NE(log.find("delete of all keys"), std::string::npos) << log;
+    EXPECT_NE(log.find("database is locked"), std::string::npos) << log;
+    EXPECT_NE(log.find(file_.string()), std::string::npos) << log;
+
+    // The tool operations report the same failure instead.
+    try {
+        prefs.putInt("sound", 1);
+        ADD_FAILURE() << "putInt under a held lock must throw";
+    } catch (const sc::SqlitePrefsError& error) {
+        EXPECT_EQ(error.code(), SQLITE_BUSY);
+    }
+
+    EXPECT_EQ(prefs.getInt("sound"), 0) << "reads are not blocked by a writer in WAL mode";
+    other.exec("ROLLBACK");
+    prefs.setInt("sound", 1);
+    EXPECT_EQ(prefs.getInt("sound"), 1);
+}
+
+TEST_F(SqlitePrefsFile, ConstructorRejectsFilesItCannotUseAndLeavesThemUntouched) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        int code;
+    };
+    const Case cases[] = {
+        {"garbage bytes", [](const auto& f) { sc::test::writeFile(f, std::string(8192, '\x5a')); }, SQLITE_NOTADB},
+        {"another program's table layout",
+         [](const auto& f) {
+             RawDb raw(f);
+             raw.exec("CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('a', x'00')");
+         },
+         SQLITE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = dir_ / (std::string(c.name) + ".sqlite3");
+        c.make(file);
+        const std::string before = sc::test::readFile(file);
+        try {
+            sc::SqlitePrefs prefs(file);
+            ADD_FAILURE() << "opened an unusable file";
+        } catch (const sc::SqlitePrefsError& error) {
+            EXPECT_EQ(error.code(), c.code) << error.what();
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(sc::test::readFile(file), before);
+    }
+}
+
+}  // namespace
