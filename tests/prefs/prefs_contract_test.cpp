@@ -198,7 +198,7 @@ TEST_P(PrefsContract, KeysWithQuotesUnicodeAndSqlAreJustKeys) {
 
 INSTANTIATE_TEST_SUITE_P(BothStores, PrefsContract,
                          testing::Values(StoreKind{"Memory", &makeMemory}, StoreKind{"Sqlite", &makeSqlite}),
-                         [](const testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StoreKind>& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A seeded random sequence of every operation, applied to both stores side by side: every
 // read and the final listing must agree.
