@@ -1,7 +1,5 @@
 #include "engine/prefs/open_prefs_store.hpp"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,22 +14,6 @@ namespace {
 
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// Errors that say the file itself cannot serve as our store. Anything else (a lock held by
-// another process, no memory, a full disk, an I/O error) says nothing bad about the file.
-bool meansFileUnusable(int code) {
-    switch (code) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_CANTOPEN:
-    case SQLITE_ERROR:
-    case SQLITE_FORMAT:
-    case SQLITE_SCHEMA:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool pathExists(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
@@ -44,45 +26,6 @@ fs::path withSuffix(const fs::path& path, std::string_view suffix) {
     fs::path out = path;
     out += std::string(suffix);
     return out;
-}
-
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct StmtFinalizer {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-
-// Looks at an existing file through a read-only connection, so that a damaged file is
-// moved aside exactly as it was found. Returns why the file is unusable, or nullopt when it
-// passes the integrity check; throws SqlitePrefsError for errors that do not condemn it.
-std::optional<std::string> probe(const fs::path& file, std::chrono::milliseconds busyTimeout) {
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, DbCloser> db(raw);
-    auto verdict = [&](int code) -> std::optional<std::string> {
-        std::string message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
-        if (meansFileUnusable(code & 0xff)) return message;
-        throw SqlitePrefsError(code & 0xff, "check of " + file.string() + " failed: " + message);
-    };
-    if (rc != SQLITE_OK) return verdict(rc);
-    sqlite3_busy_timeout(db.get(), static_cast<int>(busyTimeout.count()));
-
-    sqlite3_stmt* rawStmt = nullptr;
-    rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &rawStmt, nullptr);
-    std::unique_ptr<sqlite3_stmt, StmtFinalizer> stmt(rawStmt);
-    if (rc != SQLITE_OK) return verdict(rc);
-    std::string first;
-    size_t rows = 0;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        if (rows++ == 0) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-            first = text ? text : "";
-        }
-    }
-    if (rc != SQLITE_DONE) return verdict(rc);
-    if (rows == 1 && first == "ok") return std::nullopt;
-    return "integrity check failed: " + first;
 }
 
 std::string timestamp(SystemTime now) {
@@ -126,8 +69,8 @@ void moveNoReplace(const fs::path& from, const fs::path& to) {
 fs::path moveAside(const fs::path& file, SystemTime now) {
     const fs::path aside = asideName(file, now);
     moveNoReplace(file, aside);
-    // The side files belong to the old file: left behind, SQLite would replay an old WAL
-    // into the fresh store.
+    // The side files belong to the old file and go with it: left behind, the old -wal
+    // would be deleted by SQLite as soon as the fresh, empty store opens.
     for (const char* suffix : kSideSuffixes) {
         const fs::path side = withSuffix(file, suffix);
         if (pathExists(side)) moveNoReplace(side, withSuffix(aside, suffix));
@@ -145,7 +88,7 @@ PrefsStore openPrefsStore(const fs::path& dataDir, const PrefsOpenOptions& optio
     const fs::path file = dataDir / prefsFileName;
     const bool existed = pathExists(file);
     std::optional<std::string> problem;
-    if (existed) problem = probe(file, options.busyTimeout);
+    if (existed) problem = SqlitePrefs::findProblem(file, options.busyTimeout);
 
     PrefsStore store;
     if (!problem) {
@@ -154,7 +97,7 @@ PrefsStore openPrefsStore(const fs::path& dataDir, const PrefsOpenOptions& optio
             return store;
         } catch (const SqlitePrefsError& error) {
             // A file that was not there before has nothing of the player's to move aside.
-            if (!existed || !meansFileUnusable(error.code())) throw;
+            if (!existed || !SqlitePrefs::meansFileUnusable(error.code())) throw;
             problem = error.what();
         }
     }

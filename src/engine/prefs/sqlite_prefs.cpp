@@ -58,6 +58,8 @@ PrefValue columnValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
     return columnText(stmt, valueColumn);
 }
 
+constexpr const char* kStatements[] = {kSelect, kUpsertInt, kUpsertText, kDelete, kDeleteAll, kList};
+
 }  // namespace
 
 void SqlitePrefs::DbCloser::operator()(sqlite3* db) const {
@@ -81,12 +83,12 @@ SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, std::chrono::millise
     // Create and prepare before switching the journal, so that a file holding some other
     // table layout is rejected without having been written to.
     exec(kCreateTable);
-    select_ = prepare(kSelect);
-    upsertInt_ = prepare(kUpsertInt);
-    upsertText_ = prepare(kUpsertText);
-    delete_ = prepare(kDelete);
-    deleteAll_ = prepare(kDeleteAll);
-    list_ = prepare(kList);
+    select_ = prepare(kStatements[0]);
+    upsertInt_ = prepare(kStatements[1]);
+    upsertText_ = prepare(kStatements[2]);
+    delete_ = prepare(kStatements[3]);
+    deleteAll_ = prepare(kStatements[4]);
+    list_ = prepare(kStatements[5]);
 
     Stmt journal = prepare("PRAGMA journal_mode = WAL");
     const int step = sqlite3_step(journal.get());
@@ -212,6 +214,67 @@ bool SqlitePrefs::integrityOk() {
         ok = rows == 0 && columnText(check.get(), 0) == "ok";
         ++rows;
     }
+}
+
+bool SqlitePrefs::meansFileUnusable(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_ERROR:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::string> SqlitePrefs::findProblem(const std::filesystem::path& file,
+                                                    std::chrono::milliseconds busyTimeout) {
+    // Read-only on purpose: closing the last read-write connection checkpoints and deletes
+    // the -wal file, which belongs with the damaged file when it is moved aside.
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, DbCloser> db(raw);
+    auto verdict = [&](int code, std::string_view context) -> std::optional<std::string> {
+        std::string message(context);
+        message += db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
+        if (meansFileUnusable(code)) return message;
+        throw SqlitePrefsError(code & 0xff, "check of " + file.string() + " failed: " + message);
+    };
+    if (rc != SQLITE_OK) return verdict(rc, "");
+    sqlite3_busy_timeout(db.get(), static_cast<int>(busyTimeout.count()));
+
+    sqlite3_stmt* rawStmt = nullptr;
+    rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &rawStmt, nullptr);
+    Stmt check(rawStmt);
+    if (rc != SQLITE_OK) return verdict(rc, "");
+    std::string first;
+    size_t rows = 0;
+    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+        if (rows++ == 0) first = columnText(check.get(), 0);
+    }
+    if (rc != SQLITE_DONE) return verdict(rc, "integrity check failed: ");
+    if (rows != 1 || first != "ok") return "integrity check failed: " + first;
+    check.reset();
+
+    // A file with our name may hold no table yet (the constructor adds it), but a table
+    // called prefs must be ours: every statement of the store has to compile against it.
+    rc = sqlite3_prepare_v2(db.get(), "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1,
+                            &rawStmt, nullptr);
+    Stmt exists(rawStmt);
+    if (rc != SQLITE_OK) return verdict(rc, "");
+    rc = sqlite3_step(exists.get());
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) return verdict(rc, "");
+    exists.reset();
+    for (const char* sql : kStatements) {
+        rc = sqlite3_prepare_v2(db.get(), sql, -1, &rawStmt, nullptr);
+        Stmt statement(rawStmt);
+        if (rc != SQLITE_OK) return verdict(rc, "table prefs has another layout: ");
+    }
+    return std::nullopt;
 }
 
 int32_t SqlitePrefs::getInt(std::string_view key) {

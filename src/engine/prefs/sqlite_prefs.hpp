@@ -72,6 +72,16 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
+    // Looks at an existing file through a read-only connection, without changing it:
+    // returns why it cannot serve as the store (not a database, damaged, fails the
+    // integrity check, holds another table layout), or nullopt when it can. Throws
+    // SqlitePrefsError for failures that say nothing bad about the file (locked by another
+    // process, out of memory, I/O error).
+    static std::optional<std::string> findProblem(const std::filesystem::path& file,
+                                                  std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
+    // True for the SQLite result codes that condemn the file itself rather than the moment.
+    static bool meansFileUnusable(int code);
+
 private:
     struct DbCloser {
         void operator()(sqlite3* db) const;

@@ -1,0 +1,113 @@
+#include "core/json_content.hpp"
+
+#include <cmath>
+#include <fstream>
+
+namespace game {
+
+nlohmann::json JsonReader::parseFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw ContentError(file, "", "cannot be opened");
+    try {
+        return nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw ContentError(file, "", std::string("is not valid JSON: ") + e.what());
+    }
+}
+
+void JsonReader::fail(const std::string& field, const std::string& problem) const {
+    throw ContentError(file_, path(field), problem);
+}
+
+const nlohmann::json& JsonReader::get(const char* key) const {
+    if (!node_.is_object()) fail("", "expected an object");
+    auto it = node_.find(key);
+    if (it == node_.end()) fail(key, "is missing");
+    return *it;
+}
+
+JsonReader JsonReader::at(const char* key) const { return JsonReader(file_, get(key), path(key)); }
+
+JsonReader JsonReader::at(size_t index) const {
+    if (!node_.is_array() || index >= node_.size()) fail("[" + std::to_string(index) + "]", "is missing");
+    return JsonReader(file_, node_[index], where_ + "[" + std::to_string(index) + "]");
+}
+
+size_t JsonReader::size() const {
+    if (!node_.is_array()) fail("", "expected an array");
+    return node_.size();
+}
+
+std::string JsonReader::string(const char* key) const {
+    const auto& v = get(key);
+    if (!v.is_string()) fail(key, "expected a text");
+    return v.get<std::string>();
+}
+
+std::string JsonReader::string(const char* key, const std::string& fallback) const {
+    return has(key) ? string(key) : fallback;
+}
+
+double JsonReader::number(const char* key) const {
+    const auto& v = get(key);
+    if (!v.is_number()) fail(key, "expected a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d)) fail(key, "expected a finite number");
+    return d;
+}
+
+double JsonReader::number(const char* key, double fallback) const { return has(key) ? number(key) : fallback; }
+
+double JsonReader::number(const char* key, double min, double max) const {
+    double d = number(key);
+    if (d < min || d > max)
+        fail(key, "expected a number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
+                      std::to_string(d));
+    return d;
+}
+
+int JsonReader::integer(const char* key, int min, int max) const {
+    const auto& v = get(key);
+    if (!v.is_number_integer()) fail(key, "expected a whole number");
+    auto i = v.get<int64_t>();
+    if (i < min || i > max)
+        fail(key, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
+                      std::to_string(i));
+    return static_cast<int>(i);
+}
+
+int JsonReader::integer(const char* key, int fallback, int min, int max) const {
+    return has(key) ? integer(key, min, max) : fallback;
+}
+
+bool JsonReader::boolean(const char* key, bool fallback) const {
+    if (!has(key)) return fallback;
+    const auto& v = get(key);
+    if (!v.is_boolean()) fail(key, "expected true or false");
+    return v.get<bool>();
+}
+
+sc::Vec3 JsonReader::vec3(const char* key) const {
+    const auto& v = get(key);
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        fail(key, "expected [x, y, z]");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+sc::Vec3 JsonReader::vec3(const char* key, sc::Vec3 fallback) const { return has(key) ? vec3(key) : fallback; }
+
+sc::Color JsonReader::color(const char* key) const {
+    const auto& v = get(key);
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) fail(key, "expected [r, g, b] or [r, g, b, a] in 0..1");
+    float c[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) fail(key, "expected numbers in 0..1");
+        c[i] = v[i].get<float>();
+        if (c[i] < 0 || c[i] > 1) fail(key, "expected numbers in 0..1");
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
+
+sc::Color JsonReader::color(const char* key, sc::Color fallback) const { return has(key) ? color(key) : fallback; }
+
+}  // namespace game
