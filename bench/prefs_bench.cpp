@@ -85,9 +85,18 @@ void BM_SetIntNewKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_SetIntNewKeys)->UseRealTime();
 
+// Each text differs: SQLite skips writing a page whose bytes do not change, so rewriting
+// the same text would measure no disk write at all.
 void BM_SetString(benchmark::State& state) {
     BenchStore store;
-    for (auto _ : state) store.prefs().setString("lastClaimedTime", "6/15/2024 3:04:05 PM");
+    std::string text = "6/15/2024 3:04:05 PM #";
+    const size_t counterAt = text.size();
+    int n = 0;
+    for (auto _ : state) {
+        text.resize(counterAt);
+        text += std::to_string(++n);
+        store.prefs().setString("lastClaimedTime", text);
+    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetString)->UseRealTime();

@@ -1,6 +1,7 @@
 // Opening the saved settings at start-up: a damaged file is kept but moved out of the way.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -89,6 +90,7 @@ TEST_F(OpenPrefsStore, UnusableFileIsMovedAsideWithItsSideFilesAndAFreshStoreSta
          [](const fs::path& f) { sc::test::writeFile(f, "SQLite format 3\0"s + std::string(4000, '\x01')); }},
         {"another program's table layout", [](const fs::path& f) { sqlExec(f, "CREATE TABLE prefs (a, b)"); }},
         {"a directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
         {"a damaged table page", [](const fs::path& f) { makeDamagedStore(f); }},
     };
     for (const Case& c : cases) {
@@ -97,7 +99,8 @@ TEST_F(OpenPrefsStore, UnusableFileIsMovedAsideWithItsSideFilesAndAFreshStoreSta
         fs::create_directories(dataDir_);
         c.make(file_);
         ASSERT_FALSE(HasFatalFailure());
-        const bool isFile = fs::is_regular_file(file_);
+        const fs::file_type type = fs::symlink_status(file_).type();
+        const bool isFile = type == fs::file_type::regular;
         const std::string before = isFile ? sc::test::readFile(file_) : "";
         // Side files of the damaged store travel with it; a fresh store must not pick them up.
         sc::test::writeFile(fs::path(file_) += "-wal", "old wal");
@@ -108,10 +111,9 @@ TEST_F(OpenPrefsStore, UnusableFileIsMovedAsideWithItsSideFilesAndAFreshStoreSta
         ASSERT_TRUE(store.warning);
         EXPECT_NE(store.warning->find(file_.string()), std::string::npos) << *store.warning;
         EXPECT_NE(store.warning->find(aside_.string()), std::string::npos) << *store.warning;
+        EXPECT_EQ(fs::symlink_status(aside_).type(), type);
         if (isFile) {
             EXPECT_TRUE(sc::test::readFile(aside_) == before) << "moved exactly as found";
-        } else {
-            EXPECT_TRUE(fs::is_directory(aside_ / "inside"));
         }
         EXPECT_EQ(sc::test::readFile(fs::path(aside_) += "-wal"), "old wal");
         // SQLite rebuilds the shared-memory index when it looks at the file; it only has to move along.
@@ -143,7 +145,9 @@ TEST_F(OpenPrefsStore, AnEarlierMovedAsideFileIsNeverOverwritten) {
         sc::test::writeFile(file_, "damaged again " + std::to_string(n));
         sc::PrefsStore store = open();
         store.prefs.reset();
-        const fs::path numbered = fs::path(aside_) += "-" + std::to_string(n);
+        fs::path numbered = aside_;
+        numbered += "-";
+        numbered += std::to_string(n);
         ASSERT_TRUE(store.warning);
         EXPECT_NE(store.warning->find(numbered.string()), std::string::npos) << *store.warning;
         EXPECT_EQ(sc::test::readFile(numbered), "damaged again " + std::to_string(n));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct StoreKind {
     const char* name;
     StoreUnderTest (*make)();
 };
+
+void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
 
 StoreUnderTest makeMemory() {
     auto prefs = std::make_unique<sc::MemoryPrefs>();
@@ -85,7 +88,9 @@ TEST_P(PrefsContract, TextsRoundTripExactly) {
     const std::string texts[] = {
         ""s,
         "LevelComplete"s,
-        "42"s,  // looks like a number, must stay a text
+        "42"s,  // looks like numbers, must stay texts
+        "007"s,
+        "1.50"s,
         "6/15/2024 3:04:05 PM"s,
         "It's \"quoted\" \\ back"s,
         "'); DROP TABLE prefs; --"s,
@@ -164,11 +169,12 @@ TEST_P(PrefsContract, SimilarKeysAreIndependent) {
     };
     for (const auto& keys : groups) {
         prefs().deleteAll();
-        for (size_t i = 0; i < keys.size(); ++i) prefs().setInt(keys[i], static_cast<int32_t>(100 + i));
-        for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(prefs().getInt(keys[i]), static_cast<int32_t>(100 + i)) << keys[i];
+        auto valueOf = [](size_t i) { return static_cast<int32_t>(100 + i); };
+        for (size_t i = 0; i < keys.size(); ++i) prefs().setInt(keys[i], valueOf(i));
+        for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(prefs().getInt(keys[i]), valueOf(i)) << keys[i];
         prefs().deleteKey(keys[0]);
         EXPECT_EQ(prefs().getInt(keys[0]), 0);
-        for (size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(prefs().getInt(keys[i]), static_cast<int32_t>(100 + i)) << keys[i];
+        for (size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(prefs().getInt(keys[i]), valueOf(i)) << keys[i];
     }
 }
 
@@ -198,14 +204,17 @@ TEST_P(PrefsContract, KeysWithQuotesUnicodeAndSqlAreJustKeys) {
 
 INSTANTIATE_TEST_SUITE_P(BothStores, PrefsContract,
                          testing::Values(StoreKind{"Memory", &makeMemory}, StoreKind{"Sqlite", &makeSqlite}),
-                         [](const testing::TestParamInfo<StoreKind>& paramInfo) { return std::string(paramInfo.param.name); });
+                         [](const testing::TestParamInfo<StoreKind>& paramInfo) {
+                             return std::string(paramInfo.param.name);
+                         });
 
 // A seeded random sequence of every operation, applied to both stores side by side: every
 // read and the final listing must agree.
 TEST(PrefsStoresAgree, OnARandomSequenceOfOperations) {
     StoreUnderTest memory = makeMemory();
     StoreUnderTest sqlite = makeSqlite();
-    const std::string keys[] = {"sound", "Sound", "UnlockedLevel", "UnlockedLevel1", "unlockedmode", "car0", "", "\u00fc"};
+    const std::string keys[] = {"sound", "Sound", "UnlockedLevel", "UnlockedLevel1",
+                                "unlockedmode", "car0", "", "\u00fc"};
     std::mt19937 rng(20240615);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     for (int step = 0; step < 2000; ++step) {

@@ -20,8 +20,6 @@ extern char** environ;
 
 namespace {
 
-using namespace std::string_literals;
-
 // Starts the writer, reads `acksBeforeKill` acknowledgements, kills it with SIGKILL and
 // returns every acknowledgement it sent, including those still in the pipe.
 std::vector<uint32_t> runAndKill(const std::filesystem::path& file, uint32_t first, int acksBeforeKill) {
@@ -77,7 +75,11 @@ TEST(PrefsCrashSafety, EveryAcknowledgedWriteSurvivesSigkill) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> acksBeforeKill(1, 150);
 
-    auto keyOf = [](uint32_t n) { return (n % 3 == 1 ? "i"s : "t"s) + std::to_string(n); };
+    auto keyOf = [](uint32_t n) {
+        std::string key = n % 3 == 1 ? "i" : "t";
+        key += std::to_string(n);
+        return key;
+    };
     auto holds = [&](sc::SqlitePrefs& prefs, uint32_t n) {
         if (n % 3 == 1) return prefs.getInt(keyOf(n)) == static_cast<int32_t>(n);
         return prefs.getString(keyOf(n)) == "text " + std::to_string(n);

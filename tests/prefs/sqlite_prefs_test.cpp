@@ -33,7 +33,9 @@ public:
     }
     std::string text(const std::string& sql) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
         std::string out;
         if (sqlite3_step(stmt) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
@@ -90,10 +92,15 @@ TEST_F(SqlitePrefsFile, AnotherConnectionSeesEachChangeAtOnce) {
     EXPECT_EQ(game.getString("lastClaimedTime"), std::nullopt);
 }
 
-TEST_F(SqlitePrefsFile, UsesTheWalJournal) {
-    { sc::SqlitePrefs prefs(file_); prefs.setInt("sound", 1); }
+TEST_F(SqlitePrefsFile, EveryOpenIsDurableWithAWalJournal) {
+    for (int run = 0; run < 2; ++run) {  // synchronous belongs to the connection, not the file
+        sc::SqlitePrefs prefs(file_);
+        prefs.setInt("sound", run);
+        EXPECT_EQ(prefs.synchronousLevel(), 2) << "FULL";
+        EXPECT_EQ(prefs.journalMode(), "wal");
+    }
     RawDb raw(file_);
-    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal") << "WAL is recorded in the file";
 }
 
 TEST_F(SqlitePrefsFile, ValuesAreStoredWithTheirOwnSqliteType) {

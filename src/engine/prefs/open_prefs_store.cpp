@@ -39,9 +39,13 @@ std::string timestamp(SystemTime now) {
 
 // A name for the moved-aside file that is free together with its side-file names.
 fs::path asideName(const fs::path& file, SystemTime now) {
-    const fs::path base = withSuffix(file, ".corrupt-" + timestamp(now));
+    std::string stamp = ".corrupt-";
+    stamp += timestamp(now);
+    const fs::path base = withSuffix(file, stamp);
     for (int n = 0;; ++n) {
-        const fs::path candidate = n == 0 ? base : withSuffix(base, "-" + std::to_string(n));
+        std::string number = "-";
+        number += std::to_string(n);
+        const fs::path candidate = n == 0 ? base : withSuffix(base, number);
         bool taken = pathExists(candidate);
         for (const char* suffix : kSideSuffixes) taken = taken || pathExists(withSuffix(candidate, suffix));
         if (!taken) return candidate;
@@ -83,12 +87,23 @@ fs::path moveAside(const fs::path& file, SystemTime now) {
 PrefsStore openPrefsStore(const fs::path& dataDir, const PrefsOpenOptions& options) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (ec) throw std::runtime_error("cannot create saved settings directory " + dataDir.string() + ": " + ec.message());
+    if (ec) {
+        throw std::runtime_error("cannot create saved settings directory " + dataDir.string() + ": " +
+                                 ec.message());
+    }
 
     const fs::path file = dataDir / prefsFileName;
     const bool existed = pathExists(file);
     std::optional<std::string> problem;
-    if (existed) problem = SqlitePrefs::findProblem(file, options.busyTimeout);
+    if (existed) {
+        // A directory or a FIFO in its place would fail with an I/O error or block on open.
+        const fs::file_status status = fs::status(file, ec);
+        if (ec || !fs::is_regular_file(status)) {
+            problem = "not a regular file";
+        } else {
+            problem = SqlitePrefs::findProblem(file, options.busyTimeout);
+        }
+    }
 
     PrefsStore store;
     if (!problem) {

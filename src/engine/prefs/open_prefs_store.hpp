@@ -28,8 +28,8 @@ struct PrefsOpenOptions {
 };
 
 // Opens the saved settings in `dataDir`/prefs.sqlite3, creating the directory and the file
-// when needed. A file that cannot be opened, is not a database, holds another table layout
-// or fails PRAGMA integrity_check is never deleted: it is renamed (with its -wal, -shm and
+// when needed. A file that cannot be opened, is not a regular file or not a database, holds
+// another table layout or fails PRAGMA integrity_check is never deleted: it is renamed (with its -wal, -shm and
 // -journal side files) to prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS, with "-1", "-2", ... added
 // if that name is taken, and a fresh store is started. A file that is only locked by
 // another process, or an out-of-memory or disk-full condition, is left in place and

@@ -58,6 +58,7 @@ PrefValue columnValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
     return columnText(stmt, valueColumn);
 }
 
+// Every statement the store prepares, for checking that an existing table is ours.
 constexpr const char* kStatements[] = {kSelect, kUpsertInt, kUpsertText, kDelete, kDeleteAll, kList};
 
 }  // namespace
@@ -83,12 +84,12 @@ SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, std::chrono::millise
     // Create and prepare before switching the journal, so that a file holding some other
     // table layout is rejected without having been written to.
     exec(kCreateTable);
-    select_ = prepare(kStatements[0]);
-    upsertInt_ = prepare(kStatements[1]);
-    upsertText_ = prepare(kStatements[2]);
-    delete_ = prepare(kStatements[3]);
-    deleteAll_ = prepare(kStatements[4]);
-    list_ = prepare(kStatements[5]);
+    select_ = prepare(kSelect);
+    upsertInt_ = prepare(kUpsertInt);
+    upsertText_ = prepare(kUpsertText);
+    delete_ = prepare(kDelete);
+    deleteAll_ = prepare(kDeleteAll);
+    list_ = prepare(kList);
 
     Stmt journal = prepare("PRAGMA journal_mode = WAL");
     const int step = sqlite3_step(journal.get());
@@ -214,6 +215,20 @@ bool SqlitePrefs::integrityOk() {
         ok = rows == 0 && columnText(check.get(), 0) == "ok";
         ++rows;
     }
+}
+
+int SqlitePrefs::synchronousLevel() {
+    Stmt query = prepare("PRAGMA synchronous");
+    const int rc = sqlite3_step(query.get());
+    if (rc != SQLITE_ROW) fail(rc, "read of the synchronous setting");
+    return sqlite3_column_int(query.get(), 0);
+}
+
+std::string SqlitePrefs::journalMode() {
+    Stmt query = prepare("PRAGMA journal_mode");
+    const int rc = sqlite3_step(query.get());
+    if (rc != SQLITE_ROW) fail(rc, "read of the journal mode");
+    return columnText(query.get(), 0);
 }
 
 bool SqlitePrefs::meansFileUnusable(int code) {

@@ -69,10 +69,14 @@ public:
     std::vector<PrefEntry> entries();
     // True when PRAGMA integrity_check reports "ok"; throws when the check cannot run.
     bool integrityOk();
+    // This connection's PRAGMA synchronous (2 = FULL) and journal mode ("wal").
+    int synchronousLevel();
+    std::string journalMode();
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Looks at an existing file through a read-only connection, without changing it:
+    // Looks at an existing file through a read-only connection, without writing to it or its
+    // -wal (SQLite may rebuild the -shm index):
     // returns why it cannot serve as the store (not a database, damaged, fails the
     // integrity check, holds another table layout), or nullopt when it can. Throws
     // SqlitePrefsError for failures that say nothing bad about the file (locked by another

@@ -1,0 +1,44 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "engine/automation_commands.hpp"
+#include "scenes/game_host.hpp"
+
+namespace app {
+
+// The automation interface of a running game: one JSON request in, one JSON reply out.
+// A request is an object whose "cmd" names the command; an optional "id" is echoed in the
+// reply. Replies are {"ok":true,...} or {"ok":false,"error":"..."}. Commands are the core
+// ones below plus every command registered in GameHost::commands(); the protocol is in
+// docs/automation.md. The host must outlive the server; start it before the first request.
+class AutomationServer {
+public:
+    explicit AutomationServer(game::GameHost& host);
+
+    // Handles one request line and returns its reply line (without a newline). A line that
+    // is empty or only whitespace is not a request: the reply is empty.
+    std::string handleLine(std::string_view line);
+    // Handles one parsed request; never throws.
+    sc::Json handle(const sc::Json& request);
+
+    // Reads requests line by line and writes each reply on its own line, flushed, until
+    // the input ends or a "quit" request. Returns the exit status (0).
+    int serve(std::istream& in, std::ostream& out);
+
+    // True once a "quit" request was answered.
+    bool quitRequested() const { return quit_; }
+    // The core commands (the host's own are in host.commands()).
+    const sc::AutomationCommands& coreCommands() const { return core_; }
+
+private:
+    void addCoreCommands();
+    sc::Json dispatch(const sc::Json& request);
+
+    game::GameHost& host_;
+    sc::AutomationCommands core_;
+    bool quit_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,308 @@
+#include "cli.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "automation_server.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "headless_run.hpp"
+#include "iso_time.hpp"
+#include "prefs_command.hpp"
+#include "scene_map.hpp"
+#include "scenes/game_host.hpp"
+
+#ifndef STUNTCAR_VERSION
+#define STUNTCAR_VERSION "0.0.0"
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr int64_t kMaxFrames = 1'000'000'000;
+constexpr double kMaxSeconds = 1e7;
+
+struct CliOptions {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool automation = false;
+    bool sceneMap = false;
+    bool autoplay = false;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> scene;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> culture;
+    std::optional<sc::SystemTime> clock;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    bool prefs = false;
+    std::vector<std::string> prefsArgs;
+};
+
+class UsageError : public std::exception {
+public:
+    explicit UsageError(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+template <class Int>
+std::optional<Int> parseWhole(std::string_view word) {
+    Int value{};
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (word.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseSeconds(const std::string& word) {
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0]))) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+CliOptions parseArgs(const std::vector<std::string>& args) {
+    CliOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "prefs") {
+            o.prefs = true;
+            o.prefsArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+        if (arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) throw UsageError("unknown command '" + arg + "'");
+
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        auto flag = [&](bool& target) {
+            if (inlineValue) throw UsageError("option '" + name + "' takes no value");
+            target = true;
+        };
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw UsageError("option '" + name + "' needs a value");
+            return args[++i];
+        };
+
+        if (name == "--help") flag(o.help);
+        else if (name == "--version") flag(o.version);
+        else if (name == "--headless") flag(o.headless);
+        else if (name == "--automation") flag(o.automation);
+        else if (name == "--scene-map") flag(o.sceneMap);
+        else if (name == "--autoplay") flag(o.autoplay);
+        else if (name == "--data-dir") {
+            o.dataDir = value();
+            if (o.dataDir->empty()) throw UsageError("--data-dir needs a directory");
+        } else if (name == "--scene") {
+            o.scene = value();
+            if (o.scene->empty()) throw UsageError("--scene needs a scene name");
+        } else if (name == "--seed") {
+            const std::string word = value();
+            o.seed = parseWhole<uint64_t>(word);
+            if (!o.seed) throw UsageError("--seed takes a whole number from 0 to 18446744073709551615, not '" + word + "'");
+        } else if (name == "--culture") {
+            const std::string word = value();
+            bool known = false;
+            sc::Culture::byName(word, &known);
+            if (!known)
+                throw UsageError("unknown culture '" + word + "' (known: en-US, en-GB, de-DE, fr-FR, ja-JP, C)");
+            o.culture = word;
+        } else if (name == "--clock") {
+            const std::string word = value();
+            o.clock = parseIsoTime(word);
+            if (!o.clock) throw UsageError("--clock takes an ISO 8601 time like 2024-06-15T15:04:05Z, not '" + word + "'");
+        } else if (name == "--frames") {
+            const std::string word = value();
+            o.frames = parseWhole<int64_t>(word);
+            if (!o.frames || *o.frames < 1 || *o.frames > kMaxFrames)
+                throw UsageError("--frames takes a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" + word + "'");
+        } else if (name == "--seconds") {
+            const std::string word = value();
+            o.seconds = parseSeconds(word);
+            if (!o.seconds || *o.seconds <= 0 || *o.seconds > kMaxSeconds)
+                throw UsageError("--seconds takes a number of seconds above 0 and up to 10000000, not '" + word + "'");
+        } else {
+            throw UsageError("unknown option '" + name + "'");
+        }
+    }
+
+    // Options that pick what to do exclude each other; run options only go with a run.
+    std::vector<std::string> actions;
+    if (o.prefs) actions.emplace_back("prefs");
+    if (o.sceneMap) actions.emplace_back("--scene-map");
+    if (o.automation) actions.emplace_back("--automation");
+    if (o.autoplay) actions.emplace_back("--autoplay");
+    if (o.frames) actions.emplace_back("--frames");
+    if (o.seconds) actions.emplace_back("--seconds");
+    if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be used together");
+    const bool runOptions = o.scene || o.seed || o.culture || o.clock;
+    if (o.prefs && runOptions) throw UsageError("prefs takes only --data-dir before it");
+    if (o.sceneMap && (runOptions || o.dataDir))
+        throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
+    return o;
+}
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+// Names the scenes without opening the saved settings, so a bad --scene writes nothing.
+std::vector<std::string> registeredScenes() {
+    sc::MemoryPrefs prefs;
+    game::GameOptions options;
+    options.prefsOverride = &prefs;
+    options.fakeClockStart = sc::SystemTime{};
+    options.culture = "C";
+    game::GameHost probe(std::move(options));
+    std::vector<std::string> names;
+    for (int i = 0; i < probe.engine().scenes().count(); ++i) names.push_back(probe.engine().scenes().nameOf(i));
+    return names;
+}
+
+int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (!o.headless) {
+        err << (hasDisplay() ? "stuntcar: there is no window yet: running headless\n"
+                             : "stuntcar: no display: running headless\n");
+    }
+    if (o.scene) {
+        const std::vector<std::string> names = registeredScenes();
+        if (std::find(names.begin(), names.end(), *o.scene) == names.end()) {
+            std::string list;
+            for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+            throw UsageError("unknown scene '" + *o.scene + "' (scenes: " + list + ")");
+        }
+    }
+
+    game::GameOptions options;
+    if (o.dataDir) options.dataDir = *o.dataDir;
+    if (o.seed) options.seed = *o.seed;
+    if (o.culture) options.culture = *o.culture;
+    if (o.scene) options.startScene = *o.scene;
+    // An automation session owns its clock: it stands still unless clock.set moves it.
+    if (o.clock)
+        options.fakeClockStart = *o.clock;
+    else if (o.automation)
+        options.fakeClockStart = std::chrono::system_clock::now();
+
+    game::GameHost host(std::move(options));
+    if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+
+    if (o.automation) {
+        host.engine().log().setSink([&err](const sc::LogLine& line) {
+            if (line.level != sc::LogLevel::Info) err << "stuntcar: " << sc::toString(line.level) << ": " << line.text << '\n';
+        });
+        host.start();
+        AutomationServer server(host);
+        const int status = server.serve(in, out);
+        host.engine().log().setSink(nullptr);
+        return status;
+    }
+
+    HeadlessRunLength length;
+    length.frames = o.frames;
+    length.seconds = o.seconds;
+    if (!o.frames && !o.seconds)
+        err << "stuntcar: running " << HeadlessRunLength::kDefaultSeconds
+            << " s of simulated time (--frames N or --seconds S for another length)\n";
+    printSummary(runHeadless(host, length, &err), out);
+    return 0;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: stuntcar [OPTIONS]\n"
+           "       stuntcar [--data-dir DIR] prefs COMMAND [ARGS]\n"
+           "\n"
+           "Runs the stunt car game. There is no window yet: the game always runs headless, at a\n"
+           "fixed frame time of 1/60 s with a seeded random source.\n"
+           "\n"
+           "options:\n"
+           "  --help, -h         this text\n"
+           "  --version          the version\n"
+           "  --data-dir DIR     where the saved settings live\n"
+           "                     (default $XDG_DATA_HOME/stuntcar, else ~/.local/share/stuntcar)\n"
+           "  --headless         run without a window (the default when there is no display)\n"
+           "  --automation       JSON Lines on standard input, one JSON reply per line on standard\n"
+           "                     output (docs/automation.md); the device clock is a fake one that\n"
+           "                     starts now (or at --clock) and moves only when told\n"
+           "  --scene NAME       start on this scene instead of the boot scene (build index 0)\n"
+           "  --seed S           seed of the random source, 0 to 18446744073709551615 (default 1)\n"
+           "  --culture NAME     culture of dates and numbers: en-US, en-GB, de-DE, fr-FR, ja-JP or C\n"
+           "                     (default from LC_ALL / LANG)\n"
+           "  --clock TIME       a fake device clock standing at this ISO 8601 time,\n"
+           "                     e.g. 2024-06-15T15:04:05Z\n"
+           "  --frames N         run N frames headless, then print what the game did\n"
+           "  --seconds S        run S seconds of simulated time headless, then print what the game\n"
+           "                     did (without --frames or --seconds a run lasts 180 s)\n"
+           "  --scene-map        print the map of every scene's controls (docs/scene_map.md)\n"
+           "  --autoplay         reserved: the game playing itself is not there yet\n"
+           "\n"
+           "prefs commands (the saved settings in --data-dir):\n"
+           "  prefs list               every saved setting: KEY<TAB>int|text<TAB>VALUE\n"
+           "  prefs get KEY            the value of KEY (exit 1 when absent)\n"
+           "  prefs set KEY INT        store a 32-bit signed integer\n"
+           "  prefs set-text KEY TEXT  store a text\n"
+           "  prefs delete KEY         remove KEY\n"
+           "  prefs reset              remove every saved setting\n"
+           "\n"
+           "exit status: 0 done, 1 failure, 2 usage error (nothing written)\n";
+}
+
+int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    try {
+        const CliOptions o = parseArgs(args);
+        if (o.help) {
+            out << usageText();
+            return 0;
+        }
+        if (o.version) {
+            out << "stuntcar " << STUNTCAR_VERSION << '\n';
+            return 0;
+        }
+        if (o.autoplay) {
+            err << "stuntcar: --autoplay is not there yet: the autopilot comes in a later version\n";
+            return 2;
+        }
+        if (o.prefs)
+            return runPrefsCommand(o.prefsArgs, o.dataDir ? std::filesystem::path(*o.dataDir) : game::defaultDataDir(),
+                                   out, err);
+        if (o.sceneMap) {
+            out << buildSceneMap(game::defaultContentDir());
+            return 0;
+        }
+        return runGame(o, in, out, err);
+    } catch (const UsageError& error) {
+        err << "stuntcar: " << error.what() << "\nusage: stuntcar [OPTIONS] [prefs COMMAND ...]; "
+                                               "'stuntcar --help' lists them all\n";
+        return 2;
+    } catch (const std::exception& error) {
+        err << "stuntcar: " << error.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace app

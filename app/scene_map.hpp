@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "platform/engine.hpp"
+
+namespace app {
+
+// The UI objects of what is loaded now, as a Markdown table: every object with a Button,
+// Text, Slider, Image, Toggle or ScrollView and every panel, in tree order, with its path,
+// kinds, whether it is active in the hierarchy, and each button's listener descriptions.
+std::string describeSceneUi(const sc::Engine& engine);
+
+// docs/scene_map.md: every registered scene, each built on its own in a fresh game (empty
+// in-memory saved settings, fixed seed, clock and culture) and described right after the
+// frame that builds it, before any of its objects start.
+std::string buildSceneMap(const std::filesystem::path& contentDir);
+
+}  // namespace app

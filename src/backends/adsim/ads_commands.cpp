@@ -1,0 +1,185 @@
+#include "backends/adsim/ads_commands.hpp"
+
+#include "backends/adsim/ad_sim.hpp"
+
+namespace sc {
+
+namespace {
+
+Json rectJson(const UiRect& r) { return Json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
+
+Json policyJson(const AdSim::PolicyEntry& e) {
+    Json j{{"target", e.target},
+           {"for", e.forShow ? "show" : "load"},
+           {"policy", e.policy.describe()},
+           {"error", e.policy.errorMessage}};
+    if (e.policy.mode() == FillPolicy::Mode::Script) j["cursor"] = e.policy.cursor();
+    return j;
+}
+
+Json shownJson(const ShownAdvert& s) {
+    return Json{{"id", s.id},
+                {"kind", toString(s.kind)},
+                {"unitId", s.unitId},
+                {"secondsLeft", s.secondsLeft},
+                {"canClose", s.canClose},
+                {"rewardGranted", s.rewardGranted}};
+}
+
+FillPolicy readPolicy(const Json& request, const char* field) {
+    const Json& v = request.at(field);
+    if (!v.is_string() && !v.is_number())
+        throw AutomationError(std::string(field) + ": expected a policy text (always, never, 0.3, FFFS)");
+    std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+    std::string why;
+    auto policy = FillPolicy::parse(text, &why);
+    if (!policy) throw AutomationError(std::string(field) + ": " + why);
+    if (request.contains("error")) {
+        if (!request["error"].is_string()) throw AutomationError("error: expected a text");
+        policy->errorMessage = request["error"].get<std::string>();
+    }
+    return *policy;
+}
+
+double readLatency(const Json& request, const char* field) {
+    const Json& v = request.at(field);
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 3600)
+        throw AutomationError(std::string(field) + ": expected seconds from 0 to 3600");
+    return v.get<double>();
+}
+
+}  // namespace
+
+Json adsStateJson(const AdSim& sim, uint64_t sinceSeq) {
+    Json views = Json::array();
+    for (const auto& v : sim.views())
+        views.push_back(Json{{"id", v.id},
+                             {"kind", toString(v.kind)},
+                             {"unitId", v.unitId},
+                             {"size", Json{{"width", v.size.width},
+                                           {"height", v.size.height},
+                                           {"adaptive", v.size.kind == AdSize::Kind::AnchoredAdaptive}}},
+                             {"position", toString(v.position)},
+                             {"rect", rectJson(v.rect)},
+                             {"loaded", v.loaded},
+                             {"hidden", v.hidden},
+                             {"visible", v.visible()}});
+    Json adverts = Json::array();
+    for (const auto& a : sim.adverts())
+        adverts.push_back(Json{{"id", a.id},
+                               {"kind", toString(a.kind)},
+                               {"unitId", a.unitId},
+                               {"stage", toString(a.stage)},
+                               {"canShow", a.stage == AdvertState::Stage::Ready},
+                               {"loadedAt", a.loadedAtRealTime}});
+    Json requests = Json::array();
+    for (const auto& r : sim.requests()) {
+        if (r.seq < sinceSeq) continue;
+        requests.push_back(Json{{"seq", r.seq},
+                                {"kind", toString(r.kind)},
+                                {"unitId", r.unitId},
+                                {"extras", Json(r.extras)},
+                                {"realTime", r.realTime},
+                                {"gameTime", r.gameTime},
+                                {"outcome", toString(r.outcome)}});
+    }
+    Json policies = Json::array();
+    for (const auto& p : sim.policies()) policies.push_back(policyJson(p));
+    auto shown = sim.shown();
+    return Json{{"initialized", sim.initialized()},
+                {"initializing", sim.initializing()},
+                {"mainThreadEvents", sim.raisesEventsOnMainThread()},
+                {"views", std::move(views)},
+                {"adverts", std::move(adverts)},
+                {"shown", shown ? shownJson(*shown) : Json(nullptr)},
+                {"pendingLoads", sim.pendingLoads()},
+                {"requestCount", sim.requests().size()},
+                {"requests", std::move(requests)},
+                {"policies", std::move(policies)}};
+}
+
+void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
+    commands.add(
+        "ads.policy",
+        "Steer the ad network. {kind: banner|rectangle|interstitial|rewarded|appOpen | unitId: ID, "
+        "load: POLICY, show: POLICY, error: TEXT} with POLICY always, never, a fill rate 0..1 or a script "
+        "of S/F/N letters (FFFS); {reset: true} drops every policy; {initLatency, loadLatency} in seconds.",
+        [&sim](const Json& request) -> Json {
+            if (request.value("reset", false)) sim.clearPolicies();
+            bool hasKind = request.contains("kind"), hasUnit = request.contains("unitId");
+            bool hasLoad = request.contains("load"), hasShow = request.contains("show");
+            if (hasKind && hasUnit) throw AutomationError("give kind or unitId, not both");
+            if ((hasLoad || hasShow) && !hasKind && !hasUnit) throw AutomationError("load/show need a kind or a unitId");
+            if ((hasKind || hasUnit) && !hasLoad && !hasShow) throw AutomationError("give load, show or both");
+            std::optional<AdSimKind> kind;
+            std::string unit;
+            if (hasKind) {
+                if (!request["kind"].is_string()) throw AutomationError("kind: expected a text");
+                kind = adSimKindByName(request["kind"].get<std::string>());
+                if (!kind)
+                    throw AutomationError("kind: expected banner, rectangle, interstitial, rewarded or appOpen, got '" +
+                                          request["kind"].get<std::string>() + "'");
+            }
+            if (hasUnit) {
+                if (!request["unitId"].is_string() || request["unitId"].get<std::string>().empty())
+                    throw AutomationError("unitId: expected a non-empty text");
+                unit = request["unitId"].get<std::string>();
+            }
+            // Read everything before changing anything, so a refused request changes nothing.
+            std::optional<FillPolicy> load, show;
+            if (hasLoad) load = readPolicy(request, "load");
+            if (hasShow) show = readPolicy(request, "show");
+            std::optional<double> initLatency, loadLatency;
+            if (request.contains("initLatency")) initLatency = readLatency(request, "initLatency");
+            if (request.contains("loadLatency")) loadLatency = readLatency(request, "loadLatency");
+            if (load) kind ? sim.setLoadPolicy(*kind, *load) : sim.setLoadPolicy(unit, *load);
+            if (show) kind ? sim.setShowPolicy(*kind, *show) : sim.setShowPolicy(unit, *show);
+            if (initLatency) sim.config().initLatency = *initLatency;
+            if (loadLatency) sim.config().loadLatency = *loadLatency;
+            Json policies = Json::array();
+            for (const auto& p : sim.policies()) policies.push_back(policyJson(p));
+            return Json{{"policies", std::move(policies)},
+                        {"initLatency", sim.config().initLatency},
+                        {"loadLatency", sim.config().loadLatency}};
+        });
+
+    commands.add("ads.state",
+                 "The ad network's views, held adverts, the shown advert, policies and the requests it "
+                 "received with their extras. {since: SEQ} limits the requests to SEQ and later.",
+                 [&sim](const Json& request) -> Json {
+                     uint64_t since = 1;
+                     if (request.contains("since")) {
+                         if (!request["since"].is_number_unsigned()) throw AutomationError("since: expected a sequence number");
+                         since = request["since"].get<uint64_t>();
+                     }
+                     return adsStateJson(sim, since);
+                 });
+
+    commands.add("ads.close", "Close the shown full-screen advert (the player presses its close control).",
+                 [&sim](const Json&) -> Json {
+                     auto shown = sim.shown();
+                     if (!shown) throw AutomationError("no full-screen advert is shown");
+                     sim.closeShown();
+                     return Json{{"closed", shownJson(*shown)}};
+                 });
+
+    commands.add("ads.reward",
+                 "Watch the shown rewarded advert to the end: its reward is granted. {close: true} also "
+                 "closes it afterwards.",
+                 [&sim](const Json& request) -> Json {
+                     auto shown = sim.shown();
+                     if (!shown) throw AutomationError("no full-screen advert is shown");
+                     if (shown->kind != AdSimKind::Rewarded)
+                         throw AutomationError(std::string("the shown advert is ") + toString(shown->kind) +
+                                               ", not rewarded");
+                     if (shown->rewardGranted) throw AutomationError("the shown advert has already granted its reward");
+                     sim.rewardShown();
+                     bool closed = request.value("close", false) && sim.closeShown();
+                     return Json{{"rewarded", true},
+                                 {"amount", sim.config().rewardAmount},
+                                 {"type", sim.config().rewardType},
+                                 {"closed", closed}};
+                 });
+}
+
+}  // namespace sc

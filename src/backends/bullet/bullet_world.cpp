@@ -1,0 +1,646 @@
+#include "backends/bullet/bullet_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/bullet/world_impl.hpp"
+
+namespace sc::bullet {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+// A kinematic body whose object jumps further than this in one tick was put there, not
+// driven there: it teleports instead of sweeping everything in between at huge speed.
+constexpr float kKinematicTeleportDistance = 5.0f;
+constexpr float kKinematicTeleportDegrees = 90.0f;
+
+bool objectGone(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+        if (p->destroyed()) return true;
+    return false;
+}
+
+// A collider that may still report: live, on a live object, not waiting for destruction.
+bool reportable(const Collider* c) { return c && c->isActiveAndEnabled() && !objectGone(c->object()); }
+
+btTransform pose(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- world
+
+BulletWorld::Impl::Impl(Engine& e) : engine(e) {
+    world.setGravity(btVector3(0, -kGravity, 0));
+    // Static geometry is put to sleep and only re-boxed when it moves.
+    world.setForceUpdateAllAabbs(false);
+}
+
+BulletWorld::Impl::~Impl() {
+    for (auto& c : cars)
+        if (c->vehicle) world.removeAction(c->vehicle.get());
+    for (auto& b : bodies) removeBodyFromWorld(*b);
+    for (auto& c : colliders)
+        if (c->standalone && c->placed) world.removeCollisionObject(c->standalone.get());
+}
+
+BulletWorld::BulletWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) { impl_->self = this; }
+
+BulletWorld::~BulletWorld() {
+    // The components outlive us when the engine tears down after its services: cut them loose.
+    for (auto& c : impl_->cars) link(*c->controller, nullptr, nullptr);
+    for (auto& b : impl_->bodies) link(*b->rb, nullptr, nullptr);
+    for (auto& c : impl_->colliders) link(*c->collider, nullptr, nullptr);
+}
+
+uint64_t BulletWorld::stepCount() const { return impl_->steps; }
+size_t BulletWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t BulletWorld::colliderCount() const { return impl_->colliders.size(); }
+
+std::shared_ptr<BulletWorld> installBulletPhysics(Engine& engine) {
+    auto world = std::make_shared<BulletWorld>(engine);
+    engine.setPhysics(world.get());
+    engine.provide<Physics>(std::shared_ptr<Physics>(world, static_cast<Physics*>(world.get())));
+    engine.provide<PhysicsBackend>(std::shared_ptr<PhysicsBackend>(world, static_cast<PhysicsBackend*>(world.get())));
+    return world;
+}
+
+// ---------------------------------------------------------------- lookups
+
+BodyRec* BulletWorld::Impl::bodyOf(const RigidBody& rb) const {
+    return static_cast<BodyRec*>(BulletWorld::handle(rb));
+}
+ColliderRec* BulletWorld::Impl::colliderOf(const Collider& c) const {
+    return static_cast<ColliderRec*>(BulletWorld::handle(c));
+}
+CarRec* BulletWorld::Impl::carOf(const CarController& c) const {
+    return static_cast<CarRec*>(BulletWorld::handle(c));
+}
+
+BodyRec* BulletWorld::Impl::resolveBody(const Collider& c) const {
+    for (const Object* o = &c.object(); o; o = o->parent())
+        for (RigidBody* rb : o->getAll<RigidBody>())
+            if (rb->isActiveAndEnabled())
+                if (BodyRec* b = bodyOf(*rb)) return b;
+    return nullptr;
+}
+
+ColliderRec* BulletWorld::Impl::recOf(const btCollisionObject* o, int child) const {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kOwnerCollider) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kOwnerBody) {
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        if (b->solids.empty()) return nullptr;
+        if (child < 0 || child >= static_cast<int>(b->solids.size())) child = 0;
+        return b->solids[child];
+    }
+    return nullptr;
+}
+
+btTransform BulletWorld::Impl::bodyFrame(const BodyRec& b, Vec3 objPos, Quat objRot) const {
+    return pose(objPos + objRot * b.com, objRot);
+}
+
+btTransform BulletWorld::Impl::colliderWorld(const Collider& c) const {
+    const Object& o = c.object();
+    Quat q = o.rotation();
+    return pose(o.position() + q * scale(c.center(), o.lossyScale()), q);
+}
+
+// ---------------------------------------------------------------- shapes
+
+void BulletWorld::Impl::buildShape(ColliderRec& r) {
+    const Collider& c = *r.collider;
+    Vec3 s = c.object().lossyScale();
+    Vec3 a{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    auto positive = [](float v) { return std::max(v, 1e-3f); };
+    r.mesh.reset();
+    switch (c.kind()) {
+        case Collider::Kind::Box: {
+            Vec3 size = scale(static_cast<const BoxCollider&>(c).size(), a);
+            r.shape = std::make_unique<btBoxShape>(
+                btVector3(positive(size.x * 0.5f), positive(size.y * 0.5f), positive(size.z * 0.5f)));
+            break;
+        }
+        case Collider::Kind::Sphere: {
+            float k = std::max({a.x, a.y, a.z});
+            r.shape = std::make_unique<btSphereShape>(positive(static_cast<const SphereCollider&>(c).radius() * k));
+            break;
+        }
+        case Collider::Kind::Capsule: {
+            auto& cc = static_cast<const CapsuleCollider&>(c);
+            float radius = positive(cc.radius() * std::max(a.x, a.z));
+            float cyl = std::max(cc.height() * a.y - 2 * radius, 0.0f);
+            r.shape = std::make_unique<btCapsuleShape>(radius, cyl);
+            break;
+        }
+        case Collider::Kind::Cylinder: {
+            auto& cc = static_cast<const CylinderCollider&>(c);
+            float radius = positive(cc.radius() * std::max(a.x, a.z));
+            r.shape = std::make_unique<btCylinderShape>(btVector3(radius, positive(cc.height() * a.y * 0.5f), radius));
+            break;
+        }
+        case Collider::Kind::ConvexMesh:
+        case Collider::Kind::TriangleMesh: {
+            auto& mc = static_cast<const MeshCollider&>(c);
+            const auto& v = mc.vertices();
+            const auto& idx = mc.indices();
+            bool concave = c.kind() == Collider::Kind::TriangleMesh && !resolveBody(c) && idx.size() >= 3;
+            if (concave) {
+                r.mesh = std::make_unique<btTriangleMesh>();
+                for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+                    if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
+                    r.mesh->addTriangle(toBt(scale(v[idx[i]], s)), toBt(scale(v[idx[i + 1]], s)),
+                                        toBt(scale(v[idx[i + 2]], s)));
+                }
+                if (r.mesh->getNumTriangles() > 0) {
+                    r.shape = std::make_unique<btBvhTriangleMeshShape>(r.mesh.get(), true);
+                    break;
+                }
+                r.mesh.reset();
+            }
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Vec3& p : v) hull->addPoint(toBt(scale(p, s)), false);
+            if (v.empty()) hull->addPoint(btVector3(0, 0, 0), false);
+            hull->recalcLocalAabb();
+            hull->setMargin(0.01f);
+            r.shape = std::move(hull);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- bodies
+
+void BulletWorld::Impl::addBodyToWorld(BodyRec& b) {
+    b.added = true;
+    if (b.kinematic)
+        world.addRigidBody(b.body.get(), kGroupKinematic, kGroupDynamic);
+    else
+        world.addRigidBody(b.body.get(), kGroupDynamic, kGroupDynamic | kGroupStatic | kGroupKinematic);
+}
+
+void BulletWorld::Impl::removeBodyFromWorld(BodyRec& b) {
+    if (!b.added) return;
+    b.added = false;
+    world.removeRigidBody(b.body.get());
+}
+
+void BulletWorld::Impl::applyCarMassProperties(BodyRec& b) {
+    if (!b.car) return;
+    const CarTuning& t = b.car->controller->tuning();
+    // A low centre of mass keeps a stunt car on its wheels through turns and landings.
+    BulletWorld::assignMassProperties(*b.rb, t.mass, Vec3{0, -0.3f * t.size.y, 0}, t.drag, 0.1f);
+}
+
+// Recomputes everything about a body from its component and colliders and puts it back
+// in the world at its object's pose. Velocities survive unless the kinematic flag flipped.
+void BulletWorld::Impl::rebuildBody(BodyRec& b) {
+    CarRec* car = b.car;
+    if (car) detachVehicle(*car);
+    removeBodyFromWorld(b);
+    applyCarMassProperties(b);
+
+    const RigidBody& rb = *b.rb;
+    const Object& o = rb.object();
+    bool wasKinematic = b.kinematic;
+    b.kinematic = rb.isKinematic();
+    b.com = rb.centerOfMass();
+    b.objPos = o.position();
+    b.objRot = o.rotation();
+    btTransform frame = bodyFrame(b, b.objPos, b.objRot);
+    btTransform inv = frame.inverse();
+
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+        ColliderRec& c = *b.solids[i];
+        c.child = static_cast<int>(i);
+        c.local = inv * colliderWorld(*c.collider);
+        compound->addChildShape(c.local, c.shape.get());
+    }
+    for (ColliderRec* t : b.triggers) t->local = inv * colliderWorld(*t->collider);
+
+    btRigidBody& body = *b.body;
+    body.setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    body.setWorldTransform(frame);
+    body.setInterpolationWorldTransform(frame);
+    body.setDamping(rb.linearDamping(), rb.angularDamping());
+    int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.kinematic) {
+        body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.setCollisionFlags(flags);
+        btVector3 inertia(0, 0, 0);
+        if (!b.solids.empty())
+            b.compound->calculateLocalInertia(rb.mass(), inertia);
+        else
+            inertia = btVector3(1, 1, 1) * (rb.mass() * 0.1f);
+        body.setMassProps(rb.mass(), inertia);
+        if (wasKinematic) {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        body.forceActivationState(car ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body.activate(true);
+    }
+    body.updateInertiaTensor();
+    body.clearForces();
+    addBodyToWorld(b);
+    placeFollowers(b);
+    if (car) attachVehicle(*car, b);
+}
+
+void BulletWorld::Impl::placeFollowers(BodyRec& b) {
+    const btTransform& t = b.body->getWorldTransform();
+    for (ColliderRec* c : b.triggers) {
+        c->standalone->setWorldTransform(t * c->local);
+        world.updateSingleAabb(c->standalone.get());
+    }
+}
+
+// Takes over the live colliders of the body's object and of descendants without a body
+// of their own.
+void BulletWorld::Impl::adoptColliders(BodyRec& b) {
+    std::vector<Object*> stack{&b.rb->object()};
+    std::vector<ColliderRec*> moving;
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (o != &b.rb->object()) {
+            bool ownBody = false;
+            for (RigidBody* rb : o->getAll<RigidBody>()) ownBody |= rb->isActiveAndEnabled() && bodyOf(*rb);
+            if (ownBody) continue;
+        }
+        for (Collider* c : o->getAll<Collider>())
+            if (ColliderRec* r = colliderOf(*c)) moving.push_back(r);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    }
+    std::sort(moving.begin(), moving.end(), [](auto* x, auto* y) { return x->serial() < y->serial(); });
+    for (ColliderRec* r : moving) {
+        if (r->body == &b) continue;
+        unplace(*r);
+        buildShape(*r);
+        attachTo(*r, b);
+    }
+}
+
+void BulletWorld::join(RigidBody& rb) {
+    if (impl_->bodyOf(rb)) return;
+    auto rec = std::make_unique<BodyRec>();
+    BodyRec& b = *rec;
+    b.rb = &rb;
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, nullptr);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserIndex(kOwnerBody);
+    b.body->setUserPointer(&b);
+    b.kinematic = rb.isKinematic();
+    impl_->bodies.push_back(std::move(rec));
+    link(rb, this, &b);
+    if (CarController* cc = rb.object().get<CarController>())
+        if (CarRec* car = impl_->carOf(*cc)) b.car = car;
+    impl_->adoptColliders(b);
+    impl_->rebuildBody(b);
+}
+
+void BulletWorld::leave(RigidBody& rb) {
+    Impl& w = *impl_;
+    BodyRec* b = w.bodyOf(rb);
+    if (!b) return;
+    if (b->car) {
+        w.detachVehicle(*b->car);
+        b->car->body = nullptr;
+    }
+    w.removeBodyFromWorld(*b);
+    std::vector<ColliderRec*> orphans = b->solids;
+    orphans.insert(orphans.end(), b->triggers.begin(), b->triggers.end());
+    for (ColliderRec* c : orphans) {
+        if (c->standalone) {
+            w.world.removeCollisionObject(c->standalone.get());
+            c->standalone.reset();
+        }
+        c->body = nullptr;
+        c->child = -1;
+        c->placed = false;
+    }
+    link(rb, nullptr, nullptr);
+    auto it = std::find_if(w.bodies.begin(), w.bodies.end(), [b](auto& p) { return p.get() == b; });
+    w.bodies.erase(it);
+    // Colliders that stay live fall back to an outer body or become static geometry; those
+    // going down with the object wait for their own leave.
+    std::sort(orphans.begin(), orphans.end(), [](auto* x, auto* y) { return x->serial() < y->serial(); });
+    bool objectStays = rb.object().activeInHierarchy() && !rb.object().destroyed();
+    for (ColliderRec* c : orphans)
+        if (objectStays && c->collider->isActiveAndEnabled() && c->collider->object().activeInHierarchy()) {
+            w.buildShape(*c);
+            w.place(*c);
+        }
+}
+
+void BulletWorld::changed(RigidBody& rb) {
+    if (BodyRec* b = impl_->bodyOf(rb)) impl_->rebuildBody(*b);
+}
+
+Vec3 BulletWorld::velocity(const RigidBody& rb) const {
+    BodyRec* b = impl_->bodyOf(rb);
+    return b ? fromBt(b->body->getLinearVelocity()) : Vec3{};
+}
+
+void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
+    BodyRec* b = impl_->bodyOf(rb);
+    if (!b || b->kinematic) return;
+    b->body->setLinearVelocity(toBt(v));
+    b->body->activate(true);
+}
+
+Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const {
+    BodyRec* b = impl_->bodyOf(rb);
+    return b ? fromBt(b->body->getAngularVelocity()) : Vec3{};
+}
+
+void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
+    BodyRec* b = impl_->bodyOf(rb);
+    if (!b || b->kinematic) return;
+    b->body->setAngularVelocity(toBt(w));
+    b->body->activate(true);
+}
+
+void BulletWorld::addForce(RigidBody& rb, Vec3 v, ForceMode mode) {
+    BodyRec* b = impl_->bodyOf(rb);
+    if (!b || b->kinematic) return;
+    btRigidBody& body = *b->body;
+    if (mode == ForceMode::Acceleration)
+        body.applyCentralForce(toBt(v) * rb.mass());
+    else
+        body.setLinearVelocity(body.getLinearVelocity() + toBt(v));
+    body.activate(true);
+}
+
+void BulletWorld::move(RigidBody& rb, std::optional<Vec3> position, std::optional<Quat> rotation) {
+    BodyRec* b = impl_->bodyOf(rb);
+    if (!b) return;
+    if (position) b->movePos = position;
+    if (rotation) b->moveRot = rotation->normalized();
+}
+
+// ---------------------------------------------------------------- colliders
+
+// Puts a collider into a body's lists (a trigger gets an object of its own that follows
+// the body); the caller rebuilds the body.
+void BulletWorld::Impl::attachTo(ColliderRec& r, BodyRec& b) {
+    r.body = &b;
+    r.placed = true;
+    if (!r.trigger()) {
+        b.solids.push_back(&r);
+        return;
+    }
+    b.triggers.push_back(&r);
+    r.standalone = std::make_unique<btCollisionObject>();
+    r.standalone->setCollisionShape(r.shape.get());
+    r.standalone->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    r.standalone->setUserIndex(kOwnerCollider);
+    r.standalone->setUserPointer(&r);
+    r.standalone->setActivationState(ISLAND_SLEEPING);
+    world.addCollisionObject(r.standalone.get(), kGroupTrigger, 0);
+}
+
+void BulletWorld::Impl::place(ColliderRec& r) {
+    if (r.placed) return;
+    if (BodyRec* b = resolveBody(*r.collider)) {
+        attachTo(r, *b);
+        rebuildBody(*b);
+        return;
+    }
+    r.body = nullptr;
+    r.standalone = std::make_unique<btCollisionObject>();
+    r.standalone->setCollisionShape(r.shape.get());
+    r.standalone->setUserIndex(kOwnerCollider);
+    r.standalone->setUserPointer(&r);
+    r.lastPos = r.collider->object().position();
+    r.lastRot = r.collider->object().rotation();
+    r.standalone->setWorldTransform(colliderWorld(*r.collider));
+    if (r.trigger()) {
+        r.standalone->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(r.standalone.get(), kGroupTrigger, 0);
+    } else {
+        r.standalone->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(r.standalone.get(), kGroupStatic, kGroupDynamic);
+    }
+    r.standalone->setActivationState(ISLAND_SLEEPING);
+    r.placed = true;
+}
+
+void BulletWorld::Impl::unplace(ColliderRec& r, bool rebuild) {
+    if (!r.placed) return;
+    r.placed = false;
+    if (r.standalone) {
+        world.removeCollisionObject(r.standalone.get());
+        r.standalone.reset();
+    }
+    if (BodyRec* b = r.body) {
+        r.body = nullptr;
+        auto drop = [&r](std::vector<ColliderRec*>& v) { v.erase(std::remove(v.begin(), v.end(), &r), v.end()); };
+        drop(b->solids);
+        drop(b->triggers);
+        r.child = -1;
+        if (rebuild) rebuildBody(*b);
+    }
+}
+
+void BulletWorld::Impl::forgetPairs(uint64_t serial) {
+    auto involves = [serial](const PairKey& k) { return k.lo == serial || k.hi == serial; };
+    triggerPairs.erase(std::remove_if(triggerPairs.begin(), triggerPairs.end(), involves), triggerPairs.end());
+    touchPairs.erase(std::remove_if(touchPairs.begin(), touchPairs.end(), involves), touchPairs.end());
+}
+
+void BulletWorld::join(Collider& c) {
+    Impl& w = *impl_;
+    if (w.colliderOf(c)) return;
+    if (c.serial() == 0) setSerial(c, w.nextSerial++);
+    auto rec = std::make_unique<ColliderRec>();
+    ColliderRec& r = *rec;
+    r.collider = &c;
+    w.colliders.push_back(std::move(rec));
+    link(c, this, &r);
+    w.buildShape(r);
+    w.place(r);
+}
+
+void BulletWorld::leave(Collider& c) {
+    Impl& w = *impl_;
+    ColliderRec* r = w.colliderOf(c);
+    if (!r) return;
+    w.unplace(*r);
+    w.forgetPairs(c.serial());
+    link(c, nullptr, nullptr);
+    auto it = std::find_if(w.colliders.begin(), w.colliders.end(), [r](auto& p) { return p.get() == r; });
+    w.colliders.erase(it);
+}
+
+void BulletWorld::changed(Collider& c) {
+    Impl& w = *impl_;
+    ColliderRec* r = w.colliderOf(c);
+    if (!r) return;
+    BodyRec* before = r->body;
+    w.unplace(*r, false);
+    w.buildShape(*r);
+    w.place(*r);
+    if (before && r->body != before) w.rebuildBody(*before);
+}
+
+// ---------------------------------------------------------------- transforms
+
+// Game code moves objects by setting their transforms: a body whose object is no longer
+// where we left it is put there (velocity kept). Pending movePosition/moveRotation calls
+// win over such moves.
+void BulletWorld::Impl::syncBodies(bool applyMoves) {
+    for (auto& p : bodies) {
+        BodyRec& b = *p;
+        const Object& o = b.rb->object();
+        Vec3 pos = o.position();
+        Quat rot = o.rotation();
+        bool moved = !(pos == b.objPos) || !(rot == b.objRot);
+        bool pending = applyMoves && (b.movePos || b.moveRot);
+        if (!moved && !pending) continue;
+        Vec3 toPos = pending && b.movePos ? *b.movePos : pos;
+        Quat toRot = pending && b.moveRot ? *b.moveRot : rot;
+        btTransform t = bodyFrame(b, toPos, toRot);
+        btRigidBody& body = *b.body;
+        bool sweep = false;
+        if (b.kinematic) {
+            if (pending) {
+                sweep = true;
+            } else {
+                Vec3 from = fromBt(body.getWorldTransform().getOrigin());
+                Quat fromRot = fromBt(body.getWorldTransform().getRotation());
+                sweep = distance(from, fromBt(t.getOrigin())) < kKinematicTeleportDistance &&
+                        angleBetween(fromRot, toRot) < kKinematicTeleportDegrees;
+            }
+        }
+        body.setWorldTransform(t);
+        if (!sweep) body.setInterpolationWorldTransform(t);
+        body.activate(true);
+        if (moved) {
+            b.objPos = pos;
+            b.objRot = rot;
+        }
+        if (pending) {
+            b.movePos.reset();
+            b.moveRot.reset();
+            b.writeKinematic = b.kinematic;
+            if (!b.kinematic) {
+                // The object catches up after the step; until then it reads its old pose.
+                b.objPos = pos;
+                b.objRot = rot;
+            }
+        }
+        if (b.car && b.car->vehicle && !sweep) b.car->vehicle->resetSuspension();
+        world.updateSingleAabb(&body);
+        placeFollowers(b);
+    }
+}
+
+void BulletWorld::Impl::syncStatics() {
+    for (auto& p : colliders) {
+        ColliderRec& r = *p;
+        if (r.body || !r.standalone || !r.placed) continue;
+        const Object& o = r.collider->object();
+        Vec3 pos = o.position();
+        Quat rot = o.rotation();
+        if (pos == r.lastPos && rot == r.lastRot) continue;
+        r.lastPos = pos;
+        r.lastRot = rot;
+        r.standalone->setWorldTransform(colliderWorld(*r.collider));
+        world.updateSingleAabb(r.standalone.get());
+    }
+}
+
+void BulletWorld::Impl::writeBack() {
+    for (auto& p : bodies) {
+        BodyRec& b = *p;
+        btRigidBody& body = *b.body;
+        bool write = b.kinematic ? b.writeKinematic : body.isActive();
+        b.writeKinematic = false;
+        if (write) {
+            const btTransform& t = body.getWorldTransform();
+            Quat rot = fromBt(t.getRotation());
+            Vec3 pos = fromBt(t.getOrigin()) - rot * b.com;
+            Object& o = b.rb->object();
+            o.setPosition(pos);
+            o.setRotation(rot);
+            b.objPos = o.position();
+            b.objRot = o.rotation();
+        }
+        if (!b.triggers.empty()) placeFollowers(b);
+    }
+}
+
+// ---------------------------------------------------------------- step
+
+void BulletWorld::step(float seconds) {
+    Impl& w = *impl_;
+    if (!(seconds > 0)) return;
+    w.syncBodies(true);
+    w.syncStatics();
+    w.driveCars(seconds);
+    w.world.stepSimulation(seconds, 1, seconds);
+    ++w.steps;
+    w.writeBack();
+    // Broadphase boxes of moved bodies are from before the step; the contact queries
+    // below and the game's queries until the next step need them where the bodies are.
+    w.world.updateAabbs();
+    w.afterCars();
+    w.gatherAndDispatch();
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+struct SphereQuery : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* probe = nullptr;
+    LayerMask layers = 0;
+    const BulletWorld::Impl* world = nullptr;
+    std::vector<Collider*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o && o != probe && o->getUserIndex() != kOwnerNone;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() >= 0) return 0;
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == probe ? w1 : w0;
+        ColliderRec* r = world->recOf(other->getCollisionObject(), other->m_index);
+        if (r && (layers & layerBit(r->collider->object().layer()))) found.push_back(r->collider);
+        return 0;
+    }
+};
+
+}  // namespace
+
+std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, LayerMask layers) {
+    Impl& w = *impl_;
+    if (!(radius > 0) || layers == 0) return {};
+    // Objects the game moved since the last step are where it put them.
+    w.syncBodies(false);
+    w.syncStatics();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    SphereQuery q;
+    q.probe = &probe;
+    q.layers = layers;
+    q.world = &w;
+    w.world.contactTest(&probe, q);
+    std::sort(q.found.begin(), q.found.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
+    q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
+    return q.found;
+}
+
+}  // namespace sc::bullet

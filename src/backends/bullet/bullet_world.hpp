@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/engine.hpp"
+#include "platform/physics.hpp"
+#include "platform/physics_world.hpp"
+#include "platform/vehicle.hpp"
+
+namespace sc::bullet {
+
+// The physics world on Bullet: rigid bodies, colliders, raycast-vehicle cars, contacts
+// and queries. One Bullet step per fixed physics tick; Bullet types stay inside.
+class BulletWorld final : public PhysicsWorld, public Physics, public PhysicsBackend {
+public:
+    explicit BulletWorld(Engine& engine);
+    ~BulletWorld() override;
+    BulletWorld(const BulletWorld&) = delete;
+    BulletWorld& operator=(const BulletWorld&) = delete;
+
+    // PhysicsWorld: syncs moved objects in, steps Bullet once by `seconds`, writes bodies
+    // back to their objects, then delivers this step's new contacts.
+    void step(float seconds) override;
+
+    // Physics.
+    std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers) override;
+
+    // Bullet steps taken so far.
+    uint64_t stepCount() const;
+    // Bodies and colliders currently in the world (for tests and diagnostics).
+    size_t bodyCount() const;
+    size_t colliderCount() const;
+
+    // PhysicsBackend.
+    void join(RigidBody& body) override;
+    void leave(RigidBody& body) override;
+    void changed(RigidBody& body) override;
+    Vec3 velocity(const RigidBody& body) const override;
+    void setVelocity(RigidBody& body, Vec3 v) override;
+    Vec3 angularVelocity(const RigidBody& body) const override;
+    void setAngularVelocity(RigidBody& body, Vec3 w) override;
+    void addForce(RigidBody& body, Vec3 worldVector, ForceMode mode) override;
+    void move(RigidBody& body, std::optional<Vec3> position, std::optional<Quat> rotation) override;
+    void join(Collider& collider) override;
+    void leave(Collider& collider) override;
+    void changed(Collider& collider) override;
+    void join(CarController& car) override;
+    void leave(CarController& car) override;
+    void changed(CarController& car) override;
+    float speed(const CarController& car) const override;
+    int gear(const CarController& car) const override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Creates a world, makes it the engine's physics and provides it as the Physics and
+// PhysicsBackend services. Call before any scene with physics components is loaded.
+std::shared_ptr<BulletWorld> installBulletPhysics(Engine& engine);
+
+}  // namespace sc::bullet

@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.hpp"
+#include "platform/ui.hpp"
+
+namespace game {
+
+// Shows `onMark` while the saved switch under `prefKey` reads 0 (the switch's "on" state,
+// as "sound" and "vibration" are laid out) and `offMark` otherwise.
+class SwitchMark : public sc::Behaviour {
+public:
+    std::string prefKey;
+    sc::Ref<sc::Object> onMark;
+    sc::Ref<sc::Object> offMark;
+
+protected:
+    void onEnabled() override { refresh(); }
+    void onFrame() override { refresh(); }
+
+private:
+    void refresh();
+};
+
+// Writes the name of the car on the stand (the shop's current car index).
+class CarNameLabel : public sc::Behaviour {
+public:
+    std::vector<std::string> names;
+    sc::Ref<sc::Text> label;
+
+protected:
+    void onFrame() override;
+};
+
+// Writes how many of the rewarded adverts that own the car on the stand were watched.
+class CarAdsProgressLabel : public sc::Behaviour {
+public:
+    sc::Ref<sc::Text> label;
+    std::string prefix = "WATCH VIDEO";
+
+protected:
+    void onEnabled() override { refresh(); }
+    void onFrame() override { refresh(); }
+
+private:
+    void refresh();
+};
+
+}  // namespace game
