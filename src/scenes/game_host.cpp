@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "backends/adsim/ad_sim.hpp"
+#include "backends/adsim/ads_commands.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/game_scenes.hpp"
 
@@ -11,7 +13,9 @@
 
 namespace game {
 
-struct GameHost::Parts {};
+struct GameHost::Parts {
+    std::shared_ptr<sc::AdSim> adSim;
+};
 
 std::filesystem::path defaultContentDir() {
     if (const char* env = std::getenv("STUNTCAR_CONTENT_DIR"); env && *env) return env;
@@ -54,6 +58,10 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (storeWarning_) engine_->log().error(*storeWarning_);
 
     parts_ = std::make_unique<Parts>();
+    sc::AdSimConfig adConfig;
+    adConfig.seed = options_.seed;
+    parts_->adSim = sc::installAdSim(*engine_, adConfig);
+    sc::registerAdsCommands(commands_, *parts_->adSim);
     registerGameScenes(*engine_, options_.contentDir);
 }
 
@@ -70,6 +78,10 @@ void GameHost::start() {
     engine_->frame();
 }
 
-void GameHost::setForeground(bool foreground) { (void)foreground; }
+void GameHost::setForeground(bool foreground) {
+    parts_->adSim->notifyAppState(foreground ? sc::AppState::Foreground : sc::AppState::Background);
+}
+
+sc::AdSim& GameHost::adSim() { return *parts_->adSim; }
 
 }  // namespace game

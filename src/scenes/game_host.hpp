@@ -9,6 +9,10 @@
 #include "platform/clock.hpp"
 #include "platform/engine.hpp"
 
+namespace sc {
+class AdSim;
+}
+
 namespace game {
 
 struct GameOptions {
@@ -51,6 +55,8 @@ public:
     void start();
     // The app went to the background or came back (the advertising layer listens).
     void setForeground(bool foreground);
+    // The simulated advertising network (fill policies, shown adverts, requests).
+    sc::AdSim& adSim();
 
 private:
     struct Parts;

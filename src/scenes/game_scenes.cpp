@@ -1,11 +1,25 @@
 #include "scenes/game_scenes.hpp"
 
+#include <memory>
+
+#include "ads/ad_settings.hpp"
+#include "scenes/boot_scene.hpp"
+#include "scenes/main_menu_scene.hpp"
+#include "scenes/splash_scene.hpp"
+
 namespace game {
 
 void registerGameScenes(sc::Engine& engine, const std::filesystem::path& contentDir) {
-    (void)contentDir;
+    // Read before anything is registered: a content file that does not validate stops the
+    // game before it starts.
+    AdSettings adSettings = loadAdSettings(defaultAdSettingsFile(contentDir));
+    auto frontend = std::make_shared<const FrontendSettings>(FrontendSettings::load(contentDir / "frontend.json"));
+    auto roster = std::make_shared<const CarRoster>(CarRoster::load(contentDir / "cars.json"));
+    engine.scenes().add("Boot", [adSettings](sc::Engine& e) { buildBootScene(e, adSettings); });
+    engine.scenes().add("Splash", [frontend](sc::Engine& e) { buildSplashScene(e, *frontend); });
+    engine.scenes().add("MainMenu", [frontend, roster](sc::Engine& e) { buildMainMenuScene(e, *frontend, *roster); });
     // Placeholders until each scene has its builder: an empty scene with the right name.
-    for (const char* name : {"Boot", "Splash", "MainMenu", "mode1", "mode2", "mode3", "mode4", "mode5", "GamePlay", "Home"})
+    for (const char* name : {"mode1", "mode2", "mode3", "mode4", "mode5", "GamePlay", "Home"})
         engine.scenes().add(name, [](sc::Engine&) {});
 }
 

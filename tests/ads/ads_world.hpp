@@ -124,7 +124,7 @@ public:
             if (v.kind == kind) out.push_back(v);
         return out;
     }
-    size_t logCount(std::string_view text, size_t from = 0) const { return engine.log().count(text, from); }
+    size_t logCount(std::string_view text, size_t from = 0) { return engine.log().count(text, from); }
 
     // Declared before the engine: its scenes point at them until it is torn down.
     std::shared_ptr<sc::MemoryPrefs> prefs;

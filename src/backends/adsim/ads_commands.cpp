@@ -105,7 +105,11 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
         "load: POLICY, show: POLICY, error: TEXT} with POLICY always, never, a fill rate 0..1 or a script "
         "of S/F/N letters (FFFS); {reset: true} drops every policy; {initLatency, loadLatency} in seconds.",
         [&sim](const Json& request) -> Json {
-            if (request.value("reset", false)) sim.clearPolicies();
+            bool reset = false;
+            if (request.contains("reset")) {
+                if (!request["reset"].is_boolean()) throw AutomationError("reset: expected true or false");
+                reset = request["reset"].get<bool>();
+            }
             bool hasKind = request.contains("kind"), hasUnit = request.contains("unitId");
             bool hasLoad = request.contains("load"), hasShow = request.contains("show");
             if (hasKind && hasUnit) throw AutomationError("give kind or unitId, not both");
@@ -132,6 +136,7 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
             std::optional<double> initLatency, loadLatency;
             if (request.contains("initLatency")) initLatency = readLatency(request, "initLatency");
             if (request.contains("loadLatency")) loadLatency = readLatency(request, "loadLatency");
+            if (reset) sim.clearPolicies();
             if (load) kind ? sim.setLoadPolicy(*kind, *load) : sim.setLoadPolicy(unit, *load);
             if (show) kind ? sim.setShowPolicy(*kind, *show) : sim.setShowPolicy(unit, *show);
             if (initLatency) sim.config().initLatency = *initLatency;
@@ -149,8 +154,10 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
                  [&sim](const Json& request) -> Json {
                      uint64_t since = 1;
                      if (request.contains("since")) {
-                         if (!request["since"].is_number_unsigned()) throw AutomationError("since: expected a sequence number");
-                         since = request["since"].get<uint64_t>();
+                         const Json& v = request["since"];
+                         if (!v.is_number_integer() || v.get<int64_t>() < 1)
+                             throw AutomationError("since: expected a sequence number from 1");
+                         since = v.get<uint64_t>();
                      }
                      return adsStateJson(sim, since);
                  });
@@ -173,8 +180,13 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
                          throw AutomationError(std::string("the shown advert is ") + toString(shown->kind) +
                                                ", not rewarded");
                      if (shown->rewardGranted) throw AutomationError("the shown advert has already granted its reward");
+                     bool close = false;
+                     if (request.contains("close")) {
+                         if (!request["close"].is_boolean()) throw AutomationError("close: expected true or false");
+                         close = request["close"].get<bool>();
+                     }
                      sim.rewardShown();
-                     bool closed = request.value("close", false) && sim.closeShown();
+                     bool closed = close && sim.closeShown();
                      return Json{{"rewarded", true},
                                  {"amount", sim.config().rewardAmount},
                                  {"type", sim.config().rewardType},
