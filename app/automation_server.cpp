@@ -34,6 +34,7 @@ constexpr int64_t kMaxFrames = 10'000'000;
 // Floats as their shortest decimal form: 0.3f is sent as 0.3, not 0.30000001192092896.
 double num(float value) {
     if (!std::isfinite(value)) return value;
+    if (value == 0) return 0;  // and -0 reads as 0
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     *result.ptr = '\0';

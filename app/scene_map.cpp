@@ -74,9 +74,9 @@ std::string buildSceneMap(const std::filesystem::path& contentDir) {
            "Every scene in build order, each built on its own on empty saved settings and described\n"
            "right after the frame that builds it, before its objects start (so objects that a\n"
            "start shows or hides appear as built). Rows are in tree order. A path is what the\n"
-           "automation commands `tap` and `find` take. Kinds: `panel` (a UI object at the top of\n"
-           "the UI tree: its parent is a root without a rect, or it is a root; controls and texts\n"
-           "are never panels), `button`, `toggle`, `slider`, `scrollview`, `text`, `image`.\n"
+           "automation commands `tap` and `find` take. Kinds: `panel` (a UI object right under a\n"
+           "scene root, the canvas, that is not itself a control or a text), `button`, `toggle`,\n"
+           "`slider`, `scrollview`, `text`, `image`.\n"
            "`active` tells whether the object is active in the hierarchy; `listeners` are a\n"
            "button's click listeners in the order they run.\n";
 

@@ -23,7 +23,7 @@ void walk(sc::Object& object, const std::function<void(sc::Object&)>& visit) {
 bool isPanel(const sc::Object& object) {
     if (!object.rect || isControlOrText(object)) return false;
     const sc::Object* parent = object.parent();
-    return parent == nullptr || !parent->rect;
+    return parent != nullptr && parent->parent() == nullptr;
 }
 
 std::vector<std::string> uiKinds(const sc::Object& object) {

@@ -8,9 +8,9 @@
 namespace app {
 
 // The kinds of UI element an object is, in this order: "panel", "button", "toggle",
-// "slider", "scrollview", "text", "image". A panel is a UI object (one with a rect) at the
-// top of the UI tree, its parent being a root without a rect (the canvas) or none, that
-// is not itself a control or a text. Empty for objects that are none of these.
+// "slider", "scrollview", "text", "image". A panel is a UI object (one with a rect) right
+// under a scene root (the canvas) that is not itself a control or a text; roots are never
+// panels. Empty for objects that are none of these.
 std::vector<std::string> uiKinds(const sc::Object& object);
 bool isPanel(const sc::Object& object);
 

@@ -393,7 +393,8 @@ TEST_F(Automation, HostCommandsAreDispatchedAndListedWithTheCoreOnes) {
         << "a handler's JSON error becomes an error reply, not a crash";
 
     std::vector<std::string> names;
-    for (const Json& c : ok({{"cmd", "help"}})["commands"]) {
+    const Json help = ok({{"cmd", "help"}});
+    for (const Json& c : help["commands"]) {
         names.push_back(c["name"]);
         EXPECT_FALSE(c["help"].get<std::string>().empty()) << c.dump();
     }

@@ -23,6 +23,7 @@ TEST(SceneMap, DescribesEveryUiObjectOfTheLoadedScene) {
         "| Canvas/Menu/Off | button | yes | Test.Off |\n"
         "| Canvas/Menu/Volume | slider | yes |  |\n"
         "| Canvas/Menu/Title | text | yes |  |\n"
+        "| Canvas/Menu/Footer | image | yes |  |\n"
         "| Canvas/Hidden | panel | no |  |\n"
         "| Canvas/Hidden/Secret | button | no | Test.Secret |\n"
         "| Canvas/Blocked | panel | yes |  |\n"

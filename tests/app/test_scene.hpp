@@ -36,7 +36,7 @@ private:
 };
 
 // A small menu to drive while the game's own scenes are placeholders:
-//   Canvas                       (no rect: the screen)
+//   Canvas                       a rect, the whole screen (a root: never a panel)
 //     Menu        panel, image
 //       Play      button "Test.Play" (counts, vibrates, logs, plays "click"), text "Play"
 //       Link      button "Test.OpenStore" (opens an address, shows a toast, keeps the screen on)
@@ -44,6 +44,7 @@ private:
 //       Off       button, component disabled
 //       Volume    slider 0..1 at 0.25
 //       Title     text "Stunt | Car"
+//       Footer    image (a UI object inside a panel is not a panel)
 //     Hidden      panel, inactive
 //       Secret    button
 //     Blocked     panel, a group that takes no touches
@@ -57,6 +58,7 @@ inline void buildTestScene(Engine& e, SceneProbe& probe) {
         return o;
     };
     Object& canvas = e.create("Canvas");
+    canvas.rect = UiRect{0, 0, 1280, 720};
     canvas.add<BackKeyWatcher>(probe);
 
     Object& menu = uiObject("Menu", &canvas);
@@ -92,6 +94,7 @@ inline void buildTestScene(Engine& e, SceneProbe& probe) {
     volume.add<Slider>().setValue(0.25f);
 
     uiObject("Title", &menu).add<Text>().text = "Stunt | Car";
+    uiObject("Footer", &menu).add<Image>();
 
     Object& hidden = uiObject("Hidden", &canvas);
     uiObject("Secret", &hidden).add<Button>().addListener("Test.Secret", [&probe] { ++probe.plays; });
