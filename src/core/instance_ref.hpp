@@ -16,8 +16,7 @@ namespace game {
 // Calls `op(args...)` on the live object behind `instance`; when there is none, logs
 // "<what> skipped: no live instance" and returns false.
 template <class T, class R, class... P, class... A>
-bool callInstance(const sc::Ref<T>& instance, sc::Log& log, std::string_view what, R (T::*op)(P...),
-                  A&&... args) {
+bool callInstance(const sc::Ref<T>& instance, sc::Log& log, std::string_view what, R (T::*op)(P...), A&&... args) {
     T* live = instance.get();
     if (!live) {
         log.info(std::string(what) + " skipped: no live instance");

@@ -38,9 +38,7 @@ void CarSelectionScript::onEnabled() {
     rewardSubscription_ = ads::subscribeRewardedAdComplete(*this, [this] { UnlockCaronRewardedAdComplete(); });
 }
 
-void CarSelectionScript::onDisabled() {
-    ads::unsubscribe(rewardSubscription_);
-}
+void CarSelectionScript::onDisabled() { ads::unsubscribe(rewardSubscription_); }
 
 void CarSelectionScript::onFrame() {
     if (sc::Text* e = Earning.get()) e->text = coins(prefs().getInt(keys::totalEarning)) + "$";

@@ -47,12 +47,22 @@ void LevelSelection::onEnabled() {
     const std::string modeKey = keys::unlockedLevel(p.getInt(keys::mode));
     if (p.getInt(modeKey) == 0) p.setInt(modeKey, 1);
     for (auto& b : levelButton) setChildActive(b, 1, true);
-    unlockLevelNum_ = p.getInt(modeKey);
+    unlockLevelNum_ = readUnlockedLevel(modeKey);
     log().info("UnLock Level" + std::to_string(unlockLevelNum_));
     levelNum = 1;
     ModeUnlockOnLevelcomplete();
     unlockLevels(unlockLevelNum_);
     UnlockModes(p.getInt(keys::unlockedMode));
+}
+
+int LevelSelection::readUnlockedLevel(const std::string& key) {
+    const int saved = prefs().getInt(key);
+    const int count = static_cast<int>(levelButton.size());
+    if (count == 0 || (saved >= 1 && saved <= count)) return saved;
+    const int clamped = std::clamp(saved, 1, count);
+    log().warning("LevelSelection: saved " + key + " = " + std::to_string(saved) + " is outside levels 1.." +
+                  std::to_string(count) + "; using " + std::to_string(clamped));
+    return clamped;
 }
 
 void LevelSelection::ModeUnlockOnLevelcomplete() {
@@ -63,18 +73,14 @@ void LevelSelection::ModeUnlockOnLevelcomplete() {
 }
 
 void LevelSelection::UnlockModes(int unlock_mode_till) {
-    for (int i = 0; i <= unlock_mode_till && i < static_cast<int>(modes.size()); ++i) setChildActive(modes[i], 1, false);
+    for (int i = 0; i <= unlock_mode_till && i < static_cast<int>(modes.size()); ++i)
+        setChildActive(modes[i], 1, false);
 }
 
 void LevelSelection::unlockLevels(int num) {
     const int count = static_cast<int>(levelButton.size());
     if (count == 0) return;
-    if (num < 1 || num > count) {
-        int clamped = std::clamp(num, 1, count);
-        log().warning("LevelSelection: unlocked level " + std::to_string(num) + " is outside levels 1.." +
-                      std::to_string(count) + "; showing " + std::to_string(clamped));
-        num = clamped;
-    }
+    num = std::clamp(num, 1, count);  // readUnlockedLevel has warned about saved values out of range
     for (int i = 0; i < num; ++i) {
         setChildActive(levelButton[i], 1, false);
         tint(levelButton[i], kOpenTint);
@@ -124,7 +130,7 @@ void LevelSelection::ModeSelection(int sele_mode) {
     for (size_t i = 10; i < 15 && i < levelButton.size(); ++i)
         if (sc::Button* b = levelButton[i].get()) b->object().setActive(!tenLevels);
     for (auto& b : levelButton) setChildActive(b, 1, true);
-    unlockLevelNum_ = p.getInt(modeKey);
+    unlockLevelNum_ = readUnlockedLevel(modeKey);
     unlockLevels(unlockLevelNum_);
     setChildActive(modes[sele_mode - 1], 0, true);
 }

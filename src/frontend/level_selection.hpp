@@ -57,6 +57,8 @@ private:
     sc::Routine Wait();
     sc::Routine WaitForLoading(sc::Object* target);
     void scrollToLevel(const sc::Button& button);
+    // The saved unlocked level of a mode, held within the level buttons (with a warning).
+    int readUnlockedLevel(const std::string& key);
 
     int unlockLevelNum_ = 1;
 };

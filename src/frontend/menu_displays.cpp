@@ -25,8 +25,8 @@ void CarNameLabel::onFrame() {
 void CarAdsProgressLabel::refresh() {
     sc::Text* t = label.get();
     if (!t) return;
-    const int watched = std::clamp(prefs().getInt(keys::carAdsShown(Selections::vehicleIndex)), 0,
-                                   CarSelectionScript::kAdsToOwn);
+    const int watched =
+        std::clamp(prefs().getInt(keys::carAdsShown(Selections::vehicleIndex)), 0, CarSelectionScript::kAdsToOwn);
     t->text = prefix + " " + std::to_string(watched) + "/" + std::to_string(CarSelectionScript::kAdsToOwn);
 }
 

@@ -6,7 +6,7 @@
 namespace sc {
 class Engine;
 class Object;
-}
+}  // namespace sc
 
 namespace game {
 

@@ -105,7 +105,8 @@ void buildWorld(Menu& m) {
         body.visual = sc::Visual{sc::Shape::Box, {size.x, size.y * 0.6f, size.z}, car.color};
         sc::Object& cabin = e.create("Cabin", &body);
         cabin.setLocalPosition({0, size.y * 0.5f, -0.1f * size.z});
-        cabin.visual = sc::Visual{sc::Shape::Box, {size.x * 0.8f, size.y * 0.4f, size.z * 0.45f},
+        cabin.visual = sc::Visual{sc::Shape::Box,
+                                  {size.x * 0.8f, size.y * 0.4f, size.z * 0.45f},
                                   {car.color.r * 0.6f, car.color.g * 0.6f, car.color.b * 0.6f, 1}};
         const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
         for (int w = 0; w < 4; ++w) {
@@ -144,7 +145,8 @@ void buildMainMenu(Menu& m) {
         .addListener("MainMenuScript.RateUsButton(store page)", [menu, url] { menu->RateUsButton(url); });
     ui::button(e, m.mainMenu, "PrivacyButton", at(480, 610, 200, 70), colour::neutral, "PRIVACY")
         .addListener("MainMenuScript.OpenPrivacyPolicy", [menu] { menu->OpenPrivacyPolicy(); });
-    sc::Button& home = ui::button(e, m.mainMenu, "HomeButton", at(820, 610, 220, 70), colour::secondary, "TIMED LEVELS");
+    sc::Button& home =
+        ui::button(e, m.mainMenu, "HomeButton", at(820, 610, 220, 70), colour::secondary, "TIMED LEVELS");
     home.addListener("load scene Home", [&e] {
         click(e);
         e.scenes().load("Home");
@@ -159,8 +161,10 @@ void settingsSwitch(sc::Engine& e, sc::Object* parent, const char* name, float y
                     std::string_view key, std::function<void()> press, const char* description) {
     sc::Button& b = ui::button(e, parent, name, at(100, y, 400, 80), colour::secondary);
     ui::text(e, &b.object(), "Label", at(20, 0, 240, 80), label, 32, sc::TextAlign::Left);
-    sc::Text& on = ui::text(e, &b.object(), "On", at(280, 0, 100, 80), "ON", 32, sc::TextAlign::Center, {0.3f, 1, 0.3f, 1});
-    sc::Text& off = ui::text(e, &b.object(), "Off", at(280, 0, 100, 80), "OFF", 32, sc::TextAlign::Center, {1, 0.35f, 0.35f, 1});
+    sc::Text& on =
+        ui::text(e, &b.object(), "On", at(280, 0, 100, 80), "ON", 32, sc::TextAlign::Center, {0.3f, 1, 0.3f, 1});
+    sc::Text& off =
+        ui::text(e, &b.object(), "Off", at(280, 0, 100, 80), "OFF", 32, sc::TextAlign::Center, {1, 0.35f, 0.35f, 1});
     auto& mark = b.object().add<SwitchMark>();
     mark.prefKey = std::string(key);
     mark.onMark = &on.object();
@@ -180,10 +184,12 @@ void buildSettingsAndDialogues(Menu& m) {
     modal.onShow.add("MainMenuPanel group: not interactable", [menuGroup] { menuGroup->interactable = false; });
     modal.onHide.add("MainMenuPanel group: interactable", [menuGroup] { menuGroup->interactable = true; });
     ui::text(e, m.settingsPanel, "Title", at(0, 20, 600, 60), "SETTINGS", 40);
-    settingsSwitch(e, m.settingsPanel, "SoundButton", 110, "SOUND", keys::sound, [menu] { menu->SoundButton(); },
-                   "MainMenuScript.SoundButton");
-    settingsSwitch(e, m.settingsPanel, "VibrationButton", 210, "VIBRATION", keys::vibration,
-                   [menu] { menu->VibrateButton(); }, "MainMenuScript.VibrateButton");
+    settingsSwitch(
+        e, m.settingsPanel, "SoundButton", 110, "SOUND", keys::sound, [menu] { menu->SoundButton(); },
+        "MainMenuScript.SoundButton");
+    settingsSwitch(
+        e, m.settingsPanel, "VibrationButton", 210, "VIBRATION", keys::vibration, [menu] { menu->VibrateButton(); },
+        "MainMenuScript.VibrateButton");
     ui::button(e, m.settingsPanel, "CloseButton", at(200, 320, 200, 70), colour::neutral, "CLOSE")
         .addListener("MainMenuScript.SettingsCloseButton + hide SettingsPanel", [menu, panel = m.settingsPanel] {
             menu->SettingsCloseButton();
@@ -231,7 +237,8 @@ void buildCarSelection(Menu& m) {
 
     sc::Button& left = ui::button(e, m.carSelection, "LeftArrow", at(40, 280, 110, 110), colour::secondary, "<", 60);
     left.addListener("CarSelectionScript.LeftButtonFun", [shop] { shop->LeftButtonFun(); });
-    sc::Button& right = ui::button(e, m.carSelection, "RightArrow", at(1130, 280, 110, 110), colour::secondary, ">", 60);
+    sc::Button& right =
+        ui::button(e, m.carSelection, "RightArrow", at(1130, 280, 110, 110), colour::secondary, ">", 60);
     right.addListener("CarSelectionScript.RightButtonFun", [shop] { shop->RightButtonFun(); });
     sc::Image& lock = ui::image(e, m.carSelection, "LockedImage", at(590, 280, 100, 100), sc::Color::white(), "lock");
 
@@ -253,7 +260,8 @@ void buildCarSelection(Menu& m) {
 
     sc::Object& buy = ui::group(e, m.carSelection, "BuyControls", at(860, 510, 380, 170));
     sc::Button& buyButton = ui::button(e, &buy, "BuyButton", at(0, 0, 380, 75), colour::primary, "BUY");
-    sc::Button& watch = ui::button(e, &buy, "WatchAdButton", at(0, 90, 380, 75), colour::secondary, "WATCH VIDEO 0/3", 26);
+    sc::Button& watch =
+        ui::button(e, &buy, "WatchAdButton", at(0, 90, 380, 75), colour::secondary, "WATCH VIDEO 0/3", 26);
     watch.addListener("click sound + AdManager.ShowRewardedAd", [&e] {
         click(e);
         ads::showRewardedAd();
@@ -312,13 +320,14 @@ void buildLevelSelection(Menu& m) {
 
     sc::Object& modes = ui::group(e, m.levelSelection, "Modes", at(90, 110, 1100, 120));
     for (int i = 1; i <= kModeCount; ++i) {
-        sc::Button& b =
-            ui::button(e, &modes, "Mode" + std::to_string(i), at((i - 1) * 220.0f + 10, 0, 200, 120), colour::secondary);
+        sc::Button& b = ui::button(e, &modes, "Mode" + std::to_string(i), at((i - 1) * 220.0f + 10, 0, 200, 120),
+                                   colour::secondary);
         sc::Image& mark = ui::image(e, &b.object(), "Selected", at(-6, -6, 212, 132), colour::gold, "selection_frame");
         if (i != 1) mark.object().setActive(false);
         ui::image(e, &b.object(), "Lock", at(0, 0, 200, 120), {0, 0, 0, 0.65f}, "lock");
         ui::text(e, &b.object(), "Label", at(0, 0, 200, 120), "MODE " + std::to_string(i), 32);
-        b.addListener("LevelSelection.ModeSelection(" + std::to_string(i) + ")", [levels, i] { levels->ModeSelection(i); });
+        b.addListener("LevelSelection.ModeSelection(" + std::to_string(i) + ")",
+                      [levels, i] { levels->ModeSelection(i); });
         levels->modes.push_back(&b);
     }
 
@@ -340,7 +349,8 @@ void buildLevelSelection(Menu& m) {
         levels->levelButton.push_back(&b);
     }
 
-    sc::Object& tip = ui::panel(e, m.levelSelection, "TipDialogue", ui::centred(kW, kH, 600, 300), colour::dialogue, false);
+    sc::Object& tip =
+        ui::panel(e, m.levelSelection, "TipDialogue", ui::centred(kW, kH, 600, 300), colour::dialogue, false);
     ui::text(e, &tip, "Message", at(20, 25, 560, 140), "Tip: win five levels of a mode to open the next mode.", 30);
     sc::Object* tipObj = &tip;
     ui::button(e, &tip, "OkButton", at(210, 200, 180, 70), colour::primary, "OK")
@@ -369,7 +379,8 @@ void buildModePicker(Menu& m) {
     for (int i = 1; i <= kModeCount; ++i)
         ui::button(e, &modes, "Mode" + std::to_string(i), at((i - 1) * 220.0f + 10, 0, 200, 120), colour::secondary,
                    "MODE " + std::to_string(i), 32)
-            .addListener("ModeSelectionScript.SelectTheMode(" + std::to_string(i) + ")", [p, i] { p->SelectTheMode(i); });
+            .addListener("ModeSelectionScript.SelectTheMode(" + std::to_string(i) + ")",
+                         [p, i] { p->SelectTheMode(i); });
     // The menu has one level selection panel; it serves both groups of modes.
     picker.LevelSelection = {m.levelSelection, m.levelSelection};
     picker.previouspanel = m.carSelection;

@@ -67,6 +67,23 @@ public:
         engine.frame();
     }
 
+    // Loads the menu scene again (the advertising manager stays).
+    void reloadMenu() {
+        engine.scenes().load("MainMenu");
+        engine.frame();
+        engine.frame();
+    }
+
+    // Closes any advert on screen and waits until an interstitial and a rewarded advert
+    // are ready again.
+    void settleAds() {
+        while (sim->shown()) sim->closeShown();
+        runUntil([&] {
+            game::AdManager* m = game::AdManager::Instance().get();
+            return m && m->interstitial && m->interstitial->canShowAd() && m->IsRewardedAvailable();
+        });
+    }
+
     void boot() {
         prefs.setInt(game::keys::consentShown, 1);
         prefs.setInt(game::keys::consent, 1);
