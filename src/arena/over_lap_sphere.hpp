@@ -21,7 +21,7 @@ public:
     // The car's own controller; taken from the same object when left empty.
     sc::Ref<sc::CarController> target;
     // The layers the ground probe counts as ground.
-    sc::LayerMask IsGround = sc::kAllLayers;
+    sc::LayerMask IsGround = sc::layerBit(0);  // the default layer until the scene says otherwise
 
     bool inair = false;       // a jump is in progress (the nitro holds the field of view)
     bool isCompleted = false;  // a finish was crossed; later finishes do nothing

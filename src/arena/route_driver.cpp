@@ -23,6 +23,8 @@ float closestFraction(sc::Vec3 p, sc::Vec3 a, sc::Vec3 b) {
 
 // A waypoint counts as reached within this many metres, even when the car is off the line.
 constexpr float kReachRadius = 2.5f;
+// Further than this from its current leg, metres, the driver finds its place on the route anew.
+constexpr float kRejoinDistance = 15;
 // The speed plan looks this far down the route, metres.
 constexpr float kPlanDistance = 250;
 
@@ -99,7 +101,11 @@ sc::Vec3 RouteDriver::aimPoint(sc::Vec3 position, float lookAhead) const {
 }
 
 float RouteDriver::wantedSpeed(sc::Vec3 position) const {
-    float limit = waypoints[next_].speed * speedFactor;
+    // Between two points the faster one's speed is the cap: speeding up towards a faster
+    // point, or slowing down in time for a slower one (below).
+    float cap = waypoints[next_].speed;
+    if (next_ > 0) cap = std::max(cap, waypoints[next_ - 1].speed);
+    float limit = cap * speedFactor;
     float along = distance(position, waypoints[next_].position);
     for (size_t j = next_; j < waypoints.size() && along < kPlanDistance; ++j) {
         float v = waypoints[j].speed * speedFactor;
@@ -122,6 +128,12 @@ void RouteDriver::onPhysicsTick() {
     }
     sc::Vec3 position = body.position();
     advance(position);
+    if (next_ > 0 && next_ < waypoints.size()) {
+        // Far off the leg it was on: the car was put somewhere else (a reset to a
+        // checkpoint); pick the route up again from there.
+        sc::Vec3 a = waypoints[next_ - 1].position, b = waypoints[next_].position;
+        if (distance(position, lerp(a, b, closestFraction(position, a, b))) > kRejoinDistance) rejoin();
+    }
     if (finished()) {
         c->throttleInput = 0;
         c->brakeInput = 1;

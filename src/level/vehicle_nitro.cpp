@@ -1,1 +1,65 @@
-// Being written.
+#include "level/vehicle_nitro.hpp"
+
+#include "arena/game_manager.hpp"
+#include "arena/over_lap_sphere.hpp"
+#include "platform/audio.hpp"
+#include "platform/engine.hpp"
+
+namespace game {
+namespace {
+
+void setActive(const sc::Ref<sc::Object>& o, bool on) {
+    if (sc::Object* obj = o.get()) obj->setActive(on);
+}
+
+}  // namespace
+
+void VehicleNitro::onCreated() { instance.reset(this); }
+
+void VehicleNitro::onEnabled() { rb_ = object().get<sc::RigidBody>(); }
+
+void VehicleNitro::onFrame() {
+    if (mode != Mode::Impulse || !engine().input().keyDown(key)) return;
+    sc::RigidBody* rb = rb_.get();
+    if (rb && rb->velocity().length() < maxVelocity)
+        rb->addRelativeForce(sc::Vec3{0, 0, value}, sc::ForceMode::VelocityChange);
+}
+
+void VehicleNitro::setEffects(bool on) {
+    setActive(carAfterBurner1, on);
+    setActive(carAfterBurner2, on);
+    if (sc::Object* cam = Cam.get()) {
+        if (auto* sound = cam->get<sc::AudioSource>()) sound->setEnabled(on);
+        if (sc::Object* effect = cam->child(1)) effect->setActive(on);
+    }
+    if (GameManager* gm = GameManager::instance.get()) setActive(gm->nitroVignetteEffect, on);
+}
+
+void VehicleNitro::onPhysicsTick() {
+    if (mode == Mode::Acceleration) {
+        if (engine().input().keyHeld(key)) {
+            nitroInput = true;
+            targetFieldOfView = kBoostFieldOfView;
+            setEffects(true);
+            sc::RigidBody* rb = rb_.get();
+            if (rb && rb->velocity().length() < maxVelocity)
+                rb->addRelativeForce(sc::Vec3{0, 0, value}, sc::ForceMode::Acceleration);
+        } else {
+            targetFieldOfView = kNormalFieldOfView;
+            setEffects(false);
+            nitroInput = false;
+        }
+    }
+
+    sc::Object* cam = Cam.get();
+    if (!cam || !cam->activeInHierarchy()) return;
+    auto* contacts = object().get<OverLapSphere>();
+    if (contacts && contacts->inair) return;
+    GameManager* gm = GameManager::instance.get();
+    sc::Camera* chase = gm ? gm->m_cam.get() : nullptr;
+    if (!chase) return;
+    const float t = sc::clamp01(time().deltaTime() * kFieldOfViewRate);
+    chase->fieldOfView += (targetFieldOfView - chase->fieldOfView) * t;
+}
+
+}  // namespace game
