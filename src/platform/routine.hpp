@@ -30,6 +30,8 @@ struct WaitRealSeconds {
 struct WaitUntil {
     std::function<bool()> condition;  // checked once a frame, after the frame ticks
 };
+// Beware the same compiler fault with any awaited temporary that owns resources: keep
+// captures and strings in named variables of the routine, not in the co_await expression.
 
 // A timed routine: a C++20 coroutine owned by a behaviour and resumed by the engine at
 // frame boundaries. Write `Routine Foo() { co_await WaitSeconds{2}; ... }` and start it
@@ -69,11 +71,16 @@ public:
             seconds = w.seconds;
             return {};
         }
-        Suspend await_transform(WaitUntil w) {
+        // Only a named condition can be awaited: `WaitUntil done{...}; co_await done;`.
+        // GCC 12 destroys the captures of a temporary co_await operand twice when the
+        // routine is destroyed while it waits (a scene load, say), so a temporary is refused
+        // at compile time.
+        Suspend await_transform(WaitUntil& w) {
             wait = WaitKind::Until;
-            until = std::move(w.condition);
+            until = w.condition;
             return {};
         }
+        Suspend await_transform(WaitUntil&&) = delete;
         Suspend await_transform(RoutineHandle h) {
             wait = WaitKind::Routine;
             waitFor = h.id;

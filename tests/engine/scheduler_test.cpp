@@ -202,3 +202,28 @@ TEST_F(SchedulerTest, PhysicsStepsFollowGameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+class Poller : public sc::Behaviour {
+public:
+    std::shared_ptr<int> token = std::make_shared<int>(7);
+    sc::Routine poll() {
+        auto held = token;
+        sc::WaitUntil cond{[held] { return *held == 0; }};
+        co_await cond;
+        *held = 1;
+    }
+    void onStart() override { startRoutine(poll()); }
+};
+
+TEST(SchedulerTeardown, ARoutineWaitingOnAConditionDiesCleanlyWithItsScene) {
+    sc::test::TestEngine t;
+    t.loadScene("a", [](sc::Engine& e) { e.create("P").add<Poller>(); });
+    std::weak_ptr<int> seen = t.engine.findBehaviour<Poller>()->token;
+    t.engine.runFrames(3);
+    t.loadScene("b", [](sc::Engine&) {});
+    EXPECT_TRUE(seen.expired()) << "the routine's captures are released with it";
+}
+
+}  // namespace
