@@ -1,6 +1,11 @@
 #pragma once
+#include <cmath>
+
 #include "platform/behaviour.hpp"
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
 #include "platform/object.hpp"
+#include "platform/time.hpp"
 
 namespace sc {
 
@@ -49,5 +54,58 @@ protected:
 
 // The live virtual camera with the highest priority (first found on a tie), or null.
 VirtualCamera* liveVirtualCamera(const Engine& engine);
+
+// ---------------------------------------------------------------- inline implementations
+
+inline float ChaseCamera::fieldOfView() const {
+    const Camera* cam = get<Camera>();
+    return cam ? cam->fieldOfView : ownFov_;
+}
+
+inline void ChaseCamera::setFieldOfView(float degrees) {
+    if (!std::isfinite(degrees)) return;
+    if (Camera* cam = get<Camera>())
+        cam->fieldOfView = degrees;
+    else
+        ownFov_ = degrees;
+}
+
+inline void ChaseCamera::snap() { update(1, 1); }
+
+inline void ChaseCamera::onLateFrame() {
+    float dt = time().deltaTime();
+    auto easing = [dt](float rate) { return rate > 0 && dt > 0 ? 1 - std::exp(-rate * dt) : 0.0f; };
+    update(easing(followEasing), easing(turnEasing));
+}
+
+inline void ChaseCamera::update(float blendPosition, float blendTurn) {
+    Object* t = target.get();
+    if (!t) return;
+    Object& cam = object();
+    Vec3 targetPos = t->position();
+    if (view == View::SmoothFollow) {
+        // Follow the heading on the ground plane; a car pointing straight up or down (mid
+        // flip) keeps the last heading instead of spinning the camera round.
+        Vec3 f = t->forward();
+        f.y = 0;
+        if (f.lengthSquared() > 1e-4f) heading_ = f.normalized();
+        Vec3 desired = targetPos - heading_ * distance + Vec3::up() * height;
+        cam.setPosition(lerp(cam.position(), desired, blendPosition));
+    }
+    Vec3 aim = targetPos + Vec3::up() * lookHeight - cam.position();
+    if (aim.lengthSquared() < 1e-8f) return;
+    cam.setRotation(slerp(cam.rotation(), Quat::lookRotation(aim), blendTurn));
+}
+
+inline void VirtualCamera::onLateFrame() {
+    if (Object* t = lookAt.get()) object().lookAt(t->position());
+}
+
+inline VirtualCamera* liveVirtualCamera(const Engine& engine) {
+    VirtualCamera* best = nullptr;
+    for (VirtualCamera* v : engine.findAll<VirtualCamera>())
+        if (v->isActiveAndEnabled() && (!best || v->priority > best->priority)) best = v;
+    return best;
+}
 
 }  // namespace sc

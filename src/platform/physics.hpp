@@ -1,9 +1,12 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/engine.hpp"
 #include "platform/object.hpp"
 
 namespace sc {
@@ -24,7 +27,7 @@ struct Collision {
     Collider* collider = nullptr;  // the other collider
     Vec3 point;                    // a contact point, world, metres
     Vec3 normal;                   // unit, world, pointing from the other collider towards this side
-    Vec3 relativeVelocity;         // this side's velocity minus the other's at the point, m/s
+    Vec3 relativeVelocity;         // this side's velocity minus the other's at the point as they met, m/s
 };
 
 // The backend's handle on a physics component while the component is in a world.
@@ -44,11 +47,14 @@ private:
 // A simulated body on an object. Dynamic bodies are moved by the world, which writes
 // their pose back to the object after every physics tick; kinematic bodies follow their
 // object (or movePosition/moveRotation) and push dynamic ones; objects with colliders and
-// no body are static geometry. The body collects every collider on its object and on
-// children that have no body of their own. Deactivating the object takes the body out
-// of the world; reactivation puts it back at the object's pose, at rest.
+// no body are static geometry (moving their objects moves them, without pushing). The body
+// collects every collider on its object and on children that have no body of their own,
+// at the offsets they had when they joined. Deactivating the object takes the body out of
+// the world; reactivation puts it back at the object's pose, at rest.
 class RigidBody : public Component, public PhysicsLink {
 public:
+    // A mass that is not a positive finite number is replaced by 1 kg, with a warning, when
+    // the body joins the world.
     explicit RigidBody(float massKg = 1) : mass_(massKg) {}
 
     float mass() const { return mass_; }
@@ -244,5 +250,117 @@ protected:
         b.angularDamping_ = angularDamping;
     }
 };
+
+// ---------------------------------------------------------------- inline implementations
+// The components only keep their settings and hand the rest to the backend they joined,
+// so game code needs nothing beyond the engine to use them.
+
+namespace detail {
+inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace detail
+
+inline void RigidBody::setMass(float kg) {
+    if (!(kg > 0) || !std::isfinite(kg)) {
+        engine().log().warning("RigidBody on '" + object().name() + "': mass must be a positive number of kg, got " +
+                               std::to_string(kg));
+        return;
+    }
+    mass_ = kg;
+    if (backend()) backend()->changed(*this);
+}
+
+inline void RigidBody::setKinematic(bool kinematic) {
+    if (kinematic_ == kinematic) return;
+    kinematic_ = kinematic;
+    if (backend()) backend()->changed(*this);
+}
+
+inline void RigidBody::setCenterOfMass(Vec3 local) {
+    if (!detail::finite(local)) return;
+    centerOfMass_ = local;
+    if (backend()) backend()->changed(*this);
+}
+
+inline void RigidBody::setDamping(float linear, float angular) {
+    auto unit = [](float v) { return std::isfinite(v) ? std::fmin(std::fmax(v, 0.0f), 0.999f) : 0.0f; };
+    linearDamping_ = unit(linear);
+    angularDamping_ = unit(angular);
+    if (backend()) backend()->changed(*this);
+}
+
+inline Vec3 RigidBody::velocity() const { return backend() ? backend()->velocity(*this) : Vec3{}; }
+
+inline void RigidBody::setVelocity(Vec3 v) {
+    if (backend() && detail::finite(v)) backend()->setVelocity(*this, v);
+}
+
+inline Vec3 RigidBody::angularVelocity() const { return backend() ? backend()->angularVelocity(*this) : Vec3{}; }
+
+inline void RigidBody::setAngularVelocity(Vec3 w) {
+    if (backend() && detail::finite(w)) backend()->setAngularVelocity(*this, w);
+}
+
+inline void RigidBody::addForce(Vec3 v, ForceMode mode) {
+    if (backend() && detail::finite(v)) backend()->addForce(*this, v, mode);
+}
+
+inline void RigidBody::addRelativeForce(Vec3 v, ForceMode mode) { addForce(object().rotation() * v, mode); }
+
+inline void RigidBody::movePosition(Vec3 world) {
+    if (backend() && detail::finite(world)) backend()->move(*this, world, std::nullopt);
+}
+
+inline void RigidBody::moveRotation(Quat world) {
+    if (backend()) backend()->move(*this, std::nullopt, world);
+}
+
+inline void RigidBody::onEnabled() {
+    if (backend()) return;
+    if (PhysicsBackend* b = engine().service<PhysicsBackend>()) b->join(*this);
+}
+
+inline void RigidBody::onDisabled() {
+    if (backend()) backend()->leave(*this);
+}
+
+inline void RigidBody::onDestroyed() {
+    if (backend()) backend()->leave(*this);
+}
+
+inline void Collider::setTrigger(bool trigger) {
+    if (trigger_ == trigger) return;
+    trigger_ = trigger;
+    if (backend()) backend()->changed(*this);
+}
+
+inline void Collider::setCenter(Vec3 local) {
+    if (!detail::finite(local)) return;
+    center_ = local;
+    shapeChanged();
+}
+
+inline void Collider::shapeChanged() {
+    if (backend()) backend()->changed(*this);
+}
+
+inline RigidBody* Collider::attachedRigidBody() const {
+    for (const Object* o = &object(); o; o = o->parent())
+        for (RigidBody* rb : o->getAll<RigidBody>())
+            if (rb->isActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+inline void Collider::onEnabled() {
+    if (backend()) return;
+    if (PhysicsBackend* b = engine().service<PhysicsBackend>()) b->join(*this);
+}
+
+inline void Collider::onDisabled() {
+    if (backend()) backend()->leave(*this);
+}
+
+inline void Collider::onDestroyed() {
+    if (backend()) backend()->leave(*this);
+}
 
 }  // namespace sc

@@ -1,6 +1,11 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
+#include "platform/engine.hpp"
 #include "platform/object.hpp"
 #include "platform/physics.hpp"
 
@@ -12,10 +17,10 @@ struct CarTuning {
     float mass = 1200;                 // kg
     float engineForce = 2600;          // N at each driven (rear) wheel, full throttle
     float topSpeed = 38;               // m/s; the engine stops pushing there
-    float reverseSpeed = 12;           // m/s backwards (optional)
+    float reverseSpeed = 12;           // m/s backwards (optional; a third of topSpeed)
     float brakeForce = 90;             // N·s of braking impulse per wheel per 0.02 s tick (4.5 kN at 90)
-    float handbrakeForce = 180;        // the same for the rear wheels under the handbrake (optional)
-    float grip = 1.6;                  // tyre friction coefficient
+    float handbrakeForce = 180;        // the same for the rear wheels under the handbrake (optional; twice brakeForce)
+    float grip = 1.6f;                 // tyre friction coefficient
     float maxSteerDegrees = 32;        // front wheel angle at full lock, standing still
     float steerSpeed = 240;            // degrees per second the wheels turn towards the input (optional)
     float suspensionStiffness = 24;    // spring rate per kg of car, N/m/kg (sag = 9.81 / (4 × this))
@@ -27,8 +32,12 @@ struct CarTuning {
     int gears = 5;                     // forward gears of the automatic gearbox (optional)
     float drag = 0.05f;                // velocity lost per second to air and rolling, [0, 1) (optional)
 
+    // Where wheel `wheel` is mounted on the chassis, in the car object's axes, metres:
+    // 0 front left, 1 front right, 2 rear left, 3 rear right. The wheel hangs below it.
+    Vec3 wheelMount(int wheel) const;
+
     // Reads a "tuning" object; missing required fields, unknown fields, wrong types and
-    // out-of-range values throw std::invalid_argument naming the field.
+    // out-of-range values throw std::invalid_argument naming the field. (Defined in sc_bullet.)
     static CarTuning fromJson(const nlohmann::json& tuning);
 };
 
@@ -82,5 +91,73 @@ public:
 // CarController, CarEngineSound and four "Wheel0".."Wheel3" children with cylinder
 // visuals. Call on an object that has none of these yet.
 CarController& makeCar(Object& root, const CarTuning& tuning);
+
+// ---------------------------------------------------------------- inline implementations
+
+inline Vec3 CarTuning::wheelMount(int wheel) const {
+    float x = std::max(size.x * 0.5f - wheelWidth * 0.5f, 0.1f);
+    float z = std::max(size.z * 0.5f - wheelRadius * 1.2f, 0.2f);
+    float y = -size.y * 0.5f + wheelRadius;
+    return {(wheel % 2 == 0) ? -x : x, y, wheel < 2 ? z : -z};
+}
+
+inline void CarController::setTuning(const CarTuning& tuning) {
+    tuning_ = tuning;
+    if (backend()) backend()->changed(*this);
+}
+
+inline float CarController::speed() const { return backend() ? backend()->speed(*this) : 0.0f; }
+
+inline int CarController::currentGear() const { return backend() ? backend()->gear(*this) : 1; }
+
+// The controller stays with its car while merely disabled: a disabled car still stands on
+// its wheels and brakes.
+inline void CarController::onCreated() {
+    if (backend()) return;
+    if (PhysicsBackend* b = engine().service<PhysicsBackend>()) b->join(*this);
+}
+
+inline void CarController::onEnabled() { onCreated(); }
+
+inline void CarController::onDestroyed() {
+    if (backend()) backend()->leave(*this);
+}
+
+inline int CarEngineSound::currentGear() const {
+    const CarController* cc = get<CarController>();
+    return cc ? cc->currentGear() : 0;
+}
+
+inline float CarEngineSound::pitch() const {
+    const CarController* cc = get<CarController>();
+    if (!cc) return 1;
+    const CarTuning& t = cc->tuning();
+    int gears = t.gears > 0 ? t.gears : 1;
+    float band = t.topSpeed / static_cast<float>(gears);
+    if (!(band > 0)) return 1;
+    int g = std::abs(cc->currentGear());
+    float low = band * static_cast<float>(g > 0 ? g - 1 : 0);
+    float share = (std::fabs(cc->speed()) - low) / band;
+    return 1 + std::fmin(std::fmax(share, 0.0f), 1.0f);
+}
+
+inline CarController& makeCar(Object& root, const CarTuning& tuning) {
+    // Wheels first: the controller finds them when it joins the world.
+    float sag = tuning.suspensionStiffness > 0 ? 9.81f / (4 * tuning.suspensionStiffness) : 0;
+    for (int i = 0; i < 4; ++i) {
+        Object& wheel = root.engine().create("Wheel" + std::to_string(i), &root);
+        wheel.setLocalPosition(tuning.wheelMount(i) - Vec3{0, std::fmax(tuning.suspensionTravel - sag, 0.0f), 0});
+        // The tyre is drawn as a cylinder standing along its own Y axis: lay it on the axle.
+        Object& tyre = root.engine().create("Tyre", &wheel);
+        tyre.setLocalRotation(Quat::angleAxis(90, Vec3::forward()));
+        tyre.visual = Visual{Shape::Cylinder, {tuning.wheelRadius * 2, tuning.wheelWidth, tuning.wheelRadius * 2},
+                             Color::black()};
+    }
+    root.add<RigidBody>(tuning.mass);
+    root.add<BoxCollider>(tuning.size);
+    CarController& car = root.add<CarController>(tuning);
+    root.add<CarEngineSound>();
+    return car;
+}
 
 }  // namespace sc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "backends/bullet/world_impl.hpp"
 
@@ -14,15 +15,6 @@ constexpr float kGravity = 9.81f;
 // driven there: it teleports instead of sweeping everything in between at huge speed.
 constexpr float kKinematicTeleportDistance = 5.0f;
 constexpr float kKinematicTeleportDegrees = 90.0f;
-
-bool objectGone(const Object& o) {
-    for (const Object* p = &o; p; p = p->parent())
-        if (p->destroyed()) return true;
-    return false;
-}
-
-// A collider that may still report: live, on a live object, not waiting for destruction.
-bool reportable(const Collider* c) { return c && c->isActiveAndEnabled() && !objectGone(c->object()); }
 
 btTransform pose(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
 
@@ -44,7 +36,7 @@ BulletWorld::Impl::~Impl() {
         if (c->standalone && c->placed) world.removeCollisionObject(c->standalone.get());
 }
 
-BulletWorld::BulletWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) { impl_->self = this; }
+BulletWorld::BulletWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 
 BulletWorld::~BulletWorld() {
     // The components outlive us when the engine tears down after its services: cut them loose.
@@ -146,6 +138,9 @@ void BulletWorld::Impl::buildShape(ColliderRec& r) {
             const auto& v = mc.vertices();
             const auto& idx = mc.indices();
             bool concave = c.kind() == Collider::Kind::TriangleMesh && !resolveBody(c) && idx.size() >= 3;
+            if (c.kind() == Collider::Kind::TriangleMesh && !concave)
+                engine.log().warning("MeshCollider on '" + c.object().name() +
+                                     "': a triangle mesh on a rigid body (or without triangles) collides as its hull");
             if (concave) {
                 r.mesh = std::make_unique<btTriangleMesh>();
                 for (size_t i = 0; i + 2 < idx.size(); i += 3) {
@@ -291,6 +286,11 @@ void BulletWorld::Impl::adoptColliders(BodyRec& b) {
 
 void BulletWorld::join(RigidBody& rb) {
     if (impl_->bodyOf(rb)) return;
+    if (!(rb.mass() > 0) || !std::isfinite(rb.mass())) {
+        impl_->engine.log().warning("RigidBody on '" + rb.object().name() + "': mass must be a positive number of kg, got " +
+                                    std::to_string(rb.mass()) + "; using 1");
+        assignMassProperties(rb, 1, rb.centerOfMass(), rb.linearDamping(), rb.angularDamping());
+    }
     auto rec = std::make_unique<BodyRec>();
     BodyRec& b = *rec;
     b.rb = &rb;
@@ -587,6 +587,10 @@ void BulletWorld::step(float seconds) {
     w.syncBodies(true);
     w.syncStatics();
     w.driveCars(seconds);
+    for (auto& b : w.bodies) {
+        b->linearBefore = b->body->getLinearVelocity();
+        b->angularBefore = b->body->getAngularVelocity();
+    }
     w.world.stepSimulation(seconds, 1, seconds);
     ++w.steps;
     w.writeBack();

@@ -58,6 +58,8 @@ struct BodyRec {
     Quat objRot{};
     std::optional<Vec3> movePos;
     std::optional<Quat> moveRot;
+    btVector3 linearBefore{0, 0, 0};     // velocities going into the last step, for contact reports
+    btVector3 angularBefore{0, 0, 0};
     bool writeKinematic = false;         // a kinematic move to copy to the object after the step
     bool kinematic = false;
     bool added = false;                  // in the Bullet world
@@ -69,8 +71,6 @@ struct WheelHit {
     int child = -1;
     btVector3 point, normal;
 };
-
-struct CarRec;
 
 // Collects what each wheel ray hit during the step, for the contact reports.
 class WheelRaycaster : public btVehicleRaycaster {
@@ -126,8 +126,7 @@ struct BulletWorld::Impl {
     explicit Impl(Engine& e);
     ~Impl();
 
-    Engine& engine;
-    BulletWorld* self = nullptr;
+    Engine& engine;  // for its log
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -139,7 +138,6 @@ struct BulletWorld::Impl {
     std::vector<std::unique_ptr<CarRec>> cars;
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
-    bool dispatching = false;
 
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
