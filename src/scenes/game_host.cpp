@@ -4,6 +4,7 @@
 
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
+#include "backends/bullet/bullet_world.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/game_scenes.hpp"
 
@@ -14,6 +15,7 @@
 namespace game {
 
 struct GameHost::Parts {
+    std::shared_ptr<sc::bullet::BulletWorld> physics;
     std::shared_ptr<sc::AdSim> adSim;
 };
 
@@ -58,6 +60,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (storeWarning_) engine_->log().error(*storeWarning_);
 
     parts_ = std::make_unique<Parts>();
+    parts_->physics = sc::bullet::installBulletPhysics(*engine_);
     sc::AdSimConfig adConfig;
     adConfig.seed = options_.seed;
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
