@@ -20,12 +20,22 @@ public:
 };
 
 // A filled rectangle or sprite. `fillAmount` draws a horizontal fill bar (0..1).
+// An image catches touches where it is drawn unless `catchesTouches` is off.
 class Image : public Component {
 public:
     Color color = Color::white();
     std::string sprite;
     float fillAmount = 1;
+    bool catchesTouches = true;
 };
+
+// Where an object's rectangle lies on the 1280x720 reference screen, following the
+// anchors of its parents; the whole screen for an object without a rectangle.
+struct ScreenRect {
+    float x = 0, y = 0, width = 1280, height = 720;
+    bool contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+};
+ScreenRect screenRect(const Object& o);
 
 // A value in [minValue, maxValue]; with wholeNumbers every value is rounded to an integer.
 class Slider : public Component {
@@ -59,8 +69,8 @@ public:
     const std::vector<Listener>& listeners() const { return listeners_; }
 
     // Why a player could not press this button now, or empty when they could: the button
-    // must be active in the hierarchy, enabled, interactable, and no enclosing Group may
-    // block it.
+    // must be active in the hierarchy, enabled, interactable, no enclosing Group may block
+    // it, and no image drawn over its centre (a panel on top) may catch the touch first.
     std::string whyNotClickable() const;
     // Exactly what a player's press does: runs the listeners when the button can be pressed.
     bool click();

@@ -52,9 +52,12 @@ private:
 //   World
 //     Car         at (1, 2, 3), turned 90 degrees about Y
 inline void buildTestScene(Engine& e, SceneProbe& probe) {
-    auto uiObject = [&e](const std::string& name, Object* parent) -> Object& {
+    // Each element gets a row of its own, so none lies over another.
+    float nextRow = 0;
+    auto uiObject = [&e, &nextRow](const std::string& name, Object* parent) -> Object& {
         Object& o = e.create(name, parent);
-        o.rect = UiRect{0, 0, 200, 60};
+        o.rect = UiRect{0, nextRow, 200, 20};
+        nextRow += 20;
         return o;
     };
     Object& canvas = e.create("Canvas");

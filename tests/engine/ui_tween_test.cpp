@@ -113,3 +113,42 @@ TEST_F(UiTest, MoveTweenIsLinearAndDiesWithItsTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ButtonCover, APanelDrawnOverAButtonTakesThePressUnlessItLetsTouchesThrough) {
+    sc::test::TestEngine t;
+    sc::Object* canvas = nullptr;
+    t.loadScene("ui", [&](sc::Engine& e) { canvas = &e.create("Canvas"); });
+    canvas->rect = sc::UiRect{0, 0, 1280, 720};
+    auto& menu = t.engine.create("Menu", canvas);
+    menu.rect = sc::UiRect{0, 0, 1280, 720};
+    auto& play = t.engine.create("Play", &menu);
+    play.rect = sc::UiRect{100, 100, 200, 60};
+    auto& button = play.add<sc::Button>();
+    play.add<sc::Image>();
+    t.engine.create("Label", &play).add<sc::Image>();  // part of the button itself
+    play.find("Label")->rect = sc::UiRect{0, 0, 200, 60};
+    EXPECT_TRUE(button.whyNotClickable().empty()) << button.whyNotClickable();
+
+    auto& loading = t.engine.create("Loading", canvas);
+    loading.rect = sc::UiRect{0, 0, 1280, 720};
+    auto& backdrop = loading.add<sc::Image>();
+    EXPECT_NE(button.whyNotClickable().find("covered by 'Canvas/Loading'"), std::string::npos);
+    EXPECT_FALSE(button.click());
+
+    backdrop.catchesTouches = false;
+    EXPECT_TRUE(button.whyNotClickable().empty());
+    backdrop.catchesTouches = true;
+    loading.setActive(false);
+    EXPECT_TRUE(button.whyNotClickable().empty());
+    loading.setActive(true);
+    // A panel elsewhere on screen does not cover it.
+    loading.rect = sc::UiRect{800, 400, 300, 200};
+    EXPECT_TRUE(button.whyNotClickable().empty());
+    // Anchors: a panel anchored at the centre and moved back over the button covers it.
+    loading.rect = sc::UiRect{-540, -260, 100, 100, 0.5f, 0.5f};
+    EXPECT_FALSE(button.whyNotClickable().empty());
+}
+
+}  // namespace
