@@ -147,7 +147,7 @@ TEST(ButtonCover, APanelDrawnOverAButtonTakesThePressUnlessItLetsTouchesThrough)
     loading.rect = sc::UiRect{800, 400, 300, 200};
     EXPECT_TRUE(button.whyNotClickable().empty());
     // Anchors: a panel anchored at the centre and moved back over the button covers it.
-    loading.rect = sc::UiRect{-540, -260, 100, 100, 0.5f, 0.5f};
+    loading.rect = sc::UiRect{-540, -260, 200, 100, 0.5f, 0.5f};
     EXPECT_FALSE(button.whyNotClickable().empty());
 }
 
