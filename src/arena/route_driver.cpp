@@ -168,9 +168,10 @@ void RouteDriver::onPhysicsTick() {
     if (speed < 0 && err > 0) {
         c->throttleInput = 1;
         c->brakeInput = 0;
-    } else if (err < -1.5f) {
+    } else if (err < -0.5f) {
+        // The plan brakes gentler than a car can, so a firm pedal keeps it on the plan.
         c->throttleInput = 0;
-        c->brakeInput = std::clamp((-err - 1.5f) * 0.25f, 0.1f, 1.0f);
+        c->brakeInput = std::clamp(-err * 0.4f, 0.1f, 1.0f);
     } else {
         c->throttleInput = std::clamp(0.3f + 0.3f * err, 0.0f, 1.0f);
         c->brakeInput = 0;

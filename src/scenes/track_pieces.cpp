@@ -14,6 +14,8 @@ constexpr float kSlabThickness = 1.0f;
 constexpr float kLandingMargin = 3.0f;
 // Route samples on flat road, metres apart.
 constexpr float kSampleSpacing = 8.0f;
+// The route runs straight in the jump's lane for this long before a jump ramp, metres.
+constexpr float kRunUpStraight = 30.0f;
 
 const sc::Color kRoadColor{0.33f, 0.34f, 0.37f, 1};
 const sc::Color kRampColor{0.95f, 0.55f, 0.10f, 1};
@@ -143,7 +145,7 @@ std::string validateShape(const PieceDef& piece, std::string& sub) {
             } else if constexpr (std::is_same_v<T, DeckDef>) {
                 if (!within(p.length, 10, 400)) return sub = "length", range(10, 400);
             } else if constexpr (std::is_same_v<T, FinishDef>) {
-                if (!within(p.length, 10, 400)) return sub = "length", range(10, 400);
+                if (!within(p.length, 20, 400)) return sub = "length", range(20, 400);
             }
             return {};
         },
@@ -175,8 +177,6 @@ float pieceLength(const PieceDef& piece) {
             using T = std::decay_t<decltype(p)>;
             if constexpr (std::is_same_v<T, TurnDef>)
                 return std::fabs(p.angle) * sc::kDegToRad * p.radius;
-            else if constexpr (std::is_same_v<T, RampDef>)
-                return p.length;
             else
                 return p.length;
         },
@@ -310,7 +310,6 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
     float pendingJumpSpeed = 0;  // set by a jump ramp for the gap and deck after it
     const RampDef* lastRamp = nullptr;
     const GapDef* lastGap = nullptr;
-    sc::Vec3 lastLip{};
 
     for (size_t i = 0; i < pieces.size(); ++i) {
         const PieceDef& piece = pieces[i];
@@ -323,15 +322,24 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
         float cruise = piece.speed.value_or(options.cruiseSpeed);
 
         // The run-up to a jump holds the jump's speed all along, so the take-off speed is
-        // reached before the ramp, not on it.
+        // reached before the ramp, not on it; and its last stretch is already in the jump's
+        // lane: a car still changing lanes on the ramp takes off at a slant and comes down
+        // beside the deck.
         float runUpSpeed = 0;
+        const PieceDef* jumpPiece = nullptr;
         if (i + 3 < pieces.size())
-            if (const auto* ramp = as<RampDef>(pieces[i + 1].shape); ramp && ramp->jump) runUpSpeed = jumpSpeed(pieces, i + 1);
+            if (const auto* ramp = as<RampDef>(pieces[i + 1].shape); ramp && ramp->jump) {
+                runUpSpeed = jumpSpeed(pieces, i + 1);
+                jumpPiece = &pieces[i + 1];
+            }
 
         auto flatSamples = [&](float length, float speed, float skipUntil) {
+            auto at = [&](float a) {
+                sample(start + d * a, heading, jumpPiece && a > length - kRunUpStraight ? *jumpPiece : piece, speed, false);
+            };
             for (float a = kSampleSpacing; a < length - 0.5f; a += kSampleSpacing)
-                if (a > skipUntil) sample(start + d * a, heading, piece, speed, false);
-            sample(start + d * length, heading, piece, speed, false);
+                if (a > skipUntil) at(a);
+            at(length);
         };
 
         if (const auto* s = as<StraightDef>(piece.shape)) {
@@ -370,7 +378,6 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
                 speed = jumpSpeed(pieces, i);
                 pendingJumpSpeed = speed;
                 lastRamp = ramp;
-                lastLip = pos;
                 ++jumps;
                 volume(pi, base + "JumpVolume", pos - d * 1.25f + up * 1.5f, heading, {w, 3.0f, 2.5f}, "jumpcollider");
             }
@@ -389,8 +396,9 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
         } else if (const auto* deck = as<DeckDef>(piece.shape)) {
             slab(pi, base + "Deck", start + d * (deck->length / 2) - up * (kSlabThickness / 2), yawRot,
                  {w, kSlabThickness, deck->length}, kDeckColor, "ground");
-            volume(pi, base + "GroundVolume", start + d * (deck->length / 2) + up * 1.5f, heading, {w, 3, deck->length},
-                   "ground");
+            // Low over the deck, so the slow motion lasts until the car is about to touch down.
+            volume(pi, base + "GroundVolume", start + d * (deck->length / 2) + up * 0.6f, heading,
+                   {w, 1.2f, deck->length}, "ground");
             float speed = runUpSpeed > 0 ? runUpSpeed : cruise;
             float skip = 0;
             if (pendingJumpSpeed > 0 && lastRamp && lastGap) {
@@ -434,7 +442,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
             // Across the line at speed, then a stop well before the wall.
             for (float a = kSampleSpacing; a <= 4.0f + kSampleSpacing; a += kSampleSpacing)
                 sample(start + d * a, heading, piece, cruise, false);
-            float stopAt = std::clamp(fin->length - 25.0f, 12.0f, fin->length - 4.0f);
+            float stopAt = std::max(fin->length - 25.0f, std::min(12.0f, fin->length - 4.0f));
             sample(start + d * stopAt, heading, piece, 0, false);
             pos = start + d * fin->length;
         }
@@ -444,6 +452,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
             PropPlacement p;
             p.shape = prop.shape;
             p.position = start + d * prop.at + r * prop.offset;
+            p.offset = prop.offset;
             p.heading = heading;
             p.right = r;
             p.width = w;
@@ -453,7 +462,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
         }
     }
 
-    out.spawnPosition = dirOf(0) * options.spawnAt;
+    out.spawnPosition = dirOf(0) * options.spawnAt + rightOf(0) * options.spawnOffset;
     out.spawnHeading = 0;
     out.spawnRight = rightOf(0);
 

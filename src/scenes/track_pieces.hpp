@@ -157,9 +157,9 @@ std::string validatePieces(const std::vector<PieceDef>& pieces, std::string& fie
 // One box of the track: a slab of road, a wall, or a trigger volume.
 struct TrackBlock {
     std::string name;
-    Vec3 position;  // centre, world
-    Quat rotation;
-    Vec3 size;      // full edge lengths
+    sc::Vec3 position;  // centre, world
+    sc::Quat rotation;
+    sc::Vec3 size;      // full edge lengths
     std::string tag = "Untagged";
     bool trigger = false;
     bool collider = true;              // false for scenery the car drives through
@@ -169,9 +169,10 @@ struct TrackBlock {
 
 struct PropPlacement {
     PropShape shape;
-    Vec3 position;  // on the road surface, world
+    sc::Vec3 position;  // on the road surface, world
+    float offset = 0;   // metres right of the road's centre line
     float heading = 0;  // degrees, the road's direction there
-    Vec3 right;         // the road's right there, unit
+    sc::Vec3 right;         // the road's right there, unit
     float width = 12;   // of the road there
     int piece = 0;
     int index = 0;      // n-th prop of the level
@@ -179,8 +180,8 @@ struct PropPlacement {
 
 // A point of the centre line the route follows.
 struct RouteSample {
-    Vec3 position;  // on the road surface, world
-    Vec3 right;     // unit, horizontal
+    sc::Vec3 position;  // on the road surface, world
+    sc::Vec3 right;     // unit, horizontal
     std::optional<float> lane;
     float speed = 0;
     bool airborne = false;  // reached by flying over a gap
@@ -191,18 +192,19 @@ struct TrackLayout {
     std::vector<PropPlacement> props;
     std::vector<RouteSample> route;
     // One per jump volume, in the order the car meets them: beside the jump, looking on.
-    std::vector<Vec3> jumpCameras;
-    Vec3 finishCamera;  // where the camera flies after a "finish2" finish
-    Vec3 finishLine;    // centre of the finish volume on the road surface
+    std::vector<sc::Vec3> jumpCameras;
+    sc::Vec3 finishCamera;  // where the camera flies after a "finish2" finish
+    sc::Vec3 finishLine;    // centre of the finish volume on the road surface
     FinishKind finishKind = FinishKind::Brake;
-    Vec3 spawnPosition;  // on the road surface
+    sc::Vec3 spawnPosition;  // on the road surface
     float spawnHeading = 0;
-    Vec3 spawnRight{1, 0, 0};
-    Vec3 boundsMin, boundsMax;  // of every road slab
+    sc::Vec3 spawnRight{1, 0, 0};
+    sc::Vec3 boundsMin, boundsMax;  // of every road slab
 };
 
 struct LayoutOptions {
     float spawnAt = 8;       // metres from the start of the first piece
+    float spawnOffset = 0;   // metres right of its centre line
     float cruiseSpeed = 22;  // route speed on straights and decks, m/s
     float cornerGrip = 5;    // lateral acceleration the route allows in bends, m/s²
 };

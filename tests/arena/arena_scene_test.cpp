@@ -1,122 +1,585 @@
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
+// The arena scenes "mode1" ... "mode5" built from data/, on the real physics world: what
+// they hold and how it is wired, the car's contact rules end to end, the versus race, and
+// every level driven to its finish by the autopilot.
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "arena/game_manager.hpp"
+#include "arena/ai_cartrigger.hpp"
+#include "arena/car_particles.hpp"
+#include "arena/look_at_script.hpp"
+#include "arena/opponentscrit.hpp"
 #include "arena/over_lap_sphere.hpp"
-#include "arena/route_driver.hpp"
-#include "backends/bullet/bullet_world.hpp"
-#include "core/pref_keys.hpp"
-#include "core/selections.hpp"
-#include "engine/prefs/memory_prefs.hpp"
-#include "platform/engine.hpp"
-#include "platform/physics.hpp"
-#include "platform/vehicle.hpp"
-#include "scenes/arena_scene.hpp"
+#include "arena_scene_world.hpp"
+#include "core/content_error.hpp"
+#include "frontend/loadingscript.hpp"
+#include "level/audio_script.hpp"
+#include "level/braketextscript.hpp"
+#include "level/slider_decrement.hpp"
+#include "level/vehicle_nitro.hpp"
+#include "platform/camera_rig.hpp"
+#include "platform/input.hpp"
+#include "platform/ui.hpp"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 64.0f;
+using scenetest::SceneWorld;
+namespace paths = game::arena_paths;
 
-std::shared_ptr<const game::ArenaContent> content(int mode) {
-    static std::map<int, std::shared_ptr<const game::ArenaContent>> cache;
-    auto& c = cache[mode];
-    if (!c) c = game::loadArenaContent(STUNTCAR_DATA_DIR, mode);
-    return c;
+std::vector<sc::Object*> allObjects(sc::Engine& e) {
+    std::vector<sc::Object*> out;
+    std::function<void(sc::Object*)> walk = [&](sc::Object* o) {
+        out.push_back(o);
+        for (sc::Object* c : o->children()) walk(c);
+    };
+    for (sc::Object* r : e.roots()) walk(r);
+    return out;
 }
 
-struct SceneWorld {
-    SceneWorld()
-        : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
-          engine(sc::EngineConfig{kFrame, 1, &prefs, &clock, sc::Culture::byName("en-US")}) {
-        game::Selections::reset();
-        physics = sc::bullet::installBulletPhysics(engine);
-        engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });
-        for (int m = 1; m <= 5; ++m) {
-            engine.scenes().add("mode" + std::to_string(m), [m](sc::Engine& e) { game::buildArenaScene(e, m, *content(m)); });
+std::vector<sc::Object*> tagged(sc::Object& root, const std::string& tag) {
+    std::vector<sc::Object*> out;
+    std::function<void(sc::Object*)> walk = [&](sc::Object* o) {
+        if (o->compareTag(tag)) out.push_back(o);
+        for (sc::Object* c : o->children()) walk(c);
+    };
+    walk(&root);
+    return out;
+}
+
+// ---------------------------------------------------------------- what the scenes hold
+
+class ArenaSceneOfMode : public ::testing::TestWithParam<int> {};
+
+TEST_P(ArenaSceneOfMode, HoldsEverythingTheControllerIsWiredTo) {
+    const int mode = GetParam();
+    SceneWorld w;
+    w.start(mode, 1);
+    game::GameManager& gm = w.gm();
+    const auto& roster = scenetest::content(mode)->roster;
+
+    EXPECT_EQ(gm.levels.size(), size_t(game::arenaLevelCount(mode)));
+    ASSERT_EQ(gm.Cars.size(), roster.cars.size());
+    EXPECT_EQ(gm.skyBox.size(), 5u);
+    for (auto* panel : {&gm.pausePanel, &gm.levelfailedPanel, &gm.levelcompletePanel, &gm.loading, &gm.rewardedpanel,
+                        &gm.resetButton, &gm.controlPanel, &gm.V_camlocation, &gm.MusicBg, &gm.nitroVignetteEffect})
+        EXPECT_TRUE(*panel);
+    EXPECT_EQ(static_cast<bool>(gm.vsPanel), mode == 2);
+    ASSERT_TRUE(gm.totalcoins);
+    ASSERT_TRUE(gm.m_cam);
+    EXPECT_EQ(gm.loading->get<game::Loadingscript>()->loadingSlider.get(), w.object(paths::kLoadingBar).get<sc::Slider>());
+    EXPECT_TRUE(gm.rewardedpanel->get<game::SliderDecrement>()->slider);
+    EXPECT_EQ(gm.rewardedpanel->get<game::SliderDecrement>()->slider->value(), 6);
+
+    // The chase camera: controller, listener, finish look-at camera (0), nitro effect (1)
+    // and finish effect (2).
+    sc::Object& cam = gm.m_cam->object();
+    EXPECT_EQ(cam.path(), paths::kChaseCamera);
+    EXPECT_TRUE(cam.get<sc::ChaseCamera>());
+    EXPECT_TRUE(cam.get<sc::AudioListener>());
+    ASSERT_GE(cam.childCount(), 3u);
+    EXPECT_TRUE(cam.child(0)->get<game::LookAtScript>());
+    EXPECT_TRUE(cam.child(0)->get<sc::Camera>());
+    EXPECT_EQ(cam.child(2)->path(), paths::kFinishEffect);
+    // The camera rig: five virtual cameras, all watching the car.
+    ASSERT_GE(gm.V_camlocation->childCount(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        auto* v = gm.V_camlocation->child(i)->get<sc::VirtualCamera>();
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->lookAt.get(), &w.car());
+    }
+    auto* music = gm.MusicBg->get<sc::AudioSource>();
+    ASSERT_TRUE(music);
+    EXPECT_TRUE(music->loop);
+    EXPECT_TRUE(music->playOnEnable);
+    EXPECT_TRUE(w.object(paths::kSoundEffects).get<game::AudioScript>()->coin);
+
+    // Every car of the roster, tuned from its data, with its contact handler, nitro and
+    // star effect; only the selected one active.
+    for (size_t i = 0; i < gm.Cars.size(); ++i) {
+        sc::Object& car = *gm.Cars[i];
+        SCOPED_TRACE(car.name());
+        EXPECT_EQ(car.activeSelf(), i == 0);
+        EXPECT_TRUE(car.get<sc::RigidBody>());
+        EXPECT_TRUE(car.get<sc::BoxCollider>());
+        ASSERT_TRUE(car.get<sc::CarController>());
+        EXPECT_EQ(car.get<sc::CarController>()->tuning().topSpeed, roster.cars[i].tuning["topSpeed"].get<float>());
+        EXPECT_TRUE(car.get<game::OverLapSphere>());
+        auto* nitro = car.get<game::VehicleNitro>();
+        ASSERT_TRUE(nitro);
+        EXPECT_EQ(nitro->Cam.get(), &cam);
+        EXPECT_TRUE(nitro->carAfterBurner1 && nitro->carAfterBurner2);
+        EXPECT_EQ(car.child(1)->name(), "StarParticles");
+        EXPECT_EQ(car.get<game::braketextscript>()->braketxt.get(), &w.object(paths::kBrakeHint));
+    }
+    // The star effect the contact handler took is the selected car's.
+    EXPECT_EQ(w.car().get<game::OverLapSphere>()->starParticles.get(), w.car().child(1));
+}
+
+TEST_P(ArenaSceneOfMode, ShowsWhatAPlayerSeesAndLaysOutEveryPanel) {
+    const int mode = GetParam();
+    SceneWorld w;
+    w.start(mode, 1);
+    for (sc::Object* o : allObjects(w.engine)) {
+        const bool ui = o->get<sc::Button>() || o->get<sc::Text>() || o->get<sc::Image>() || o->get<sc::Slider>();
+        if (ui) {
+            EXPECT_TRUE(o->rect) << o->path() << " has no layout";
+        }
+        if (auto* b = o->get<sc::Button>()) {
+            EXPECT_FALSE(b->listeners().empty()) << o->path() << " does nothing";
+        }
+        // Solid things the car can hit are drawn; a car's shell is drawn by its body child.
+        for (sc::Collider* c : o->getAll<sc::Collider>()) {
+            if (!c->isTrigger() && !o->get<sc::CarController>()) {
+                EXPECT_TRUE(o->visual) << o->path() << " collides but is not drawn";
+            }
         }
     }
-    void start(int mode, int level, int vehicle = 1) {
-        prefs.setInt(game::keys::mode, mode);
-        prefs.setInt(game::keys::levelNo(mode), level);
-        prefs.setInt(game::keys::selectedVehicle, vehicle);
-        game::Selections::selectedLevelNo = level;
-        engine.scenes().load("mode" + std::to_string(mode));
-        engine.frame();
-        engine.frame();
-    }
-    game::GameManager& gm() { return *game::GameManager::instance.get(); }
-    sc::Object& car() { return *gm().activeCar(); }
+    for (const char* panel : {paths::kPausePanel, paths::kCompletePanel, paths::kFailedPanel, paths::kRewardedPanel,
+                              paths::kLoadingPanel, paths::kControlPanel, paths::kDebugPanel, paths::kHud})
+        EXPECT_TRUE(w.object(panel).rect) << panel;
+}
 
-    std::shared_ptr<sc::bullet::BulletWorld> physics;
+TEST_P(ArenaSceneOfMode, EveryLevelNumberStartsOnItsOwnTrack) {
+    const int mode = GetParam();
+    for (int number = 1; number <= game::arenaLevelCount(mode); ++number) {
+        SCOPED_TRACE("level " + std::to_string(number));
+        SceneWorld w;
+        w.start(mode, number);
+        game::GameManager& gm = w.gm();
+        // Mode 4 replays levels 13 to 15 as one of levels 3 to 11.
+        if (mode == 4 && number > 12) {
+            EXPECT_GE(gm.activeLevelNo, 2);
+            EXPECT_LE(gm.activeLevelNo, 10);
+        } else {
+            EXPECT_EQ(gm.activeLevelNo, number - 1);
+        }
+        for (size_t i = 0; i < gm.levels.size(); ++i)
+            EXPECT_EQ(gm.levels[i]->levelObject->activeSelf(), int(i) == gm.activeLevelNo);
+        game::LevelsInfo& info = *gm.activeLevel();
+        EXPECT_EQ(gm.starPosition.get(), info.carSpawnPosition.get());
+        EXPECT_LT(distance(w.car().position(), info.carSpawnPosition->position()), 0.3f);
+        EXPECT_TRUE(info.finishpointcam);
+        EXPECT_EQ(info.levelcamopos.size(), tagged(w.level(), "jumpcollider").size());
+        EXPECT_EQ(tagged(w.level(), "Finish").size() + tagged(w.level(), "finish2").size(), 1u);
+        EXPECT_EQ(static_cast<bool>(info.enemyCar), mode == 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ArenaSceneOfMode, ::testing::Range(1, 6));
+
+TEST(ArenaScene, RegistersFromTheContentDirectoryAndRefusesBadData) {
     sc::MemoryPrefs prefs;
     sc::FakeClock clock;
-    sc::Engine engine;
+    sc::Engine engine({scenetest::kFrame, 1, &prefs, &clock});
+    EXPECT_NO_THROW(engine.scenes().add("mode3", game::arenaSceneBuilder(3, STUNTCAR_DATA_DIR)));
+    const auto empty = std::filesystem::path(::testing::TempDir()) / "no-content";
+    std::filesystem::create_directories(empty);
+    try {
+        game::arenaSceneBuilder(3, empty);
+        FAIL() << "built from a directory without content";
+    } catch (const game::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("cars.json"), std::string::npos) << e.what();
+    }
+}
+
+// ---------------------------------------------------------------- contact rules, end to end
+
+TEST(ArenaContacts, AJumpSlowsTimeMovesTheCameraAndLandingEndsIt) {
+    SceneWorld w;
+    w.start(1, 1);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    auto& contacts = *w.car().get<game::OverLapSphere>();
+    sc::Object& shot = *w.gm().activeLevel()->levelcamopos[0];
+    sc::Object* volume = tagged(w.level(), "jumpcollider").front();
+    ASSERT_TRUE(w.runUntil([&] { return contacts.inair; }, 30));
+    EXPECT_FLOAT_EQ(w.engine.time().timeScale(), 0.3f);
+    EXPECT_EQ(w.gm().m_cam->object().position(), shot.position());
+    EXPECT_EQ(w.gm().m_cam->object().get<sc::ChaseCamera>()->view, sc::ChaseCamera::View::LookAt);
+    EXPECT_FALSE(volume->activeSelf()) << "a jump volume fires once";
+    // The brake hint of the first levels shows at the jump.
+    EXPECT_TRUE(w.object(paths::kBrakeHint).activeSelf());
+
+    const double tookOff = w.realTime();
+    ASSERT_TRUE(w.runUntil([&] { return !contacts.inair; }, 10));
+    EXPECT_LT(w.realTime() - tookOff, 5.0) << "ended by the landing deck, not by the time-out";
+    EXPECT_FLOAT_EQ(w.engine.time().timeScale(), 1);
+    EXPECT_EQ(w.gm().m_cam->object().get<sc::ChaseCamera>()->view, sc::ChaseCamera::View::SmoothFollow);
+    // Coming down on the deck after the gap (its front over the deck's edge at least).
+    sc::Object* deck = w.level().find("Track/Piece4_Deck");
+    ASSERT_TRUE(deck);
+    const float deckStart = deck->position().z - deck->get<sc::BoxCollider>()->size().z / 2;
+    EXPECT_GT(w.car().position().z + 2.5f, deckStart);
+    EXPECT_LT(w.car().position().z, deckStart + 20);
+    w.runSeconds(3);
+    EXPECT_FALSE(w.object(paths::kBrakeHint).activeSelf()) << "the hint goes away again";
+}
+
+struct FinishCase {
+    int mode, level;
+    const char* tag;
+    double completesAfter;  // game seconds from crossing the line
 };
 
-TEST(ArenaSceneExperiment, DriveMode1Level1) {
+class ArenaFinish : public ::testing::TestWithParam<FinishCase> {};
+
+TEST_P(ArenaFinish, CompletesTheLevelOnItsTimeline) {
+    const FinishCase c = GetParam();
     SceneWorld w;
-    int mode = std::getenv("EXP_MODE") ? std::atoi(std::getenv("EXP_MODE")) : 1;
-    int lvl = std::getenv("EXP_LEVEL") ? std::atoi(std::getenv("EXP_LEVEL")) : 1;
-    w.start(mode, lvl);
-    if (mode == 2) { w.gm().VsPanelOk(); w.gm().StartWaitforstart(); }
+    w.start(c.mode, c.level);
+    ASSERT_EQ(tagged(w.level(), c.tag).size(), 1u);
     ASSERT_TRUE(game::setAutopilot(w.engine, true));
-    auto* c = w.car().get<sc::CarController>();
-    auto* rd = w.car().get<game::RouteDriver>();
-    auto* os = w.car().get<game::OverLapSphere>();
-    sc::Object* enemy = w.gm().activeLevel()->enemyCar.get();
-    for (int i = 0; i < 64 * 40; ++i) {
-        w.engine.frame();
-        if (i % 16 == 0) {
-            if (enemy) { sc::Vec3 q = enemy->position(); std::printf("   enemy (%.2f %.2f %.2f) v=%.2f\n", q.x, q.y, q.z, enemy->get<sc::CarController>()->speed()); }
-            sc::Vec3 p = w.car().position();
-            std::printf("t=%.2f real=%.2f pos=(%.2f %.2f %.2f) v=%.2f next=%zu/%zu thr=%.2f brk=%.2f st=%.2f ts=%.1f air=%d done=%d fail=%d\n",
-                        w.engine.time().time(), w.engine.time().unscaledTime(), p.x, p.y, p.z, c->speed(), rd->nextWaypoint(),
-                        rd->waypoints.size(), c->throttleInput, c->brakeInput, c->steerInput, w.engine.time().timeScale(),
-                        os->inair, w.gm().isCompleted, w.gm().failedtime());
-        }
-        if (w.gm().isCompleted) break;
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isPassed; }, 90));
+    const double crossed = w.gameTime();
+    EXPECT_FALSE(w.gm().resetButton->activeSelf()) << "no reset once across the line";
+    EXPECT_TRUE(w.object(paths::kFinishEffect).activeSelf());
+    // The finish effect's event hides the driving controls half a second later.
+    EXPECT_TRUE(w.gm().controlPanel->activeSelf());
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isCompleted; }, 10));
+    EXPECT_NEAR(w.gameTime() - crossed, c.completesAfter, 0.05);
+    EXPECT_FALSE(w.gm().controlPanel->activeSelf());
+    EXPECT_TRUE(w.gm().levelcompletePanel->activeSelf());
+    EXPECT_EQ(w.prefs.getInt(game::keys::totalEarning), 600);
+    EXPECT_EQ(w.object(paths::kCompleteCoins).get<sc::Text>()->text, "600");
+    if (std::string(c.tag) == "finish2") {
+        EXPECT_TRUE(w.body().isKinematic()) << "the car froze";
+        EXPECT_LT(distance(w.gm().m_cam->object().position(), w.gm().activeLevel()->finishpointcam->position()), 0.01f);
+        sc::Object& lookAt = w.object(paths::kFinishLookAtCamera);
+        EXPECT_TRUE(lookAt.activeSelf());
+        EXPECT_EQ(lookAt.get<game::LookAtScript>()->target.get(), &w.car());
+    }
+    // The second completion call of a flight finish changes nothing.
+    w.runSeconds(5);
+    EXPECT_EQ(w.prefs.getInt(game::keys::totalEarning), 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ArenaFinish,
+                         ::testing::Values(FinishCase{1, 1, "Finish", 7.0}, FinishCase{3, 1, "finish2", 3.3}));
+
+TEST(ArenaContacts, AStarIsCollectedWhereItStands) {
+    SceneWorld w;
+    w.start(1, 1);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    sc::Object* star = w.level().find("Props/Star1");
+    ASSERT_TRUE(star);
+    const sc::Vec3 at = star->position();
+    const size_t mark = w.engine.audio().mark();
+    sc::Ref<sc::Object> ref = star;
+    ASSERT_TRUE(w.runUntil([&] { return !ref; }, 20));
+    sc::Object& effect = *w.car().child(1);
+    EXPECT_TRUE(effect.activeSelf());
+    EXPECT_EQ(effect.position(), at);
+    bool coin = false;
+    for (auto& p : w.engine.audio().since(mark)) coin |= p.clip == "sfx/coin";
+    EXPECT_TRUE(coin);
+    EXPECT_EQ(w.prefs.getInt(game::keys::totalEarning), 0) << "stars are not coins";
+}
+
+TEST(ArenaContacts, ACheckpointBecomesWhereResetPutsTheCarAndTheAutopilotCarriesOn) {
+    SceneWorld w;
+    w.start(1, 1);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    sc::Object& checkpoint = *tagged(w.level(), "checkPoint").front();
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().starPosition.get() == &checkpoint; }, 60));
+    w.runSeconds(0.7);  // the finish line is 24 m on
+    ASSERT_GT(distance(w.car().position(), checkpoint.position()), 10);
+    ASSERT_TRUE(w.button(paths::kResetButton).click()) << w.button(paths::kResetButton).whyNotClickable();
+    EXPECT_LT(distance(w.car().position(), checkpoint.position()), 0.01f);
+    w.engine.frame();
+    EXPECT_LT(distance(w.car().position(), checkpoint.position()), 0.5f);
+    EXPECT_LT(w.body().velocity().length(), 0.5f);
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isPassed; }, 30)) << "driven on from the checkpoint";
+}
+
+TEST(ArenaContacts, ALooseBoxTurnsSolidAndIsKnockedAway) {
+    SceneWorld w;
+    w.start(1, 2);
+    sc::Object& box = *tagged(w.level(), "box").front();
+    const sc::Vec3 at = box.position();
+    ASSERT_TRUE(box.get<sc::BoxCollider>()->isTrigger());
+    ASSERT_FALSE(box.get<sc::RigidBody>());
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    ASSERT_TRUE(w.runUntil([&] { return !box.get<sc::BoxCollider>()->isTrigger(); }, 60));
+    EXPECT_TRUE(box.get<sc::RigidBody>());
+    w.runSeconds(1);
+    EXPECT_GT(distance(box.position(), at), 1) << "the car knocked it over";
+    EXPECT_EQ(w.gm().failedtime(), 0);
+}
+
+class ArenaFailVolume : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ArenaFailVolume, FailsTheLevelOnlyBeforeTheFinish) {
+    const bool afterFinish = GetParam();
+    SceneWorld w;
+    w.start(1, 1);
+    if (afterFinish) {
+        ASSERT_TRUE(game::setAutopilot(w.engine, true));
+        ASSERT_TRUE(w.runUntil([&] { return w.gm().isPassed; }, 60));
+    }
+    // Dropped into the gap, through its fail volume and the net under the level.
+    sc::Object* gap = w.level().find("Track/Piece3_GapFail");
+    ASSERT_TRUE(gap);
+    w.teleport(gap->position() + sc::Vec3{0, 4, 0});
+    w.runSeconds(4);
+    if (afterFinish) {
+        EXPECT_EQ(w.gm().failedtime(), 0);
+        EXPECT_FALSE(w.gm().rewardedpanel->activeSelf());
+    } else {
+        EXPECT_GE(w.gm().failedtime(), 1);
+        EXPECT_TRUE(w.gm().rewardedpanel->activeSelf()) << "the first failure offers the second chance";
     }
 }
 
-TEST(ArenaSceneExperiment, DriveAll) {
-    for (int mode = 1; mode <= 5; ++mode) {
-        for (int level = 1; level <= game::arenaLevelCount(mode); ++level) {
-            SceneWorld w;
-            w.start(mode, level);
-            if (!game::GameManager::instance) {
-                for (auto& l : w.engine.log().since(0)) std::printf("LOG %s\n", l.text.c_str());
-                FAIL();
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfter, ArenaFailVolume, ::testing::Bool());
+
+// ---------------------------------------------------------------- hazards
+
+// Where a hazard's solid parts reach, in the road's frame: metres right of the centre line
+// and metres above the road, over every collider of the hazard (box corners; cylinders by
+// their bounding box).
+struct Reach {
+    float minLat = 1e9f, maxLat = -1e9f, minUp = 1e9f, maxUp = -1e9f;
+};
+
+Reach reachOf(sc::Object& hazard, sc::Vec3 centre, sc::Vec3 right) {
+    Reach r;
+    std::function<void(sc::Object&)> walk = [&](sc::Object& o) {
+        for (sc::Collider* c : o.getAll<sc::Collider>()) {
+            sc::Vec3 half;
+            if (auto* b = dynamic_cast<sc::BoxCollider*>(c)) half = b->size() * 0.5f;
+            else if (auto* y = dynamic_cast<sc::CylinderCollider*>(c)) half = {y->radius(), y->height() / 2, y->radius()};
+            else continue;
+            for (int k = 0; k < 8; ++k) {
+                sc::Vec3 local = c->center() + sc::Vec3{k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z};
+                sc::Vec3 world = o.transformPoint(local) - centre;
+                float lat = dot(world, right), up = world.y;
+                r.minLat = std::min(r.minLat, lat), r.maxLat = std::max(r.maxLat, lat);
+                r.minUp = std::min(r.minUp, up), r.maxUp = std::max(r.maxUp, up);
             }
-            if (mode == 2) {
-                w.gm().VsPanelOk();
-                w.gm().StartWaitforstart();
-            }
-            game::setAutopilot(w.engine, true);
-            int frames = 0;
-            int firstFail = -1;
-            double passT = -1;
-            bool home = false;
-            for (; frames < 64 * 120; ++frames) {
-                w.engine.frame();
-                if (!game::GameManager::instance) { home = true; break; }
-                if (w.gm().failedtime() > 0 && firstFail < 0) firstFail = frames;
-                if (w.gm().isPassed && passT < 0) passT = w.engine.time().time();
-                if (w.gm().isCompleted) break;
-            }
-            if (home) { std::printf("mode %d level %d: went home at %.1f pass=%.1f\n", mode, level, w.engine.time().time(), passT); std::fflush(stdout); continue; }
-            sc::Vec3 p = w.car().position();
-            std::printf("mode %d level %2d %-14s: completed=%d passAt=%.1f t=%.1f fails=%d firstFail=%.1f pos=(%.1f %.1f %.1f) gen=%d\n", mode, level,
-                        content(mode)->levels.levels[size_t(level - 1)].name.c_str(), w.gm().isCompleted, passT,
-                        w.engine.time().time(), w.gm().failedtime(), firstFail / 64.0, p.x, p.y, p.z,
-                        content(mode)->levels.levels[size_t(level - 1)].generated);
-            std::fflush(stdout);
+        }
+        for (sc::Object* ch : o.children()) walk(*ch);
+    };
+    walk(hazard);
+    return r;
+}
+
+class ArenaHazards : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(ArenaHazards, EachBlocksItsSideOfTheRoadAndSparesTheRouteLane) {
+    const auto [mode, number] = GetParam();
+    SceneWorld w;
+    w.start(mode, number);
+    const game::TrackLayout& layout = scenetest::content(mode)->layouts[size_t(number - 1)];
+    const game::LevelDef& def = scenetest::content(mode)->levels.levels[size_t(number - 1)];
+    struct Watched {
+        sc::Object* object;
+        sc::Vec3 centre, right;
+        float halfWidth, lane;
+        bool reachedRoad = false;
+    };
+    std::vector<Watched> hazards;
+    for (const game::PropPlacement& p : layout.props) {
+        const char* type = game::propTypeName(p.shape);
+        std::string name = std::string(1, char(std::toupper(type[0]))) + (type + 1) + std::to_string(p.index + 1);
+        if (name.rfind("Hammer", 0) && name.rfind("Pendulum", 0) && name.rfind("LiftFan", 0) &&
+            name.rfind("SweepFan", 0) && name.rfind("Rotor", 0))
+            continue;
+        sc::Object* o = w.level().find("Props/" + name);
+        ASSERT_TRUE(o) << name;
+        const auto& piece = def.pieces[size_t(p.piece)];
+        ASSERT_TRUE(piece.lane) << name << ": a hazard's piece names the lane that is safe";
+        hazards.push_back({o, p.position - p.right * p.offset, p.right, p.width / 2, *piece.lane});
+    }
+    ASSERT_FALSE(hazards.empty());
+    // A car in the route's lane: 1 m either side of it, up to 1.6 m above the road.
+    for (int frame = 0; frame < scenetest::kFramesPerSecond * 12; ++frame) {
+        w.engine.frame();
+        if (frame % 4) continue;
+        for (Watched& h : hazards) {
+            Reach r = reachOf(*h.object, h.centre, h.right);
+            const bool carHeight = r.minUp < 1.6f && r.maxUp > 0.1f;
+            if (carHeight && r.minLat < h.halfWidth && r.maxLat > -h.halfWidth) h.reachedRoad = true;
+            const bool inLane = r.minLat < h.lane + 1.0f && r.maxLat > h.lane - 1.0f;
+            ASSERT_FALSE(carHeight && inLane) << h.object->path() << " reaches into the route's lane at "
+                                              << w.gameTime() << " s: " << r.minLat << ".." << r.maxLat << " m across, "
+                                              << r.minUp << ".." << r.maxUp << " m up";
+        }
+    }
+    for (const Watched& h : hazards) EXPECT_TRUE(h.reachedRoad) << h.object->path() << " never comes onto the road";
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, ArenaHazards,
+                         ::testing::Values(std::make_tuple(1, 3), std::make_tuple(3, 1), std::make_tuple(3, 2),
+                                           std::make_tuple(3, 3), std::make_tuple(4, 3), std::make_tuple(5, 3)));
+
+// ---------------------------------------------------------------- controls
+
+TEST(ArenaControls, PauseAndResumeThroughTheButtons) {
+    SceneWorld w;
+    w.start(1, 1);
+    ASSERT_TRUE(w.button(paths::kPauseButton).click());
+    EXPECT_EQ(w.engine.time().timeScale(), 0);
+    EXPECT_TRUE(w.object(paths::kPausePanel).activeSelf());
+    EXPECT_EQ(w.engine.audio().listenerVolume(), 0);
+    ASSERT_TRUE(w.button(paths::kPauseResumeButton).click());
+    EXPECT_EQ(w.engine.time().timeScale(), 1);
+    EXPECT_FALSE(w.object(paths::kPausePanel).activeSelf());
+    EXPECT_TRUE(w.gm().MusicBg->activeSelf());
+}
+
+TEST(ArenaControls, ErasingProgressIsOnNoScreenAPlayerReaches) {
+    SceneWorld w;
+    w.start(1, 1);
+    EXPECT_FALSE(w.button(paths::kDeletePrefsButton).whyNotClickable().empty());
+    for (sc::Object* o : allObjects(w.engine)) {
+        auto* b = o->get<sc::Button>();
+        if (!b || o->path() == paths::kDeletePrefsButton) continue;
+        for (auto& l : b->listeners()) {
+            EXPECT_EQ(l.description.find("deletepref"), std::string::npos) << o->path();
         }
     }
 }
+
+TEST(ArenaControls, TheKeysAndTheOnScreenControlsDriveTheCar) {
+    SceneWorld w;
+    w.start(1, 1);
+    EXPECT_EQ(w.object(paths::kAccelerateButton).get<game::KeyControl>()->key, sc::key::UpArrow);
+    w.engine.input().press(sc::key::W);
+    w.runSeconds(3);
+    EXPECT_GT(w.controller().speed(), 8);
+    w.engine.input().release(sc::key::W);
+    w.engine.input().press(sc::key::S);
+    w.runSeconds(0.1);
+    EXPECT_EQ(w.controller().brakeInput, 1);
+    w.engine.input().release(sc::key::S);
+    // A handbrake the finish pulled stays on when the player lets go of nothing.
+    w.controller().handbrakeInput = 1;
+    w.runSeconds(0.5);
+    EXPECT_EQ(w.controller().handbrakeInput, 1);
+    // The nitro control holds N: flames, the camera effect and the vignette come on.
+    w.engine.input().press(sc::key::N);
+    w.runSeconds(0.2);
+    EXPECT_TRUE(w.object(paths::kNitroEffect).activeSelf());
+    EXPECT_TRUE(w.object(paths::kNitroVignette).activeSelf());
+    EXPECT_EQ(w.button(paths::kPauseButton).whyNotClickable(), "") << "the vignette takes no touches";
+    w.engine.input().release(sc::key::N);
+    ASSERT_TRUE(w.button(paths::kNitroButton).click());
+    EXPECT_TRUE(w.car().find("Exhaust1")->activeSelf()) << "the nitro tap puffs the exhaust";
+}
+
+// ---------------------------------------------------------------- the versus race
+
+TEST(ArenaVersus, TheVersusPanelStartsTheRaceAndTheRivalDrives) {
+    SceneWorld w;
+    w.start(2, 2);
+    game::LevelsInfo& info = *w.gm().activeLevel();
+    sc::Object& rival = *info.enemyCar;
+    EXPECT_TRUE(w.gm().vsPanel->activeSelf());
+    EXPECT_FALSE(w.gm().V_camlocation->activeSelf());
+    // The rival waits on the grid beside the player, held until the race starts.
+    EXPECT_TRUE(rival.activeInHierarchy());
+    EXPECT_TRUE(rival.get<sc::RigidBody>()->isKinematic());
+    for (size_t i = 0; i < w.gm().levels.size(); ++i) {
+        if (int(i) != w.gm().activeLevelNo) {
+            EXPECT_FALSE(w.gm().levels[i]->enemyCar->activeSelf());
+        }
+    }
+
+    ASSERT_TRUE(w.pressVsOk());
+    EXPECT_FALSE(w.gm().vsPanel->activeSelf());
+    EXPECT_TRUE(w.gm().V_camlocation->activeSelf());
+    sc::Text& lights = *w.object(paths::kCountdownText).get<sc::Text>();
+    const double pressed = w.gameTime();
+    const sc::Vec3 grid = rival.position();
+    ASSERT_TRUE(w.runUntil([&] { return lights.text == "GO!"; }, 6));
+    EXPECT_NEAR(w.gameTime() - pressed, 5, 0.05);
+    w.engine.frame();
+    EXPECT_FALSE(rival.get<sc::RigidBody>()->isKinematic());
+    w.runSeconds(3);
+    EXPECT_GT(distance(rival.position(), grid), 15) << "the rival drives its route";
+    EXPECT_FALSE(w.object(paths::kCountdownText).activeSelf());
+}
+
+class ArenaRivalWins : public ::testing::TestWithParam<int> {};
+
+TEST_P(ArenaRivalWins, ARivalFinishingFirstFailsThePlayerOnce) {
+    SceneWorld w;
+    w.start(2, GetParam());
+    ASSERT_TRUE(w.pressVsOk());
+    sc::Text& position = *w.object(paths::kPositionText).get<sc::Text>();
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().failedtime() > 0; }, 90));
+    w.runSeconds(0.5);
+    EXPECT_EQ(position.text, "2nd");
+    // One arrival, one failure: the second-chance offer, not the failure screen.
+    EXPECT_EQ(w.gm().failedtime(), 1);
+    EXPECT_TRUE(w.gm().rewardedpanel->activeSelf());
+    EXPECT_FALSE(w.gm().levelfailedPanel->activeSelf());
+}
+
+// Level 1 ends with a "Finish" line, level 3 with a "finish2" line.
+INSTANTIATE_TEST_SUITE_P(BothFinishKinds, ArenaRivalWins, ::testing::Values(1, 3));
+
+TEST(ArenaVersus, APlayerWhoWinsStaysFirst) {
+    SceneWorld w;
+    w.start(2, 1);
+    ASSERT_TRUE(w.pressVsOk());
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isCompleted; }, 90));
+    EXPECT_EQ(w.object(paths::kPositionText).get<sc::Text>()->text, "1st");
+    EXPECT_EQ(w.gm().failedtime(), 0);
+}
+
+TEST(ArenaDeterminism, TheSameDriveEndsInTheSameStateBitForBit) {
+    auto drive = [] {
+        SceneWorld w;
+        w.start(1, 2);
+        game::setAutopilot(w.engine, true);
+        w.runSeconds(15);
+        return std::make_tuple(w.car().position(), w.car().rotation(), w.body().velocity(), w.gm().isPassed);
+    };
+    const auto a = drive();
+    const auto b = drive();
+    EXPECT_EQ(std::get<0>(a), std::get<0>(b));
+    EXPECT_EQ(std::get<1>(a), std::get<1>(b));
+    EXPECT_EQ(std::get<2>(a), std::get<2>(b));
+    EXPECT_EQ(std::get<3>(a), std::get<3>(b));
+}
+
+// ---------------------------------------------------------------- every level can be won
+
+class EveryArenaLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(EveryArenaLevel, IsFinishedByTheAutopilotFromItsSpawn) {
+    const auto [mode, number] = GetParam();
+    SceneWorld w;
+    w.start(mode, number);
+    if (mode == 2) {
+        ASSERT_TRUE(w.pressVsOk());
+    }
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    const double start = w.gameTime();
+    // Simulated seconds: the longest level takes the default car about 48.
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isPassed; }, 75)) << w.levelDef(mode).name;
+    EXPECT_EQ(w.gm().failedtime(), 0) << "no fall and no hazard on the way";
+    EXPECT_LT(w.gameTime() - start, 75);
+}
+
+std::vector<std::tuple<int, int>> everyLevel() {
+    std::vector<std::tuple<int, int>> out;
+    for (int mode = 1; mode <= 5; ++mode)
+        for (int number = 1; number <= game::arenaLevelCount(mode); ++number) out.emplace_back(mode, number);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, EveryArenaLevel, ::testing::ValuesIn(everyLevel()),
+                         [](const auto& p) {
+                             return "mode" + std::to_string(std::get<0>(p.param)) + "_level" +
+                                    std::to_string(std::get<1>(p.param));
+                         });
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The arena level files, their generator and the track layout, without a scene.
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -191,7 +192,12 @@ TEST_P(LevelFileErrors, NameTheFileTheFieldAndTheExpectation) {
     doc["levelCount"] = game::arenaLevelCount(c.mode);
     if (c.mode == 2) doc["levels"][0]["opponent"] = json::parse(R"({ "car": 1, "pace": 0.9 })");
     c.change(doc);
-    auto file = std::filesystem::path(::testing::TempDir()) / ("mode" + std::to_string(c.mode) + ".json");
+    // A directory per case: the cases run in parallel processes.
+    auto dir = std::filesystem::path(::testing::TempDir()) /
+               ("levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(
+                                 std::string("NameTheFileTheFieldAndTheExpectation/").size()));
+    std::filesystem::create_directories(dir);
+    auto file = dir / ("mode" + std::to_string(c.mode) + ".json");
     {
         std::ofstream out(file);
         out << doc.dump(2);
@@ -261,10 +267,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "levels[0].opponent.car", "from 0 to 5", 2},
         BadFile{"an unknown hazard for the generator",
                 [](json& d) { d["generator"]["hazards"] = json::array({"laser"}); }, "generator.hazards[0]",
-                "expected one of: hammer"}));
+                "expected one of: hammer"}),
+    [](const ::testing::TestParamInfo<BadFile>& p) {
+        // "a misspelt field" -> "AMisspeltField"
+        std::string name;
+        bool upper = true;
+        for (const char* c = p.param.what; *c; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+        return name;
+    });
 
 TEST(LevelFiles, OneThatIsNotJsonOrMissingIsNamed) {
-    auto file = std::filesystem::path(::testing::TempDir()) / "mode4.json";
+    auto dir = std::filesystem::path(::testing::TempDir()) / "levels-not-json";
+    std::filesystem::create_directories(dir);
+    auto file = dir / "mode4.json";
     {
         std::ofstream out(file);
         out << "{ \"mode\": 4, ";

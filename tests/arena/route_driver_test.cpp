@@ -54,12 +54,12 @@ struct Flat {
     sc::Engine engine;
 };
 
-// Distance from p to the polyline of the route, horizontally.
+// Distance from p to the polyline from the origin through the route, horizontally.
 float offRoute(const std::vector<RoutePoint>& route, sc::Vec3 p) {
     float best = 1e9f;
     sc::Vec3 q{p.x, 0, p.z};
-    for (size_t i = 1; i < route.size(); ++i) {
-        sc::Vec3 a = route[i - 1].position, b = route[i].position;
+    for (size_t i = 0; i < route.size(); ++i) {
+        sc::Vec3 a = i == 0 ? sc::Vec3{} : route[i - 1].position, b = route[i].position;
         sc::Vec3 ab = b - a;
         float t = std::clamp(dot(q - a, ab) / ab.lengthSquared(), 0.0f, 1.0f);
         best = std::min(best, distance(q, a + ab * t));
@@ -67,29 +67,35 @@ float offRoute(const std::vector<RoutePoint>& route, sc::Vec3 p) {
     return best;
 }
 
-TEST(RouteDriver, FollowsTheRouteSlowsForASharpCornerAndStopsAtTheEnd) {
+TEST(RouteDriver, FollowsTheRouteSlowsForASharpBendAndStopsAtTheEnd) {
     Flat w;
     for (int z = 10; z <= 100; z += 10) w.route.push_back({{0, 0, float(z)}, 20});
-    w.route.back().speed = 8;  // a right-angle corner
-    for (int x = 10; x <= 80; x += 10) w.route.push_back({{float(x), 0, 100}, 20});
-    w.route.push_back({{100, 0, 100}, 0});
+    // A right-hand quarter bend of 20 m radius, taken at 10 m/s.
+    const sc::Vec3 centre{20, 0, 100};
+    for (int deg = 10; deg <= 90; deg += 10) {
+        float a = float(deg) * sc::kDegToRad;
+        w.route.push_back({centre + sc::Vec3{-20 * std::cos(a), 0, 20 * std::sin(a)}, 10});
+    }
+    for (int x = 30; x <= 90; x += 10) w.route.push_back({{float(x), 0, 120}, 20});
+    w.route.push_back({{110, 0, 120}, 0});
     w.start();
 
-    float fastest = 0, cornerSpeed = 1e9f, worstOff = 0;
+    float fastest = 0, bendSpeed = 0, worstOff = 0;
     for (int i = 0; i < 64 * 40 && !w.driver->finished(); ++i) {
         w.engine.frame();
         sc::Vec3 p = w.car->position();
         fastest = std::max(fastest, w.speed());
         worstOff = std::max(worstOff, offRoute(w.route, p));
-        if (distance(sc::Vec3{p.x, 0, p.z}, {0, 0, 100}) < 6) cornerSpeed = std::min(cornerSpeed, w.speed());
+        // From the bend's first point to 60° round it.
+        if (p.z > 103.5f && p.x < 10) bendSpeed = std::max(bendSpeed, w.speed());
     }
     ASSERT_TRUE(w.driver->finished());
-    EXPECT_GT(fastest, 17) << "it speeds up on the straights";
-    EXPECT_LT(cornerSpeed, 8 + 2.5f) << "it braked before the corner";
-    EXPECT_LT(worstOff, 3.5f) << "it kept to the route";
+    EXPECT_GT(fastest, 18) << "it speeds up on the straights";
+    EXPECT_LT(bendSpeed, 10 + 1.5f) << "it braked before the bend";
+    EXPECT_LT(worstOff, 2.0f) << "it kept to the route";
     w.engine.advance(4);
     EXPECT_LT(std::fabs(w.speed()), 0.3f) << "and stands after the last point";
-    EXPECT_LT(distance(w.car->position(), {100, w.car->position().y, 100}), 8);
+    EXPECT_LT(distance(w.car->position(), {110, w.car->position().y, 120}), 8);
     EXPECT_EQ(w.controller().brakeInput, 1);
 }
 

@@ -1,0 +1,769 @@
+#include "scenes/arena_scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "arena/ai_car.hpp"
+#include "arena/ai_cartrigger.hpp"
+#include "arena/car_particles.hpp"
+#include "arena/fanmovement.hpp"
+#include "arena/fans_rotation.hpp"
+#include "arena/fanverticalmov.hpp"
+#include "arena/finish.hpp"
+#include "arena/game_manager.hpp"
+#include "arena/hammar.hpp"
+#include "arena/hammar2.hpp"
+#include "arena/helicoperfan.hpp"
+#include "arena/levels_info.hpp"
+#include "arena/look_at_script.hpp"
+#include "arena/opponentscrit.hpp"
+#include "arena/over_lap_sphere.hpp"
+#include "core/content_error.hpp"
+#include "core/instance_ref.hpp"
+#include "frontend/loadingscript.hpp"
+#include "frontend/sounds.hpp"
+#include "frontend/ui_layout.hpp"
+#include "level/audio_script.hpp"
+#include "level/braketextscript.hpp"
+#include "level/slider_decrement.hpp"
+#include "level/vehicle_nitro.hpp"
+#include "platform/camera.hpp"
+#include "platform/camera_rig.hpp"
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/vehicle.hpp"
+
+namespace game {
+
+// ---------------------------------------------------------------- scene-side helpers
+
+void PlayerDriving::onPhysicsTick() {
+    auto* car = get<sc::CarController>();
+    if (!car) return;
+    if (auto* autopilot = get<RouteDriver>(); autopilot && autopilot->enabled()) return;
+    const sc::Input& in = engine().input();
+    auto held = [&](int a, int b) { return in.keyHeld(a) || in.keyHeld(b); };
+    const bool up = held(sc::key::W, sc::key::UpArrow);
+    const bool down = held(sc::key::S, sc::key::DownArrow);
+    const bool left = held(sc::key::A, sc::key::LeftArrow);
+    const bool right = held(sc::key::D, sc::key::RightArrow);
+    car->steerInput = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    if (down) {
+        // The brake pedal until the car stands, then reverse.
+        const bool rolling = car->speed() > 1;
+        car->brakeInput = rolling ? 1.0f : 0.0f;
+        car->throttleInput = rolling ? 0.0f : -1.0f;
+    } else {
+        car->brakeInput = 0;
+        car->throttleInput = up ? 1.0f : 0.0f;
+    }
+    // Only release a handbrake the player pulled: the finish pulls it too.
+    if (in.keyHeld(sc::key::Space)) {
+        car->handbrakeInput = 1;
+        pulledHandbrake_ = true;
+    } else if (pulledHandbrake_) {
+        car->handbrakeInput = 0;
+        pulledHandbrake_ = false;
+    }
+}
+
+void AutoHide::onEnabled() { startRoutine(hideLater()); }
+
+sc::Routine AutoHide::hideLater() {
+    co_await sc::WaitRealSeconds{realSeconds};
+    object().setActive(false);
+}
+
+void AnimationEvent::onEnabled() { startRoutine(fire()); }
+
+sc::Routine AnimationEvent::fire() {
+    co_await sc::WaitSeconds{delay};
+    if (call) call();
+}
+
+void RaceCountdown::onEnabled() { startRoutine(run()); }
+
+sc::Routine RaceCountdown::run() {
+    sc::Text* text = get<sc::Text>();
+    auto show = [text](const char* s) {
+        if (text) text->text = s;
+    };
+    auto say = [this](void (AudioScript::*clip)(), const char* what) {
+        callInstance(AudioScript::instance, log(), what, clip);
+    };
+    // The opponent is held for 5 s of game time; the lights count down its last three.
+    show("");
+    co_await sc::WaitSeconds{2};
+    show("3");
+    say(&AudioScript::PlaythreeSound, "AudioScript.PlaythreeSound");
+    co_await sc::WaitSeconds{1};
+    show("2");
+    say(&AudioScript::PlaytwoSound, "AudioScript.PlaytwoSound");
+    co_await sc::WaitSeconds{1};
+    show("1");
+    say(&AudioScript::PlayoneSound, "AudioScript.PlayoneSound");
+    co_await sc::WaitSeconds{1};
+    show("GO!");
+    say(&AudioScript::PlaygoSound, "AudioScript.PlaygoSound");
+    co_await sc::WaitSeconds{1};
+    object().setActive(false);
+}
+
+// ---------------------------------------------------------------- content
+
+std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode) {
+    auto content = std::make_shared<ArenaContent>();
+    const std::filesystem::path carsFile = contentDir / "cars.json";
+    content->roster = CarRoster::load(carsFile);
+    for (size_t i = 0; i < content->roster.cars.size(); ++i) {
+        try {
+            content->tunings.push_back(sc::CarTuning::fromJson(content->roster.cars[i].tuning));
+        } catch (const std::invalid_argument& e) {
+            throw ContentError(carsFile, "cars[" + std::to_string(i) + "].tuning", e.what());
+        }
+    }
+    content->levels = loadModeLevels(modeLevelsFile(contentDir, mode), mode, static_cast<int>(content->roster.cars.size()));
+    for (const LevelDef& level : content->levels.levels)
+        content->layouts.push_back(layoutTrack(level.pieces, content->levels.layoutOptions(level)));
+    return content;
+}
+
+namespace {
+
+using ui::at;
+namespace colour = ui::colour;
+namespace paths = arena_paths;
+
+constexpr float kW = 1280, kH = 720;
+// The car's origin rests about 0.75 m above the road; it is put down a little higher and
+// settles onto its springs.
+constexpr float kSpawnHeight = 0.9f;
+
+const sc::Color kBoxColor{0.55f, 0.36f, 0.18f, 1};
+const sc::Color kStarColor{1.0f, 0.85f, 0.1f, 1};
+const sc::Color kCheckPointColor{0.2f, 0.8f, 1.0f, 0.35f};
+const sc::Color kHazardColor{0.85f, 0.12f, 0.12f, 1};
+const sc::Color kSteelColor{0.55f, 0.57f, 0.60f, 1};
+const sc::Color kRockColor{0.45f, 0.40f, 0.35f, 1};
+const sc::Color kFanColor{0.9f, 0.9f, 0.95f, 1};
+
+std::vector<sc::SkyMaterial> arenaSkies() {
+    return {
+        {"Day", sc::Color::rgb255(70, 130, 200), sc::Color::rgb255(200, 220, 240)},
+        {"Sunset", sc::Color::rgb255(60, 50, 120), sc::Color::rgb255(250, 150, 80)},
+        {"Dusk", sc::Color::rgb255(25, 30, 70), sc::Color::rgb255(150, 90, 130)},
+        {"Overcast", sc::Color::rgb255(120, 125, 135), sc::Color::rgb255(190, 190, 195)},
+        {"Night", sc::Color::rgb255(5, 8, 25), sc::Color::rgb255(30, 40, 80)},
+    };
+}
+
+sc::Color darker(sc::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+sc::Object& visualObject(sc::Engine& e, sc::Object* parent, std::string name, sc::Vec3 localPos, sc::Shape shape,
+                         sc::Vec3 size, sc::Color color, bool active = true) {
+    sc::Object& o = e.create(std::move(name), parent);
+    o.setLocalPosition(localPos);
+    o.visual = sc::Visual{shape, size, color};
+    if (!active) o.setActive(false);
+    return o;
+}
+
+// A box that collides and is seen, on the parent's body (or static without one).
+sc::Object& solidBox(sc::Engine& e, sc::Object* parent, std::string name, sc::Vec3 localPos, sc::Vec3 size,
+                     sc::Color color, int layer) {
+    sc::Object& o = visualObject(e, parent, std::move(name), localPos, sc::Shape::Box, size, color);
+    o.add<sc::BoxCollider>(size);
+    o.setLayer(layer);
+    return o;
+}
+
+// The parts of the scene the behaviours are wired to, filled as the builder goes.
+struct Arena {
+    Arena(sc::Engine& engine, int m, const ArenaContent& c) : e(engine), mode(m), content(c) {}
+    sc::Engine& e;
+    int mode;
+    const ArenaContent& content;
+
+    GameManager* gm = nullptr;
+    sc::Object* canvas = nullptr;
+    sc::Object* hud = nullptr;
+    sc::Object* chaseCamera = nullptr;
+    sc::Object* brakeHint = nullptr;
+    sc::Text* positionText = nullptr;
+    std::vector<sc::Object*> enemyCars;
+};
+
+// ---------------------------------------------------------------- track and props
+
+void buildBlocks(sc::Engine& e, sc::Object& track, const TrackLayout& layout, bool versus) {
+    for (const TrackBlock& b : layout.blocks) {
+        sc::Object& o = e.create(b.name, &track);
+        o.setLocalPosition(b.position);
+        o.setLocalRotation(b.rotation);
+        o.visual = b.visual;
+        if (!b.collider) continue;
+        o.setTag(b.tag);
+        auto& box = o.add<sc::BoxCollider>(b.size);
+        if (b.trigger) {
+            box.setTrigger(true);
+            o.setLayer(kVolumeLayer);
+        } else {
+            o.setLayer(kTrackLayer);
+        }
+        // In a versus race an opponent crossing a "finish2" line first fails the player.
+        // "Finish" lines need no such behaviour: the opponent's own AIcar reports those, and
+        // a second report of the same arrival would skip the second-chance offer.
+        if (versus && b.tag == "finish2") o.add<finish>();
+    }
+}
+
+void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
+    const sc::Vec3 up = sc::Vec3::up();
+    const sc::Quat yaw = sc::Quat::euler(0, p.heading, 0);
+    const std::string n = std::to_string(p.index + 1);
+
+    std::visit(
+        [&](const auto& def) {
+            using T = std::decay_t<decltype(def)>;
+            if constexpr (std::is_same_v<T, BoxDef>) {
+                sc::Object& o = visualObject(e, &props, "Box" + n, p.position + up * (def.size / 2), sc::Shape::Box,
+                                             {def.size, def.size, def.size}, kBoxColor);
+                o.setLocalRotation(yaw);
+                o.setTag("box");
+                o.setLayer(kPropLayer);
+                o.add<sc::BoxCollider>(sc::Vec3{def.size, def.size, def.size}).setTrigger(true);
+            } else if constexpr (std::is_same_v<T, StarDef>) {
+                sc::Object& o =
+                    visualObject(e, &props, "Star" + n, p.position + up * 1.2f, sc::Shape::Sphere, {0.9f, 0.9f, 0.9f}, kStarColor);
+                o.setTag("star");
+                o.setLayer(kVolumeLayer);
+                o.add<sc::SphereCollider>(1.0f).setTrigger(true);
+            } else if constexpr (std::is_same_v<T, CheckPointDef>) {
+                // The checkpoint's own transform is the reset anchor: at its offset, at the
+                // car's spawn height, facing down the road; its gate spans the whole road.
+                sc::Object& o = e.create("CheckPoint" + n, &props);
+                o.setLocalPosition(p.position + up * kSpawnHeight);
+                o.setLocalRotation(yaw);
+                o.setTag("checkPoint");
+                o.setLayer(kVolumeLayer);
+                auto& box = o.add<sc::BoxCollider>(sc::Vec3{p.width, 4, 1.5f});
+                box.setCenter({-p.offset, 2 - kSpawnHeight, 0});
+                box.setTrigger(true);
+                visualObject(e, &o, "Gate", {-p.offset, 2 - kSpawnHeight, 0}, sc::Shape::Box, {p.width, 4, 0.1f},
+                             kCheckPointColor);
+            } else if constexpr (std::is_same_v<T, MovePathDef>) {
+                // Across the whole road; the rocks fall on the lane laneOffset right of its centre.
+                sc::Object& o = e.create("MovePath" + n, &props);
+                o.setLocalPosition(p.position - p.right * p.offset);
+                o.setLocalRotation(yaw);
+                o.setTag("movethepath");
+                o.setLayer(kVolumeLayer);
+                auto& box = o.add<sc::BoxCollider>(sc::Vec3{p.width, 4, 2});
+                box.setCenter({0, 2, 0});
+                box.setTrigger(true);
+                // Child 0, released by the volume: rocks waiting high above the lane ahead.
+                sc::Object& rocks = e.create("FallingRocks", &o);
+                rocks.setActive(false);
+                for (int k = 0; k < def.rocks; ++k) {
+                    float lateral = def.laneOffset + (static_cast<float>(k % 2) - 0.5f) * 1.2f;
+                    sc::Vec3 local{lateral, def.height + 2.0f * static_cast<float>(k), def.ahead + 2.5f * static_cast<float>(k)};
+                    sc::Object& rock = solidBox(e, &rocks, "Rock" + std::to_string(k + 1), local, {1.6f, 1.6f, 1.6f},
+                                                kRockColor, kPropLayer);
+                    rock.add<sc::RigidBody>(150.0f);
+                }
+            } else if constexpr (std::is_same_v<T, HammerDef>) {
+                // The post stands just off the edge its offset points to; at the middle of its
+                // swing (yaw 275) the arm points across the road.
+                const float s = p.offset < 0 ? -1.0f : 1.0f;
+                sc::Object& o = e.create("Hammer" + n, &props);
+                o.setLocalPosition(p.position - p.right * p.offset + p.right * (s * (p.width / 2 + 0.8f)));
+                o.setLocalRotation(sc::Quat::euler(0, def.startYaw, 0));
+                o.setLayer(kPropLayer);
+                o.add<sc::RigidBody>(800.0f).setKinematic(true);
+                o.add<hammar>()._currentSpeed = def.speed;
+                visualObject(e, &o, "Post", {0, 1.75f, 0}, sc::Shape::Cylinder, {0.6f, 3.5f, 0.6f}, kSteelColor);
+                sc::Object& arm = e.create("Arm", &o);
+                arm.setLocalPosition({0, 1.4f, 0});
+                arm.setLocalEulerAngles({0, p.heading - s * 90 - 275, 0});
+                float reach = def.reach + 0.8f;
+                solidBox(e, &arm, "Bar", {0, 0, reach / 2}, {0.4f, 0.4f, reach}, kSteelColor, kPropLayer);
+                solidBox(e, &arm, "Head", {0, 0, reach}, {1.6f, 1.6f, 1.6f}, kHazardColor, kPropLayer);
+            } else if constexpr (std::is_same_v<T, PendulumDef>) {
+                // A gantry across the road; the swing's axis runs along the road, so the head
+                // swings across it, rising towards the left.
+                const float pivot = def.length + 2.0f;
+                sc::Object& mount = e.create("Pendulum" + n, &props);
+                mount.setLocalPosition(p.position);
+                mount.setLocalRotation(sc::Quat::euler(0, p.heading + 90, 0));
+                for (float s : {-1.0f, 1.0f})
+                    visualObject(e, &mount, s < 0 ? "PostLeft" : "PostRight", {0, pivot / 2 + 0.5f, s * (p.width / 2 + 0.8f)},
+                                 sc::Shape::Box, {0.5f, pivot + 1, 0.5f}, kSteelColor);
+                visualObject(e, &mount, "Beam", {0, pivot + 0.5f, 0}, sc::Shape::Box, {0.5f, 0.5f, p.width + 2.1f}, kSteelColor);
+                sc::Object& swing = e.create("Swing", &mount);
+                swing.setLocalPosition({0, pivot, 0});
+                swing.setLayer(kPropLayer);
+                swing.add<sc::RigidBody>(600.0f).setKinematic(true);
+                auto& h = swing.add<hammar2>();
+                h._currentSpeed = def.speed;
+                h.maxLimit = def.maxLimit;
+                solidBox(e, &swing, "Rod", {0, -def.length / 2, 0}, {0.3f, def.length, 0.3f}, kSteelColor, kPropLayer);
+                solidBox(e, &swing, "Head", {0, -def.length, 0}, {1.8f, 1.8f, 1.8f}, kHazardColor, kPropLayer);
+            } else if constexpr (std::is_same_v<T, LiftFanDef>) {
+                // The fan block blocks its lane at the bottom and clears the car at the top.
+                sc::Object& mount = e.create("LiftFan" + n, &props);
+                mount.setLocalPosition(p.position);
+                mount.setLocalRotation(yaw);
+                sc::Object& fan = e.create("Fan", &mount);
+                fan.setLayer(kPropLayer);
+                fan.add<sc::RigidBody>(400.0f).setKinematic(true);
+                auto& shuttle = fan.add<Fanmovement>();
+                shuttle.movement = {0, def.speed, 0};
+                shuttle.maxLength = def.maxLength;
+                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {4.0f, 2.4f, 1.2f}, kHazardColor, kPropLayer);
+                sc::Object& blades = e.create("Blades", &fan);
+                blades.setLocalPosition({0, 1.2f, -0.7f});
+                blades.add<FansRotation>();
+                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {3.4f, 0.3f, 0.1f}, kFanColor);
+                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 2.0f, 0.1f}, kFanColor);
+            } else if constexpr (std::is_same_v<T, SweepFanDef>) {
+                // Slides over the right half of the road, from the centre line outwards.
+                sc::Object& mount = e.create("SweepFan" + n, &props);
+                mount.setLocalPosition(p.position);
+                mount.setLocalRotation(sc::Quat::euler(0, p.heading + 90, 0));
+                sc::Object& fan = e.create("Fan", &mount);
+                fan.setLocalPosition({0, 0, static_cast<float>(def.maxLength) / 2});
+                fan.setLayer(kPropLayer);
+                fan.add<sc::RigidBody>(400.0f).setKinematic(true);
+                auto& shuttle = fan.add<fanverticalmov>();
+                shuttle.movement = p.right * def.speed;
+                shuttle.maxLength = def.maxLength;
+                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {1.2f, 2.4f, 2.0f}, kHazardColor, kPropLayer);
+                sc::Object& blades = e.create("Blades", &fan);
+                blades.setLocalPosition({-0.7f, 1.2f, 0});
+                blades.setLocalEulerAngles({0, 90, 0});
+                blades.add<FansRotation>();
+                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {1.8f, 0.3f, 0.1f}, kFanColor);
+                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 1.8f, 0.1f}, kFanColor);
+            } else if constexpr (std::is_same_v<T, RotorDef>) {
+                // A hub at the edge the offset points to; its blades sweep the road at car height.
+                const float s = p.offset < 0 ? -1.0f : 1.0f;
+                sc::Object& o = e.create("Rotor" + n, &props);
+                o.setLocalPosition(p.position - p.right * p.offset + p.right * (s * p.width / 2));
+                o.setLocalRotation(yaw);
+                o.setLayer(kPropLayer);
+                o.add<sc::RigidBody>(300.0f).setKinematic(true);
+                o.add<helicoperfan>().speed = def.speed;
+                sc::Object& hub = visualObject(e, &o, "Hub", {0, 0.6f, 0}, sc::Shape::Cylinder, {0.8f, 1.2f, 0.8f}, kSteelColor);
+                hub.add<sc::CylinderCollider>(0.4f, 1.2f);
+                hub.setLayer(kPropLayer);
+                solidBox(e, &o, "Blade", {0, 1.0f, 0}, {def.radius * 2, 0.25f, 0.6f}, kHazardColor, kPropLayer);
+            } else if constexpr (std::is_same_v<T, FanWheelDef>) {
+                // Scenery beside the road, turning to face the traffic.
+                const float s = p.offset < 0 ? -1.0f : 1.0f;
+                sc::Object& mount = e.create("FanWheel" + n, &props);
+                mount.setLocalPosition(p.position - p.right * p.offset + p.right * (s * (p.width / 2 + def.radius + 1.5f)));
+                mount.setLocalRotation(yaw);
+                visualObject(e, &mount, "Tower", {0, (def.radius + 1) / 2, 0.3f}, sc::Shape::Box,
+                             {0.6f, def.radius + 1, 0.6f}, kSteelColor);
+                sc::Object& wheel = e.create("Wheel", &mount);
+                wheel.setLocalPosition({0, def.radius + 1, 0});
+                wheel.add<FansRotation>();
+                for (int k = 0; k < 4; ++k) {
+                    sc::Object& blade = visualObject(e, &wheel, "Blade" + std::to_string(k + 1), {}, sc::Shape::Box,
+                                                     {0.5f, def.radius, 0.1f}, kFanColor);
+                    blade.setLocalEulerAngles({0, 0, 90.0f * static_cast<float>(k)});
+                    blade.setLocalPosition(blade.localRotation() * sc::Vec3{0, def.radius / 2, 0});
+                }
+            }
+        },
+        p.shape);
+}
+
+// ---------------------------------------------------------------- cars
+
+sc::Object& buildCarBody(sc::Engine& e, sc::Object& car, const sc::CarTuning& t, sc::Color color) {
+    sc::Object& body = visualObject(e, &car, "Body", {}, sc::Shape::Box, {t.size.x, t.size.y * 0.6f, t.size.z}, color);
+    visualObject(e, &body, "Cabin", {0, t.size.y * 0.45f, -0.1f * t.size.z}, sc::Shape::Box,
+                 {t.size.x * 0.8f, t.size.y * 0.4f, t.size.z * 0.45f}, darker(color, 0.6f));
+    return body;
+}
+
+void buildPlayerCars(Arena& a) {
+    sc::Engine& e = a.e;
+    sc::Object& cars = e.create("Cars");
+    for (size_t i = 0; i < a.content.roster.cars.size(); ++i) {
+        const CarSpec& spec = a.content.roster.cars[i];
+        const sc::CarTuning& t = a.content.tunings[i];
+        sc::Object& car = e.create("Car" + std::to_string(i) + "_" + spec.name, &cars);
+        car.setTag("Player");
+        car.setLayer(kCarLayer);
+        car.setActive(false);
+        // Children in this order: the contact handler takes child 1 as the star effect.
+        buildCarBody(e, car, t, spec.color);
+        visualObject(e, &car, "StarParticles", {}, sc::Shape::Sphere, {2.5f, 2.5f, 2.5f}, kStarColor, false);
+        const float rear = -t.size.z / 2 - 0.4f;
+        sc::Object& burner1 = visualObject(e, &car, "AfterBurner1", {-0.4f, -0.1f, rear}, sc::Shape::Capsule,
+                                           {0.3f, 0.9f, 0.3f}, {0.3f, 0.6f, 1, 1}, false);
+        sc::Object& burner2 = visualObject(e, &car, "AfterBurner2", {0.4f, -0.1f, rear}, sc::Shape::Capsule,
+                                           {0.3f, 0.9f, 0.3f}, {0.3f, 0.6f, 1, 1}, false);
+        sc::Object& exhaust1 = visualObject(e, &car, "Exhaust1", {-0.4f, -0.1f, rear}, sc::Shape::Sphere,
+                                            {0.5f, 0.5f, 0.5f}, {1, 0.5f, 0.1f, 1}, false);
+        sc::Object& exhaust2 = visualObject(e, &car, "Exhaust2", {0.4f, -0.1f, rear}, sc::Shape::Sphere,
+                                            {0.5f, 0.5f, 0.5f}, {1, 0.5f, 0.1f, 1}, false);
+        sc::makeCar(car, t);
+
+        // The brake hint hears a jump volume before the contact handler, which switches the
+        // volume off (and with it the contact for every later behaviour).
+        car.add<braketextscript>().braketxt = a.brakeHint;
+        car.add<OverLapSphere>().IsGround = sc::layerBit(kTrackLayer);
+        auto& nitro = car.add<VehicleNitro>();
+        nitro.carAfterBurner1 = &burner1;
+        nitro.carAfterBurner2 = &burner2;
+        nitro.Cam = a.chaseCamera;
+        auto& particles = car.add<CarParticles>();
+        particles.exhaustEffect1 = &exhaust1;
+        particles.exhaustEffect2 = &exhaust2;
+        car.add<PlayerDriving>();
+        // The autopilot: off until asked for (setAutopilot).
+        car.add<RouteDriver>().setEnabled(false);
+        a.gm->Cars.push_back(&car);
+    }
+}
+
+sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, const TrackLayout& layout) {
+    sc::Engine& e = a.e;
+    const OpponentDef& o = *def.opponent;
+    const CarSpec& spec = a.content.roster.cars[static_cast<size_t>(o.car)];
+    const sc::CarTuning& t = a.content.tunings[static_cast<size_t>(o.car)];
+    sc::Object& car = e.create("EnemyCar", &level);
+    car.setTag("Enemy");
+    car.setLayer(kCarLayer);
+    sc::Vec3 along = layout.spawnPosition - layout.spawnRight * def.spawnOffset;
+    car.setLocalPosition(along + layout.spawnRight * o.lane + sc::Vec3::up() * kSpawnHeight);
+    car.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
+    car.setActive(false);
+    buildCarBody(e, car, t, darker(spec.color, 0.75f));
+    sc::makeCar(car, t);
+    // Held on the grid until the race starts (GameManager.Waitforstart).
+    car.get<sc::RigidBody>()->setKinematic(true);
+    auto& ai = car.add<AIcar>();
+    for (int w = 0; w < 4; ++w)
+        if (sc::Object* wheel = car.find("Wheel" + std::to_string(w))) ai.wheels.push_back(wheel);
+    car.add<AIcartrigger>().positiontxt = a.positionText;
+    auto& driver = car.add<RouteDriver>();
+    driver.waypoints = routePoints(layout, o.lane);
+    driver.speedFactor = o.pace;
+    return car;
+}
+
+// ---------------------------------------------------------------- levels
+
+void buildLevels(Arena& a) {
+    sc::Engine& e = a.e;
+    sc::Object& root = e.create("Levels");
+    const auto& levels = a.content.levels.levels;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelDef& def = levels[i];
+        const TrackLayout& layout = a.content.layouts[i];
+        sc::Object& level = e.create("Level" + std::to_string(def.number), &root);
+        level.setActive(false);
+        auto& info = level.add<LevelsInfo>();
+        info.levelObject = &level;
+        level.add<LevelRoute>().waypoints = routePoints(layout, def.spawnOffset);
+
+        sc::Object& track = e.create("Track", &level);
+        buildBlocks(e, track, layout, a.mode == 2);
+        sc::Object& props = e.create("Props", &level);
+        for (const PropPlacement& p : layout.props) buildProp(e, props, p);
+
+        sc::Object& spawn = e.create("Spawn", &level);
+        spawn.setLocalPosition(layout.spawnPosition + sc::Vec3::up() * kSpawnHeight);
+        spawn.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
+        info.carSpawnPosition = &spawn;
+
+        sc::Object& shots = e.create("JumpCameras", &level);
+        for (size_t k = 0; k < layout.jumpCameras.size(); ++k) {
+            sc::Object& shot = e.create("JumpCamera" + std::to_string(k + 1), &shots);
+            shot.setLocalPosition(layout.jumpCameras[k]);
+            info.levelcamopos.push_back(&shot);
+        }
+        sc::Object& finishCam = e.create("FinishCamera", &level);
+        finishCam.setLocalPosition(layout.finishCamera);
+        finishCam.lookAt(layout.finishLine);
+        info.finishpointcam = &finishCam;
+
+        if (def.opponent) {
+            sc::Object& enemy = buildEnemyCar(a, level, def, layout);
+            info.enemyCar = &enemy;
+            a.enemyCars.push_back(&enemy);
+        }
+        a.gm->levels.push_back(&info);
+    }
+}
+
+// ---------------------------------------------------------------- cameras and sound
+
+void buildCameras(Arena& a) {
+    sc::Engine& e = a.e;
+    sc::Object& cam = e.create("ChaseCamera");
+    cam.setTag("MainCamera");
+    cam.setPosition({0, 3.5f, -6});
+    auto& camera = cam.add<sc::Camera>();
+    cam.add<sc::ChaseCamera>();
+    cam.add<sc::AudioListener>();
+    // The nitro's sound: the nitro switches this source on and off.
+    auto& nitroSound = cam.add<sc::AudioSource>();
+    nitroSound.clip = sc::makeClip("sfx/nitro", 2.0f);
+    nitroSound.loop = true;
+    nitroSound.playOnEnable = true;
+    nitroSound.setEnabled(false);
+    a.chaseCamera = &cam;
+    a.gm->m_cam = &camera;
+
+    // Child 0: the look-at camera of a "finish2" finish.
+    sc::Object& lookAt = e.create("FinishLookAtCamera", &cam);
+    lookAt.setActive(false);
+    lookAt.add<sc::Camera>().depth = 1;
+    lookAt.add<LookAtScript>();
+    // Child 1: the nitro's camera effect (speed streaks).
+    visualObject(e, &cam, "NitroEffect", {0, 0, 2}, sc::Shape::Torus, {3, 0.05f, 3}, {0.6f, 0.85f, 1, 0.5f}, false);
+    // Child 2: the finish effect (confetti); its start hides the driving controls.
+    sc::Object& finishFx =
+        visualObject(e, &cam, "FinishEffect", {0, 0, 4}, sc::Shape::Sphere, {2, 2, 2}, {1, 0.3f, 0.8f, 0.6f}, false);
+    auto& event = finishFx.add<AnimationEvent>();
+    GameManager* gm = a.gm;
+    event.description = "GameManager.OnAnimationPlay";
+    event.delay = 0.5f;
+    event.call = [gm] { gm->OnAnimationPlay(); };
+
+    // The camera rig of the start: five shots around the spawn point, each watching the car.
+    sc::Object& rig = e.create("CameraRig");
+    const sc::Vec3 shots[5] = {{0, 2, 12}, {-9, 3, 4}, {9, 3, 4}, {0, 14, -6}, {0, 2.5f, -10}};
+    const char* names[5] = {"FrontShot", "LeftShot", "RightShot", "HighShot", "RearShot"};
+    for (int k = 0; k < 5; ++k) {
+        sc::Object& v = e.create(names[k], &rig);
+        v.setLocalPosition(shots[k]);
+        auto& vcam = v.add<sc::VirtualCamera>();
+        vcam.priority = 10 - k;
+    }
+    a.gm->V_camlocation = &rig;
+}
+
+void buildSound(Arena& a) {
+    sc::Engine& e = a.e;
+    createAudioScript(e);
+    sc::Object& music = e.create("MusicBg");
+    auto& src = music.add<sc::AudioSource>();
+    src.clip = sc::makeClip("music/arena", 120);
+    src.loop = true;
+    src.playOnEnable = true;
+    a.gm->MusicBg = &music;
+}
+
+// ---------------------------------------------------------------- panels
+
+void click(sc::Engine& e) { sounds::click(e.log()); }
+
+sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* title,
+                     sc::Color titleColor = sc::Color::white()) {
+    sc::Object& backdrop = ui::panel(e, parent, name, at(0, 0, kW, kH), colour::backdrop, false);
+    sc::Object& box = ui::panel(e, &backdrop, "Box", ui::centred(kW, kH, w, h), colour::dialogue);
+    ui::text(e, &box, "Title", at(0, 20, w, 70), title, 48, sc::TextAlign::Center, titleColor);
+    return backdrop;
+}
+
+// A panel button: click sound, then the operation.
+sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, sc::Color c,
+                        const char* label, const char* description, std::function<void()> op) {
+    sc::Button& b = ui::button(e, parent, name, r, c, label, 32);
+    b.addListener("AudioScript.PlayClickSound", [&e] { click(e); });
+    b.addListener(description, std::move(op));
+    return b;
+}
+
+void keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
+               const char* keyName) {
+    sc::Button& b = ui::button(e, parent, name, r, {1, 1, 1, 0.25f}, label, 30);
+    b.object().add<KeyControl>(key);
+    b.addListener(std::string("tap key ") + keyName + " (held while touched)", [&e, key] {
+        e.input().press(key);
+        e.input().release(key);
+    });
+}
+
+void buildHud(Arena& a) {
+    sc::Engine& e = a.e;
+    GameManager* gm = a.gm;
+    a.canvas = &ui::group(e, nullptr, "Canvas", at(0, 0, kW, kH));
+    // Under everything else, and it never takes a touch meant for a control.
+    sc::Object& vignette = ui::panel(e, a.canvas, "NitroVignette", at(0, 0, kW, kH), {0.2f, 0.6f, 1, 0.3f}, false);
+    vignette.get<sc::Image>()->catchesTouches = false;
+    gm->nitroVignetteEffect = &vignette;
+    a.hud = &ui::group(e, a.canvas, "HUD", at(0, 0, kW, kH));
+
+    panelButton(e, a.hud, "PauseButton", at(1180, 20, 80, 80), colour::neutral, "II", "GameManager.PauseButton",
+                [gm] { gm->PauseButton(); });
+    sc::Button& reset = panelButton(e, a.hud, "ResetButton", at(1080, 20, 80, 80), colour::secondary, "R",
+                                    "GameManager.ResetCar", [gm] { gm->ResetCar(); });
+    gm->resetButton = &reset.object();
+
+    sc::Text& hint = ui::text(e, a.hud, "BrakeHint", at(390, 180, 500, 90), "BRAKE IN THE AIR TO LAND SOONER", 34,
+                              sc::TextAlign::Center, colour::gold);
+    hint.object().add<AutoHide>().realSeconds = 2.5f;
+    hint.object().setActive(false);
+    a.brakeHint = &hint.object();
+
+    if (a.mode == 2) {
+        a.positionText = &ui::text(e, a.hud, "PositionText", at(30, 20, 180, 80), "1st", 56, sc::TextAlign::Left,
+                                   colour::gold);
+        sc::Text& countdown = ui::text(e, a.hud, "CountdownText", at(490, 240, 300, 200), "", 140);
+        countdown.object().add<RaceCountdown>();
+        countdown.object().setActive(false);
+    }
+
+    // The driving controls: steering on the left, pedals and nitro on the right.
+    sc::Object& controls = ui::group(e, a.canvas, "ControlPanel", at(0, 0, kW, kH));
+    keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
+    keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
+    keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
+    keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
+    keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
+    keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
+    e.find("Canvas/ControlPanel/NitroButton")->get<sc::Button>()->addListener(
+        "CarParticles.CarBrust (the player's car)", [gm] {
+            sc::Object* car = gm->activeCar();
+            if (auto* p = car ? car->get<CarParticles>() : nullptr) p->CarBrust();
+        });
+    gm->controlPanel = &controls;
+}
+
+void buildPanels(Arena& a) {
+    sc::Engine& e = a.e;
+    GameManager* gm = a.gm;
+
+    sc::Object& pause = dialogue(e, a.canvas, "PausePanel", 560, 440, "PAUSED");
+    panelButton(e, &pause, "ResumeButton", at(490, 250, 300, 80), colour::primary, "RESUME", "GameManager.ResumeButton",
+                [gm] { gm->ResumeButton(); });
+    panelButton(e, &pause, "RestartButton", at(490, 350, 300, 80), colour::secondary, "RESTART", "GameManager.Restart",
+                [gm] { gm->Restart(); });
+    panelButton(e, &pause, "HomeButton", at(490, 450, 300, 80), colour::neutral, "HOME", "GameManager.Home",
+                [gm] { gm->Home(); });
+    gm->pausePanel = &pause;
+
+    sc::Object& complete = dialogue(e, a.canvas, "LevelCompletePanel", 640, 480, "LEVEL COMPLETE", colour::gold);
+    ui::text(e, &complete, "Reward", at(440, 230, 400, 60), "+600", 44, sc::TextAlign::Center, colour::gold);
+    sc::Object& coins = ui::group(e, &complete, "TotalCoins", at(440, 300, 400, 60));
+    ui::text(e, &coins, "Label", at(0, 0, 220, 60), "COINS", 34, sc::TextAlign::Right);
+    gm->totalcoins = &ui::text(e, &coins, "Value", at(240, 0, 160, 60), "0", 34, sc::TextAlign::Left, colour::gold);
+    panelButton(e, &complete, "NextButton", at(490, 390, 300, 80), colour::primary, "NEXT", "GameManager.nextLevel",
+                [gm] { gm->nextLevel(); });
+    panelButton(e, &complete, "RestartButton", at(360, 490, 260, 70), colour::secondary, "RESTART",
+                "GameManager.Restart", [gm] { gm->Restart(); });
+    panelButton(e, &complete, "HomeButton", at(660, 490, 260, 70), colour::neutral, "HOME", "GameManager.Home",
+                [gm] { gm->Home(); });
+    gm->levelcompletePanel = &complete;
+
+    sc::Object& failed = dialogue(e, a.canvas, "LevelFailedPanel", 560, 360, "LEVEL FAILED", {1, 0.4f, 0.4f, 1});
+    panelButton(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART", "GameManager.Restart",
+                [gm] { gm->Restart(); });
+    panelButton(e, &failed, "HomeButton", at(490, 400, 300, 80), colour::neutral, "HOME", "GameManager.Home",
+                [gm] { gm->Home(); });
+    gm->levelfailedPanel = &failed;
+
+    // The second chance: a 5 s countdown (the bar starts at 6 and the offer ends below 1).
+    sc::Object& rewarded = dialogue(e, a.canvas, "RewardedPanel", 640, 420, "SECOND CHANCE");
+    ui::text(e, &rewarded, "Message", at(340, 240, 600, 60), "Watch a video to carry on from your checkpoint", 28);
+    sc::Slider& bar = ui::slider(e, &rewarded, "CountdownBar", at(390, 320, 500, 30), 0, 6, false);
+    bar.setValue(6);
+    auto& countdown = rewarded.add<SliderDecrement>();
+    countdown.slider = &bar;
+    SliderDecrement* sd = &countdown;
+    panelButton(e, &rewarded, "WatchVideoButton", at(390, 380, 500, 80), colour::primary, "WATCH VIDEO",
+                "SliderDecrement.WatchVideoButton", [sd] { sd->WatchVideoButton(); });
+    panelButton(e, &rewarded, "NoThanksButton", at(540, 480, 200, 60), colour::neutral, "NO THANKS",
+                "SliderDecrement.NoWatchVideo", [sd] { sd->NoWatchVideo(); });
+    gm->rewardedpanel = &rewarded;
+
+    sc::Object& loading = ui::panel(e, a.canvas, "LoadingPanel", at(0, 0, kW, kH), {0.05f, 0.06f, 0.1f, 1}, false);
+    ui::text(e, &loading, "Label", at(340, 300, 600, 60), "LOADING...", 40);
+    sc::Slider& loadingBar = ui::slider(e, &loading, "LoadingBar", at(290, 400, 700, 30), 0, 1, false);
+    loading.add<Loadingscript>().loadingSlider = &loadingBar;
+    gm->loading = &loading;
+
+    if (a.mode == 2) {
+        sc::Object& vs = dialogue(e, a.canvas, "VsPanel", 720, 420, "VERSUS");
+        ui::text(e, &vs, "You", at(300, 260, 280, 80), "YOU", 48, sc::TextAlign::Center, colour::primary);
+        ui::text(e, &vs, "Vs", at(580, 260, 120, 80), "VS", 40);
+        ui::text(e, &vs, "Rival", at(700, 260, 280, 80), "RIVAL", 48, sc::TextAlign::Center, colour::danger);
+        ui::text(e, &vs, "Message", at(340, 350, 600, 50), "First to the finish wins", 28);
+        sc::Object* countdownText = e.find(paths::kCountdownText);
+        sc::Button& ok = panelButton(e, &vs, "OkButton", at(490, 430, 300, 80), colour::primary, "RACE!",
+                                     "GameManager.VsPanelOk", [gm] { gm->VsPanelOk(); });
+        ok.addListener("GameManager.Waitforstart", [gm] { gm->StartWaitforstart(); });
+        ok.addListener(std::string("show ") + paths::kCountdownText, [countdownText] { countdownText->setActive(true); });
+        gm->vsPanel = &vs;
+    }
+
+    // Behind everything and never shown by a screen: erasing every saved setting is for
+    // developers (the automation interface can open this panel), not one tap away.
+    sc::Object& debug = dialogue(e, a.canvas, "DebugPanel", 560, 300, "DEBUG");
+    panelButton(e, &debug, "DeletePrefsButton", at(440, 330, 400, 80), colour::danger, "ERASE ALL PROGRESS",
+                "GameManager.deletepref", [gm] { gm->deletepref(); });
+}
+
+}  // namespace
+
+void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) {
+    Arena a(engine, mode, content);
+    sc::Object& manager = engine.create("GameManager");
+    a.gm = &manager.add<GameManager>();
+    a.gm->skyBox = arenaSkies();
+
+    buildSound(a);
+    buildCameras(a);
+    buildHud(a);
+    buildLevels(a);
+    buildPlayerCars(a);
+    buildPanels(a);
+
+    if (!a.enemyCars.empty()) {
+        auto& opponents = manager.add<opponentscrit>();
+        for (sc::Object* car : a.enemyCars) opponents.opponent.push_back(car);
+    }
+}
+
+void buildArenaScene(sc::Engine& engine, int mode, const std::filesystem::path& contentDir) {
+    auto content = loadArenaContent(contentDir, mode);
+    buildArenaScene(engine, mode, *content);
+}
+
+sc::SceneBuilder arenaSceneBuilder(int mode, const std::filesystem::path& contentDir) {
+    std::shared_ptr<const ArenaContent> content = loadArenaContent(contentDir, mode);
+    return [content, mode](sc::Engine& engine) { buildArenaScene(engine, mode, *content); };
+}
+
+bool setAutopilot(sc::Engine& engine, bool on) {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) {
+        engine.log().warning("autopilot: no arena level is running");
+        return false;
+    }
+    sc::Object* car = gm->activeCar();
+    LevelsInfo* level = gm->activeLevel();
+    auto* driver = car ? car->get<RouteDriver>() : nullptr;
+    sc::Object* levelObject = level ? level->levelObject.get() : nullptr;
+    auto* route = levelObject ? levelObject->get<LevelRoute>() : nullptr;
+    if (!driver || !route) {
+        engine.log().warning("autopilot: the running level has no route or its car no RouteDriver");
+        return false;
+    }
+    if (on) driver->waypoints = route->waypoints;
+    driver->setEnabled(on);
+    if (on) driver->rejoin();
+    return true;
+}
+
+}  // namespace game
