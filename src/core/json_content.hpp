@@ -38,7 +38,11 @@ public:
     sc::Color color(const char* key, sc::Color fallback) const;
 
     [[noreturn]] void fail(const std::string& field, const std::string& problem) const;
-    std::string path(const std::string& field) const { return where_.empty() ? field : where_ + "." + field; }
+    std::string path(const std::string& field) const {
+        if (field.empty()) return where_;
+        if (where_.empty()) return field;
+        return field.front() == '[' ? where_ + field : where_ + "." + field;
+    }
 
 private:
     const nlohmann::json& get(const char* key) const;

@@ -208,8 +208,9 @@ TEST(ArenaCompletion, NextLevelReloadsTheSceneWithTheFollowingLevel) {
     EXPECT_TRUE(w.gm().loading->activeSelf());
     EXPECT_EQ(game::Selections::selectedLevelNo, 5);
     EXPECT_EQ(w.prefs.getInt(keys::levelNo(1)), 5);
-    GameManager* old = &w.gm();
-    ASSERT_TRUE(w.runUntil([&] { return GameManager::instance.get() != old && GameManager::instance; }, 300));
+    // A new controller, not merely a different address: the old one's handle must read empty.
+    sc::Ref<GameManager> old(&w.gm());
+    ASSERT_TRUE(w.runUntil([&] { return !old && GameManager::instance; }, 300));
     w.engine.frame();
     EXPECT_EQ(w.engine.scenes().activeName(), "mode1");
     EXPECT_EQ(w.gm().activeLevelNo, 4);
@@ -243,8 +244,9 @@ TEST(ArenaFailure, RestartCountsFromZeroAgain) {
     w.gm().Restart();
     EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
     EXPECT_TRUE(w.gm().loading->activeSelf());
-    GameManager* old = &w.gm();
-    ASSERT_TRUE(w.runUntil([&] { return GameManager::instance.get() != old && GameManager::instance; }, 300));
+    // A new controller, not merely a different address: the old one's handle must read empty.
+    sc::Ref<GameManager> old(&w.gm());
+    ASSERT_TRUE(w.runUntil([&] { return !old && GameManager::instance; }, 300));
     w.engine.frame();
     EXPECT_EQ(w.gm().failedtime(), 0);
     EXPECT_EQ(w.gm().activeLevelNo, 1);
@@ -320,13 +322,14 @@ TEST(ArenaHome, DeleteprefErasesEverythingAndReloadsTheScene) {
     w.prefs.setInt(keys::totalEarning, 5000);
     w.prefs.setInt(keys::unlockedLevel(1), 9);
     w.start(1, 3);
-    GameManager* old = &w.gm();
+    sc::Ref<GameManager> old(&w.gm());
     w.gm().deletepref();
     EXPECT_EQ(w.prefs.entries().size(), 0u);
     w.engine.frame();
     w.engine.frame();
     EXPECT_EQ(w.engine.scenes().activeName(), "mode1");
-    EXPECT_NE(GameManager::instance.get(), old);
+    EXPECT_FALSE(old) << "the scene was built anew";
+    EXPECT_TRUE(GameManager::instance);
 }
 
 }  // namespace

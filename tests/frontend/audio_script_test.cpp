@@ -90,10 +90,10 @@ TEST_F(AudioScriptTest, VibrationOnlyWhileTheSwitchReadsZero) {
 
 TEST_F(AudioScriptTest, NewestSceneReplacesTheInstanceAndAGoneOneIsSkipped) {
     loadPlayerScene("a");
-    AudioScript* first = AudioScript::instance.get();
+    sc::Ref<AudioScript> first = AudioScript::instance;
     loadPlayerScene("b");
     ASSERT_TRUE(AudioScript::instance);
-    EXPECT_NE(AudioScript::instance.get(), first);
+    EXPECT_FALSE(first) << "the first scene's player is gone, whatever address the new one took";
 
     // A scene without a player: the previous scene's is gone and reads as none.
     t.loadScene("silent", [](sc::Engine& e) { e.create("Nothing"); });
