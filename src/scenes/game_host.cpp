@@ -34,6 +34,9 @@ std::filesystem::path defaultDataDir() {
 GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (options_.contentDir.empty()) options_.contentDir = defaultContentDir();
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
+    // Content first: a data file that does not validate stops the game before the saved
+    // settings are even opened.
+    GameContent content = GameContent::load(options_.contentDir);
 
     sc::Prefs* prefs = options_.prefsOverride;
     if (!prefs) {
@@ -65,7 +68,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     adConfig.seed = options_.seed;
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
-    registerGameScenes(*engine_, options_.contentDir);
+    registerGameScenes(*engine_, content);
 }
 
 GameHost::~GameHost() {

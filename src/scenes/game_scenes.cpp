@@ -1,9 +1,7 @@
 #include "scenes/game_scenes.hpp"
 
-#include <memory>
 #include <string>
 
-#include "ads/ad_settings.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/boot_scene.hpp"
 #include "scenes/main_menu_scene.hpp"
@@ -11,20 +9,29 @@
 
 namespace game {
 
-void registerGameScenes(sc::Engine& engine, const std::filesystem::path& contentDir) {
-    // Read before anything is registered: a content file that does not validate stops the
-    // game before it starts.
-    AdSettings adSettings = loadAdSettings(defaultAdSettingsFile(contentDir));
-    auto frontend = std::make_shared<const FrontendSettings>(FrontendSettings::load(contentDir / "frontend.json"));
-    auto roster = std::make_shared<const CarRoster>(CarRoster::load(contentDir / "cars.json"));
-    engine.scenes().add("Boot", [adSettings](sc::Engine& e) { buildBootScene(e, adSettings); });
+GameContent GameContent::load(const std::filesystem::path& contentDir) {
+    GameContent c;
+    c.ads = loadAdSettings(defaultAdSettingsFile(contentDir));
+    c.frontend = std::make_shared<const FrontendSettings>(FrontendSettings::load(contentDir / "frontend.json"));
+    c.roster = std::make_shared<const CarRoster>(CarRoster::load(contentDir / "cars.json"));
+    for (int mode = 1; mode <= 5; ++mode) c.arenas[mode - 1] = loadArenaContent(contentDir, mode);
+    return c;
+}
+
+void registerGameScenes(sc::Engine& engine, const GameContent& content) {
+    AdSettings ads = content.ads;
+    auto frontend = content.frontend;
+    auto roster = content.roster;
+    engine.scenes().add("Boot", [ads](sc::Engine& e) { buildBootScene(e, ads); });
     engine.scenes().add("Splash", [frontend](sc::Engine& e) { buildSplashScene(e, *frontend); });
     engine.scenes().add("MainMenu", [frontend, roster](sc::Engine& e) { buildMainMenuScene(e, *frontend, *roster); });
-    // The arena scenes read and check their level files here, once.
-    for (int mode = 1; mode <= 5; ++mode) engine.scenes().add("mode" + std::to_string(mode), arenaSceneBuilder(mode, contentDir));
-    // Placeholders until each scene has its builder: an empty scene with the right name.
-    for (const char* name : {"GamePlay", "Home"})
-        engine.scenes().add(name, [](sc::Engine&) {});
+    for (int mode = 1; mode <= 5; ++mode) {
+        auto arena = content.arenas[mode - 1];
+        engine.scenes().add("mode" + std::to_string(mode), [arena, mode](sc::Engine& e) { buildArenaScene(e, mode, *arena); });
+    }
+    // The timed levels and their hub are not built yet: empty scenes under their names, so
+    // a control that leads there lands somewhere rather than nowhere.
+    for (const char* name : {"GamePlay", "Home"}) engine.scenes().add(name, [](sc::Engine&) {});
 }
 
 }  // namespace game

@@ -1,12 +1,30 @@
 #pragma once
+#include <array>
 #include <filesystem>
+#include <memory>
 
+#include "ads/ad_settings.hpp"
+#include "core/car_roster.hpp"
+#include "frontend/frontend_settings.hpp"
 #include "platform/engine.hpp"
 
 namespace game {
 
+struct ArenaContent;
+
+// Every content file of the game, read and checked once at start-up.
+struct GameContent {
+    AdSettings ads;
+    std::shared_ptr<const FrontendSettings> frontend;
+    std::shared_ptr<const CarRoster> roster;
+    std::array<std::shared_ptr<const ArenaContent>, 5> arenas;  // mode 1..5
+
+    // Throws ContentError naming the file, the field and what was expected.
+    static GameContent load(const std::filesystem::path& contentDir);
+};
+
 // Registers every scene of the game in build order: 0 boot (advertising and consent),
 // 1 splash, then MainMenu, mode1 ... mode5, GamePlay and Home.
-void registerGameScenes(sc::Engine& engine, const std::filesystem::path& contentDir);
+void registerGameScenes(sc::Engine& engine, const GameContent& content);
 
 }  // namespace game
