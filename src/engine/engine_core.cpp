@@ -124,6 +124,7 @@ void EngineCore::setParent(Object& o, Object* parent, bool keepWorld) {
         roots_.erase(std::find(roots_.begin(), roots_.end(), &o));
     }
     o.parent_ = parent;
+    o.touch();
     if (parent) {
         parent->children_.push_back(&o);
         if (parent->scene_ != o.scene_) {

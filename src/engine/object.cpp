@@ -4,7 +4,9 @@
 
 namespace sc {
 
-Object::Object(Engine& engine, std::string name, int scene) : engine_(&engine), name_(std::move(name)), scene_(scene) {}
+Object::Object(Engine& engine, std::string name, int scene) : engine_(&engine), name_(std::move(name)), scene_(scene) {
+    touch();
+}
 
 Object::~Object() {
     expireRefs();
@@ -50,19 +52,28 @@ Vec3 Object::position() const { return parent_ ? parent_->transformPoint(localPo
 
 void Object::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    touch();
 }
 
-Quat Object::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_; }
+// Local rotations are kept unit length when set, so their product needs no renormalising
+// here: this runs for every body on every physics step.
+Quat Object::rotation() const {
+    Quat q = localRotation_;
+    for (const Object* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
+}
 
 void Object::setRotation(Quat world) {
     localRotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
+    touch();
 }
 
 Vec3 Object::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
 
 Vec3 Object::transformPoint(Vec3 local) const {
-    Vec3 p = localRotation_ * scale(localScale_, local) + localPosition_;
-    return parent_ ? parent_->transformPoint(p) : p;
+    Vec3 p = local;
+    for (const Object* o = this; o; o = o->parent_) p = o->localRotation_ * scale(o->localScale_, p) + o->localPosition_;
+    return p;
 }
 
 Vec3 Object::inverseTransformPoint(Vec3 world) const {
@@ -77,7 +88,7 @@ void Object::rotate(Vec3 eulerDeg, bool worldSpace) {
     if (worldSpace)
         setRotation(q * rotation());
     else
-        localRotation_ = (localRotation_ * q).normalized();
+        setLocalRotation(localRotation_ * q);
 }
 
 void Object::translate(Vec3 delta, bool worldSpace) {

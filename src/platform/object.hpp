@@ -110,13 +110,22 @@ public:
 
     // Transform. Positions in metres, angles in degrees.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        touch();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q.normalized();
+        touch();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touch();
+    }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::euler(deg); }
+    void setLocalEulerAngles(Vec3 deg) { setLocalRotation(Quat::euler(deg)); }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -134,6 +143,13 @@ public:
     void rotate(Vec3 eulerDeg, bool worldSpace = false);
     void translate(Vec3 delta, bool worldSpace = false);
     void lookAt(Vec3 worldTarget, Vec3 up = Vec3::up());
+    // Changes whenever this object's world transform may have changed (a write to it or to
+    // any ancestor, or a new parent): lets physics skip objects nobody moved.
+    uint64_t transformStamp() const {
+        uint64_t s = stamp_;
+        for (const Object* p = parent_; p; p = p->parent_) s = s > p->stamp_ ? s : p->stamp_;
+        return s;
+    }
 
     // Components. add() raises the new component's hooks at once when the object is
     // active in a running scene.
@@ -188,6 +204,11 @@ private:
     friend class EngineCore;
     Object(Engine& engine, std::string name, int scene);
     void attach(std::unique_ptr<Component> c);
+    // Stamps come from one counter for all objects, so the newest write anywhere on the
+    // chain is always the largest.
+    void touch() { stamp_ = ++stampCounter_; }
+    static inline uint64_t stampCounter_ = 0;
+    uint64_t stamp_ = 0;
 
     Engine* engine_;
     std::string name_;

@@ -549,6 +549,10 @@ void BulletWorld::Impl::syncStatics() {
         ColliderRec& r = *p;
         if (r.body || !r.standalone || !r.placed) continue;
         const Object& o = r.collider->object();
+        // Track pieces never move: skip the transform maths unless something wrote to them.
+        uint64_t stamp = o.transformStamp();
+        if (stamp == r.lastStamp) continue;
+        r.lastStamp = stamp;
         Vec3 pos = o.position();
         Quat rot = o.rotation();
         if (pos == r.lastPos && rot == r.lastRot) continue;

@@ -41,6 +41,7 @@ struct ColliderRec {
     btTransform local = btTransform::getIdentity();  // pose in the body frame (on a body)
     Vec3 lastPos{};                        // object pose as last synced (static standalone)
     Quat lastRot{};
+    uint64_t lastStamp = 0;                // transform stamp when last synced
     bool placed = false;                   // in Bullet (as a child or standalone)
 
     bool trigger() const { return collider->isTrigger(); }
