@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "backends/snapshot/snapshot.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "platform/ui.hpp"
+#include "scenes/game_host.hpp"
+#include "support/test_engine.hpp"
+
+namespace {
+
+std::array<int, 3> pixel(const sc::Snapshot& s, int x, int y) {
+    const uint8_t* p = &s.rgba[(size_t(y) * size_t(s.width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+TEST(Snapshot, DrawsPanelsWhereTheirRectanglesAreAndTheWorldThroughTheCamera) {
+    sc::test::TestEngine t;
+    t.loadScene("s", [](sc::Engine& e) {
+        e.sky.zenith = sc::Color{0, 0, 1, 1};
+        e.sky.horizon = sc::Color{0, 0, 1, 1};
+        sc::Object& cam = e.create("Camera");
+        cam.add<sc::Camera>();
+        cam.setPosition({0, 0, -10});
+        sc::Object& box = e.create("Box");
+        box.visual = sc::Visual{sc::Shape::Box, {4, 4, 4}, sc::Color{1, 0, 0, 1}};
+        sc::Object& canvas = e.create("Canvas");
+        canvas.rect = sc::UiRect{0, 0, 1280, 720};
+        sc::Object& panel = e.create("Panel", &canvas);
+        panel.rect = sc::UiRect{100, 100, 200, 100};
+        panel.add<sc::Image>().color = sc::Color{0, 1, 0, 1};
+    });
+    sc::Snapshot s = sc::Snapshot::take(t.engine);
+    EXPECT_EQ(pixel(s, 150, 150), (std::array<int, 3>{0, 255, 0})) << "the panel";
+    EXPECT_EQ(pixel(s, 1200, 50), (std::array<int, 3>{0, 0, 255})) << "the sky";
+    auto centre = pixel(s, 640, 360);
+    EXPECT_GT(centre[0], 100) << "the box in front of the camera";
+    EXPECT_EQ(centre[2], 0);
+}
+
+// Writes pictures of the game's screens when STUNTCAR_SNAPSHOT_DIR is set, for a person to
+// look at; otherwise only checks that every screen renders.
+TEST(Snapshot, EveryScreenOfTheGameRenders) {
+    sc::MemoryPrefs prefs;
+    game::GameOptions options;
+    options.prefsOverride = &prefs;
+    options.fakeClockStart = sc::SystemTime{std::chrono::seconds{1750000000}};
+    game::GameHost host(options);
+    const char* dir = std::getenv("STUNTCAR_SNAPSHOT_DIR");
+    for (const char* scene : {"Boot", "Splash", "MainMenu", "mode1", "mode2", "mode5"}) {
+        host.engine().scenes().load(scene);
+        host.engine().advance(1.5);
+        sc::Snapshot s = sc::Snapshot::take(host.engine());
+        EXPECT_EQ(s.rgba.size(), 1280u * 720u * 4u);
+        if (dir) {
+            EXPECT_TRUE(s.writePng(std::string(dir) + "/" + scene + ".png"));
+        }
+    }
+}
+
+}  // namespace
