@@ -57,6 +57,27 @@ TEST(Snapshot, EveryScreenOfTheGameRenders) {
             EXPECT_TRUE(s.writePng(std::string(dir) + "/" + scene + ".png"));
         }
     }
+    // The menu's inner screens, reached as a player reaches them.
+    host.engine().scenes().load("MainMenu");
+    host.engine().advance(1.0);
+    struct Step {
+        const char* press;
+        const char* picture;
+    } steps[] = {{"Canvas/MainMenuPanel/PlayButton", "CarSelection"},
+                 {"Canvas/CarSelectionPanel/RightArrow", "CarSelectionLocked"},
+                 {"Canvas/CarSelectionPanel/LeftArrow", nullptr},
+                 {"Canvas/CarSelectionPanel/NextButton", "LevelSelection"}};
+    for (const Step& step : steps) {
+        sc::Object* o = host.engine().find(step.press);
+        ASSERT_NE(o, nullptr) << step.press;
+        auto* b = o->get<sc::Button>();
+        ASSERT_NE(b, nullptr) << step.press;
+        EXPECT_TRUE(b->click()) << b->whyNotClickable();
+        host.engine().advance(4.0);
+        if (dir && step.picture) {
+            EXPECT_TRUE(sc::Snapshot::take(host.engine()).writePng(std::string(dir) + "/" + step.picture + ".png"));
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct Canvas {
     int w, h;
     std::vector<uint8_t>& px;
     std::vector<float> depth;
+    float clipX0 = 0, clipY0 = 0, clipX1 = 1e9f, clipY1 = 1e9f;  // UI drawing stays inside
 
     Canvas(int width, int height, std::vector<uint8_t>& pixels)
         : w(width), h(height), px(pixels), depth(size_t(width) * size_t(height), std::numeric_limits<float>::max()) {}
@@ -32,6 +33,8 @@ struct Canvas {
         p[3] = 255;
     }
     void fillRect(float x0, float y0, float x1, float y1, Color c) {
+        x0 = std::max(x0, clipX0), y0 = std::max(y0, clipY0);
+        x1 = std::min(x1, clipX1), y1 = std::min(y1, clipY1);
         int ax = std::max(0, int(std::floor(x0))), bx = std::min(w, int(std::ceil(x1)));
         int ay = std::max(0, int(std::floor(y0))), by = std::min(h, int(std::ceil(y1)));
         for (int y = ay; y < by; ++y)
@@ -246,7 +249,15 @@ void drawUi(Canvas& cv, Engine& engine) {
                     drawText(cv, r, t->text, TextLook{t->fontSize, c, t->align, t->richText});
                 }
         }
+        // A scroll view shows its content only inside its own rectangle.
+        float saved[4] = {cv.clipX0, cv.clipY0, cv.clipX1, cv.clipY1};
+        if (o.rect && o.get<ScrollView>()) {
+            ScreenRect r = screenRect(o);
+            cv.clipX0 = std::max(cv.clipX0, r.x), cv.clipY0 = std::max(cv.clipY0, r.y);
+            cv.clipX1 = std::min(cv.clipX1, r.x + r.width), cv.clipY1 = std::min(cv.clipY1, r.y + r.height);
+        }
         for (const Object* c : o.children()) self(self, *c, alpha);
+        cv.clipX0 = saved[0], cv.clipY0 = saved[1], cv.clipX1 = saved[2], cv.clipY1 = saved[3];
     };
     for (const Object* r : engine.roots()) visit(visit, *r, 1.0f);
 }
