@@ -1,22 +1,24 @@
 #include "automation_server.hpp"
 
-#include <charconv>
-#include <map>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <istream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "driving_commands.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "engine/prefs/sqlite_prefs.hpp"
 #include "iso_time.hpp"
 #include "platform/ui.hpp"
+#include "request_fields.hpp"
 #include "ui_survey.hpp"
 
 namespace app {
@@ -31,53 +33,15 @@ using sc::Json;
 constexpr double kMaxAdvanceSeconds = 24 * 3600;
 constexpr int64_t kMaxFrames = 10'000'000;
 
-// Floats as their shortest decimal form: 0.3f is sent as 0.3, not 0.30000001192092896.
-double num(float value) {
-    if (!std::isfinite(value)) return value;
-    if (value == 0) return 0;  // and -0 reads as 0
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    *result.ptr = '\0';
-    return std::strtod(buffer, nullptr);
-}
+using fields::field;
+using fields::has;
+using fields::integerField;
+using fields::num;
+using fields::numberField;
+using fields::stringField;
+using fields::vec;
 
-Json vec(sc::Vec3 v) { return Json::array({num(v.x), num(v.y), num(v.z)}); }
 Json colour(sc::Color c) { return Json::array({num(c.r), num(c.g), num(c.b), num(c.a)}); }
-
-// ---------------------------------------------------------------- request fields
-
-const Json& field(const Json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end()) throw AutomationError(std::string("missing field '") + name + "'");
-    return *it;
-}
-
-bool has(const Json& request, const char* name) { return request.contains(name); }
-
-std::string stringField(const Json& request, const char* name) {
-    const Json& value = field(request, name);
-    if (!value.is_string()) throw AutomationError(std::string("field '") + name + "' must be a string");
-    return value.get<std::string>();
-}
-
-double numberField(const Json& request, const char* name) {
-    const Json& value = field(request, name);
-    if (!value.is_number()) throw AutomationError(std::string("field '") + name + "' must be a number");
-    const double number = value.get<double>();
-    if (!std::isfinite(number)) throw AutomationError(std::string("field '") + name + "' must be finite");
-    return number;
-}
-
-int64_t integerField(const Json& request, const char* name, int64_t min, int64_t max) {
-    const Json& value = field(request, name);
-    const std::string range = " from " + std::to_string(min) + " to " + std::to_string(max);
-    if (!value.is_number_integer()) throw AutomationError(std::string("field '") + name + "' must be an integer" + range);
-    if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(max))
-        throw AutomationError(std::string("field '") + name + "' must be an integer" + range);
-    const int64_t number = value.get<int64_t>();
-    if (number < min || number > max) throw AutomationError(std::string("field '") + name + "' must be an integer" + range);
-    return number;
-}
 
 sc::Object& objectAt(game::GameHost& host, const Json& request) {
     const std::string path = stringField(request, "path");
@@ -253,6 +217,35 @@ int keyCode(const Json& request) {
     return static_cast<int>(integerField(request, "code", 0, sc::key::Count - 1));
 }
 
+// What a wait request waits for: the active scene (loaded, not loading), or an object
+// active in the hierarchy or not, or a button a player can press or not. Checked once
+// before anything runs, so a bad request runs no frame.
+std::function<bool()> waitCondition(sc::Engine& engine, const Json& request) {
+    const int kinds = int(has(request, "scene")) + int(has(request, "path"));
+    if (kinds != 1) throw AutomationError("wait takes one of 'scene' or 'path' (with 'active' or 'clickable')");
+    if (has(request, "scene")) {
+        const std::string name = stringField(request, "scene");
+        if (engine.scenes().indexOf(name) < 0) throw AutomationError("no scene named '" + name + "'");
+        return [&engine, name] { return !engine.scenes().loading() && engine.scenes().activeName() == name; };
+    }
+    const std::string path = stringField(request, "path");
+    if (has(request, "active") == has(request, "clickable"))
+        throw AutomationError("a wait for 'path' takes one of 'active' or 'clickable'");
+    if (has(request, "active")) {
+        const bool active = fields::boolField(request, "active");
+        return [&engine, path, active] {
+            const sc::Object* o = engine.find(path);
+            return (o && o->activeInHierarchy()) == active;
+        };
+    }
+    const bool clickable = fields::boolField(request, "clickable");
+    return [&engine, path, clickable] {
+        const sc::Object* o = engine.find(path);
+        const sc::Button* b = o ? o->get<sc::Button>() : nullptr;
+        return (b && b->whyNotClickable().empty()) == clickable;
+    };
+}
+
 }  // namespace
 
 AutomationServer::AutomationServer(game::GameHost& host) : host_(host) { addCoreCommands(); }
@@ -314,6 +307,27 @@ void AutomationServer::addCoreCommands() {
         engine.runFrames(static_cast<int>(count));
         return runReply(engine, before);
     });
+
+    core_.add("wait",
+              "runs frames until a condition holds or `seconds` of real time have passed: {\"scene\":\"mode1\"}, "
+              "{\"path\":\"Canvas/LevelCompletePanel\",\"active\":true} or {\"path\":\"...\",\"clickable\":true}, "
+              "with {\"seconds\":120}; replies \"met\"",
+              [&engine](const Json& request) {
+                  const double seconds = numberField(request, "seconds");
+                  if (seconds < 0 || seconds > kMaxAdvanceSeconds)
+                      throw AutomationError("field 'seconds' must be from 0 to " + std::to_string(int(kMaxAdvanceSeconds)));
+                  const std::function<bool()> met = waitCondition(engine, request);
+                  const uint64_t before = engine.time().frameCount();
+                  const double until = engine.time().unscaledTime() + seconds - 1e-9;
+                  bool done = met();
+                  while (!done && engine.time().unscaledTime() < until) {
+                      engine.frame();
+                      done = met();
+                  }
+                  Json j = runReply(engine, before);
+                  j["met"] = done;
+                  return j;
+              });
 
     core_.add("tap", "presses a button as a player would, refused when a player could not: {\"path\":\"Canvas/Menu/Play\"}",
               [&host](const Json& request) {
@@ -505,6 +519,8 @@ void AutomationServer::addCoreCommands() {
         quit_ = true;
         return Json::object();
     });
+
+    addDrivingCommands(core_, host);
 }
 
 Json AutomationServer::dispatch(const Json& request) {

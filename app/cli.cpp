@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "automation_server.hpp"
+#include "autoplay.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "headless_run.hpp"
 #include "iso_time.hpp"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int64_t kMaxFrames = 1'000'000'000;
 constexpr double kMaxSeconds = 1e7;
+constexpr int kMaxLevels = 1'000'000;
 
 struct CliOptions {
     bool help = false;
@@ -44,6 +46,7 @@ struct CliOptions {
     std::optional<sc::SystemTime> clock;
     std::optional<int64_t> frames;
     std::optional<double> seconds;
+    std::optional<int> levels;
     bool prefs = false;
     std::vector<std::string> prefsArgs;
 };
@@ -137,6 +140,12 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
             o.frames = parseWhole<int64_t>(word);
             if (!o.frames || *o.frames < 1 || *o.frames > kMaxFrames)
                 throw UsageError("--frames takes a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" + word + "'");
+        } else if (name == "--levels") {
+            const std::string word = value();
+            o.levels = parseWhole<int>(word);
+            if (!o.levels || *o.levels < 1 || *o.levels > kMaxLevels)
+                throw UsageError("--levels takes a whole number from 1 to " + std::to_string(kMaxLevels) + ", not '" +
+                                 word + "'");
         } else if (name == "--seconds") {
             const std::string word = value();
             o.seconds = parseSeconds(word);
@@ -156,10 +165,11 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.frames) actions.emplace_back("--frames");
     if (o.seconds) actions.emplace_back("--seconds");
     if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be used together");
-    const bool runOptions = o.scene || o.seed || o.culture || o.clock;
+    const bool runOptions = o.scene || o.seed || o.culture || o.clock || o.levels;
     if (o.prefs && runOptions) throw UsageError("prefs takes only --data-dir before it");
     if (o.sceneMap && (runOptions || o.dataDir))
         throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
+    if (o.autoplay && o.scene) throw UsageError("--autoplay plays from the boot scene: it takes no --scene");
     return o;
 }
 
@@ -167,6 +177,45 @@ bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(name); value && *value) return true;
     return false;
+}
+
+// With no display and nothing else asked for, the game plays itself.
+bool wantsAutoplay(const CliOptions& o) {
+    if (o.autoplay) return true;
+    return !hasDisplay() && !o.automation && !o.frames && !o.seconds && !o.scene;
+}
+
+int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+    if (!o.headless) {
+        err << (hasDisplay() ? "stuntcar: there is no window yet: playing headless\n"
+                             : "stuntcar: no display: the game plays itself (--autoplay)\n");
+    }
+    game::GameOptions options;
+    // A campaign from the consent dialog on needs fresh saved settings: without --data-dir it
+    // plays on an in-memory store and leaves the player's own progress alone.
+    sc::MemoryPrefs freshPrefs;
+    if (o.dataDir)
+        options.dataDir = *o.dataDir;
+    else
+        options.prefsOverride = &freshPrefs;
+    if (o.seed) options.seed = *o.seed;
+    if (o.culture) options.culture = *o.culture;
+    // The device clock stands still, so a seed replays the same campaign.
+    options.fakeClockStart = o.clock ? *o.clock : std::chrono::system_clock::now();
+
+    game::GameHost host(std::move(options));
+    if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    AutoplayOptions play;
+    play.levels = o.levels;
+    play.progress = &err;
+    play.progressInPlace = errIsTerminal;
+    const AutoplaySummary summary = runAutoplay(host, play);
+    printAutoplaySummary(summary, out);
+    if (summary.stuck) {
+        err << "stuntcar: autoplay is stuck: " << summary.ending << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 // Names the scenes without opening the saved settings, so a bad --scene writes nothing.
@@ -183,6 +232,7 @@ std::vector<std::string> registeredScenes() {
 }
 
 int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (o.levels) throw UsageError("--levels goes with --autoplay");
     if (!o.headless) {
         err << (hasDisplay() ? "stuntcar: there is no window yet: running headless\n"
                              : "stuntcar: no display: running headless\n");
@@ -259,7 +309,12 @@ std::string usageText() {
            "  --seconds S        run S seconds of simulated time headless, then print what the game\n"
            "                     did (without --frames or --seconds a run lasts 180 s)\n"
            "  --scene-map        print the map of every scene's controls (docs/scene_map.md)\n"
-           "  --autoplay         reserved: the game playing itself is not there yet\n"
+           "  --autoplay         the game plays a campaign by itself from the boot scene: progress on\n"
+           "                     standard error, a summary on standard output. Without --data-dir it\n"
+           "                     plays on fresh in-memory saved settings. The default when there is no\n"
+           "                     display and neither --automation, --frames, --seconds nor --scene\n"
+           "  --levels N         with --autoplay: stop after N level runs (default: until every level\n"
+           "                     is won or none is left that it can win)\n"
            "\n"
            "prefs commands (the saved settings in --data-dir):\n"
            "  prefs list               every saved setting: KEY<TAB>int|text<TAB>VALUE\n"
@@ -272,7 +327,8 @@ std::string usageText() {
            "exit status: 0 done, 1 failure, 2 usage error (nothing written)\n";
 }
 
-int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                bool errIsTerminal) {
     try {
         const CliOptions o = parseArgs(args);
         if (o.help) {
@@ -283,10 +339,6 @@ int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ost
             out << "stuntcar " << STUNTCAR_VERSION << '\n';
             return 0;
         }
-        if (o.autoplay) {
-            err << "stuntcar: --autoplay is not there yet: the autopilot comes in a later version\n";
-            return 2;
-        }
         if (o.prefs)
             return runPrefsCommand(o.prefsArgs, o.dataDir ? std::filesystem::path(*o.dataDir) : game::defaultDataDir(),
                                    out, err);
@@ -294,6 +346,7 @@ int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ost
             out << buildSceneMap(game::defaultContentDir());
             return 0;
         }
+        if (wantsAutoplay(o)) return runAutoplayCommand(o, out, err, errIsTerminal);
         return runGame(o, in, out, err);
     } catch (const UsageError& error) {
         err << "stuntcar: " << error.what() << "\nusage: stuntcar [OPTIONS] [prefs COMMAND ...]; "

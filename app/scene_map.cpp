@@ -6,6 +6,7 @@
 
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/ui.hpp"
+#include "platform/vehicle.hpp"
 #include "scenes/game_host.hpp"
 #include "ui_survey.hpp"
 
@@ -67,6 +68,19 @@ std::string describeSceneUi(const sc::Engine& engine) {
     return out.str();
 }
 
+std::string describeSceneCars(const sc::Engine& engine) {
+    std::ostringstream out;
+    out << "| car | tag | active |\n|---|---|---|\n";
+    size_t rows = 0;
+    forEachObject(engine, [&](sc::Object& object) {
+        if (!object.get<sc::CarController>()) return;
+        out << "| " << cell(object.path()) << " | " << cell(object.tag()) << " | "
+            << (object.activeInHierarchy() ? "yes" : "no") << " |\n";
+        ++rows;
+    });
+    return rows == 0 ? std::string() : out.str();
+}
+
 std::string buildSceneMap(const std::filesystem::path& contentDir) {
     std::ostringstream out;
     out << "# Scene map\n\n"
@@ -78,7 +92,10 @@ std::string buildSceneMap(const std::filesystem::path& contentDir) {
            "scene root, the canvas, that is not itself a control or a text), `button`, `toggle`,\n"
            "`slider`, `scrollview`, `text`, `image`.\n"
            "`active` tells whether the object is active in the hierarchy; `listeners` are a\n"
-           "button's click listeners in the order they run.\n";
+           "button's click listeners in the order they run.\n"
+           "A scene with cars lists them after its controls: what `drive`, `autopilot` and\n"
+           "`teleport` act on. The player's car (tag `Player`) is the one of `Cars/` that the level\n"
+           "activates at its start (\"SelectedVehicle\"); `Enemy` cars are the versus opponents.\n";
 
     sc::MemoryPrefs probePrefs;
     game::GameHost probe(mapOptions(contentDir, probePrefs));
@@ -91,6 +108,7 @@ std::string buildSceneMap(const std::filesystem::path& contentDir) {
         engine.scenes().load(index);
         engine.frame();
         out << describeSceneUi(engine);
+        if (const std::string cars = describeSceneCars(engine); !cars.empty()) out << "\n" << cars;
     }
     return out.str();
 }

@@ -11,6 +11,11 @@ namespace app {
 // kinds, whether it is active in the hierarchy, and each button's listener descriptions.
 std::string describeSceneUi(const sc::Engine& engine);
 
+// The cars of what is loaded now, as a Markdown table: every object with a CarController,
+// in tree order, with its path, tag and whether it is active in the hierarchy (the objects
+// the driving commands act on). Empty when there is none.
+std::string describeSceneCars(const sc::Engine& engine);
+
 // docs/scene_map.md: every registered scene, each built on its own in a fresh game (empty
 // in-memory saved settings, fixed seed, clock and culture) and described right after the
 // frame that builds it, before any of its objects start.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
 
@@ -27,25 +29,69 @@ constexpr float kReachRadius = 2.5f;
 constexpr float kRejoinDistance = 15;
 // The speed plan looks this far down the route, metres.
 constexpr float kPlanDistance = 250;
+// The car's up axis at or below this height counts as lying on its side or roof.
+constexpr float kUprightLimit = 0.3f;
+// The nitro pushes whichever way the car points: only with the car on its wheels, on the
+// road (its origin rides about 0.75 m above the surface; this far below it, it is falling).
+constexpr float kBoostUpright = 0.8f;
+constexpr float kOffTheRoad = 1.5f;
 
 }  // namespace
 
 void RouteDriver::onEnabled() {
     if (!car) car = get<sc::CarController>();
+    input_ = &engine().input();
     next_ = 0;
+    resets_ = 0;
+    along_.clear();
+    restartWatch();
+}
+
+void RouteDriver::onDisabled() {
+    // The key belongs to the whole game: leaving it held would boost whoever drives next.
+    setNitro(false);
+}
+
+const std::vector<float>& RouteDriver::along() const {
+    if (along_.size() != waypoints.size()) {
+        along_.assign(waypoints.size(), 0);
+        for (size_t i = 1; i < waypoints.size(); ++i)
+            along_[i] = along_[i - 1] + distance(waypoints[i - 1].position, waypoints[i].position);
+    }
+    return along_;
+}
+
+float RouteDriver::progress() const {
+    if (waypoints.empty()) return 0;
+    const auto& at = along();
+    if (next_ >= waypoints.size()) return at.back();
+    if (next_ == 0) return 0;
+    const sc::CarController* c = car.get();
+    if (!c) return at[next_ - 1];
+    sc::Vec3 a = waypoints[next_ - 1].position, b = waypoints[next_].position;
+    return at[next_ - 1] + closestFraction(c->object().position(), a, b) * distance(a, b);
+}
+
+void RouteDriver::restartWatch() {
+    restartProgress();
+    fallenFor_ = 0;
+    upsideDownFor_ = 0;
+}
+
+void RouteDriver::restartProgress() {
+    bestProgress_ = progress();
+    progressSince_ = time().time();
 }
 
 void RouteDriver::rejoin() {
+    along_.clear();
     sc::CarController* c = car.get();
-    if (!c || waypoints.empty()) {
+    if (!c || waypoints.size() < 2) {
         next_ = 0;
+        restartProgress();
         return;
     }
     sc::Vec3 p = c->object().position();
-    if (waypoints.size() == 1) {
-        next_ = 0;
-        return;
-    }
     float best = std::numeric_limits<float>::max();
     size_t bestEnd = 1;
     for (size_t i = 1; i < waypoints.size(); ++i) {
@@ -59,6 +105,8 @@ void RouteDriver::rejoin() {
     }
     next_ = bestEnd;
     advance(p);
+    // Progress counts from the new place; a fall or a roll goes on being watched.
+    restartProgress();
 }
 
 void RouteDriver::advance(sc::Vec3 position) {
@@ -106,24 +154,112 @@ float RouteDriver::wantedSpeed(sc::Vec3 position) const {
     float cap = waypoints[next_].speed;
     if (next_ > 0) cap = std::max(cap, waypoints[next_ - 1].speed);
     float limit = cap * speedFactor;
-    float along = distance(position, waypoints[next_].position);
-    for (size_t j = next_; j < waypoints.size() && along < kPlanDistance; ++j) {
+    float ahead = distance(position, waypoints[next_].position);
+    for (size_t j = next_; j < waypoints.size() && ahead < kPlanDistance; ++j) {
         float v = waypoints[j].speed * speedFactor;
-        limit = std::min(limit, std::sqrt(v * v + 2 * plannedDeceleration * along));
-        if (j + 1 < waypoints.size()) along += distance(waypoints[j].position, waypoints[j + 1].position);
+        limit = std::min(limit, std::sqrt(v * v + 2 * plannedDeceleration * ahead));
+        if (j + 1 < waypoints.size()) ahead += distance(waypoints[j].position, waypoints[j + 1].position);
     }
     return limit;
+}
+
+bool RouteDriver::straightRoadAhead(sc::Vec3 position) const {
+    if (next_ == 0 || next_ >= waypoints.size()) return false;
+    const sc::Vec3 heading = flat(waypoints[next_].position - waypoints[next_ - 1].position).normalized();
+    const float minCos = std::cos(straightDegrees * sc::kDegToRad);
+    float ahead = distance(flat(position), flat(waypoints[next_].position));
+    for (size_t j = next_; j < waypoints.size(); ++j) {
+        // A flight close ahead: the take-off speed has to be exact, and a boost in the air
+        // carries the car past the deck.
+        if (waypoints[j].airborne && ahead < jumpClearance) return false;
+        if (ahead >= std::max(straightAhead, jumpClearance)) break;
+        if (j + 1 < waypoints.size()) {
+            sc::Vec3 leg = flat(waypoints[j + 1].position - waypoints[j].position);
+            float len = leg.length();
+            if (len > 1e-3f && ahead < straightAhead && dot(leg * (1 / len), heading) < minCos) return false;
+            ahead += len;
+        }
+    }
+    return true;
+}
+
+float RouteDriver::roadHeight(sc::Vec3 position) const {
+    sc::Vec3 a = waypoints[next_ - 1].position, b = waypoints[next_].position;
+    return lerp(a, b, closestFraction(position, a, b)).y;
+}
+
+void RouteDriver::setNitro(bool on) {
+    if (on == nitroHeld_ || nitroKey < 0 || !input_) return;
+    // Held like the on-screen control under a finger: down until let go.
+    if (on)
+        input_->press(nitroKey);
+    else
+        input_->release(nitroKey);
+    nitroHeld_ = on;
+}
+
+bool RouteDriver::resetWhenInTrouble(sc::Vec3 position) {
+    sc::Button* reset = resetButton.get();
+    if (!reset || finished()) return false;
+    const float dt = time().deltaTime();
+    const double now = time().time();
+
+    const float p = progress();
+    if (p >= bestProgress_ + progressMetres) {
+        bestProgress_ = p;
+        progressSince_ = now;
+    }
+    const bool stuck = now - progressSince_ >= stuckSeconds;
+
+    const bool flying = next_ < waypoints.size() && waypoints[next_].airborne;
+    const bool below = next_ > 0 && !flying && position.y < roadHeight(position) - fallenDepth;
+    fallenFor_ = below ? fallenFor_ + dt : 0;
+    const sc::CarController* c = car.get();
+    // Wheels in the air pointing at the sky: a raycast car never rights itself, even while
+    // it still slides along.
+    const bool onItsSide = c && c->object().up().y <= kUprightLimit;
+    upsideDownFor_ = onItsSide ? upsideDownFor_ + dt : 0;
+
+    if (!stuck && fallenFor_ < fallenSeconds && upsideDownFor_ < upsideDownSeconds) return false;
+    // Only a press a player could make: not while a panel covers the button or it is hidden.
+    if (!reset->whyNotClickable().empty()) {
+        restartWatch();
+        return false;
+    }
+    setNitro(false);
+    reset->click();
+    ++resets_;
+    rejoin();
+    restartWatch();
+    return true;
 }
 
 void RouteDriver::onPhysicsTick() {
     sc::CarController* c = car.get();
     if (!c || waypoints.empty()) return;
     sc::Object& body = c->object();
-    if (auto* rb = body.get<sc::RigidBody>(); rb && rb->isKinematic()) {
-        // Held on the grid: nothing to drive yet.
+    auto holdStill = [&](float brake) {
+        setNitro(false);
         c->throttleInput = 0;
-        c->brakeInput = 0;
+        c->brakeInput = brake;
         c->steerInput = 0;
+    };
+    if (auto* rb = body.get<sc::RigidBody>(); rb && rb->isKinematic()) {
+        // Held on the grid (or frozen at a finish): nothing to drive.
+        holdStill(0);
+        restartWatch();
+        return;
+    }
+    if (c->handbrakeInput > 0) {
+        // It never pulls the handbrake itself: the finish did, and the run is over.
+        holdStill(1);
+        restartWatch();
+        return;
+    }
+    if (sc::RigidBody* signal = startSignal.get(); signal && signal->isKinematic()) {
+        // The rival still waits for its lights: so does a fair player.
+        holdStill(1);
+        restartWatch();
         return;
     }
     sc::Vec3 position = body.position();
@@ -135,15 +271,18 @@ void RouteDriver::onPhysicsTick() {
         if (distance(position, lerp(a, b, closestFraction(position, a, b))) > kRejoinDistance) rejoin();
     }
     if (finished()) {
-        c->throttleInput = 0;
-        c->brakeInput = 1;
-        c->steerInput = 0;
+        holdStill(1);
+        return;
+    }
+    if (resetWhenInTrouble(position)) {
+        holdStill(0);
         return;
     }
 
     float speed = c->speed();
     if (waypoints[next_].airborne) {
         // In flight: wheel straight, a little throttle for the landing, never the brake.
+        setNitro(false);
         c->throttleInput = 0.3f;
         c->brakeInput = 0;
         c->steerInput = 0;
@@ -176,6 +315,11 @@ void RouteDriver::onPhysicsTick() {
         c->throttleInput = std::clamp(0.3f + 0.3f * err, 0.0f, 1.0f);
         c->brakeInput = 0;
     }
+
+    // Nitro: a long way below the planned speed on straight road; let go close to it.
+    const bool boost = nitroHeld_ ? err > nitroUntil : err >= nitroFrom;
+    const bool onTheRoad = next_ == 0 || position.y >= roadHeight(position) - kOffTheRoad;
+    setNitro(boost && c->brakeInput == 0 && onTheRoad && body.up().y >= kBoostUpright && straightRoadAhead(position));
 }
 
 }  // namespace game

@@ -5,9 +5,11 @@
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/ref.hpp"
+#include "platform/ui.hpp"
 
 namespace sc {
 class CarController;
+class Input;
 class RigidBody;
 }  // namespace sc
 
@@ -25,7 +27,13 @@ struct RoutePoint {
 // way ahead on the route, brake early enough to arrive at slower points (bends, the stop
 // after the finish) at their speed. Over a gap it holds the wheel straight and never
 // brakes (braking off the ground pulls the car down). Past the last point it brakes to a
-// stop and holds there. The opponents of the versus race use it; so does the autopilot.
+// stop and holds there. The opponents of the versus race use it as it is.
+//
+// As the player's autopilot it is also given the player's other controls: the nitro
+// control, held on straight road while the car is well below the speed it wants; the reset
+// button, pressed (only when a player could press it) when the car has made no progress
+// for a while, has fallen below the road or lies on its roof; and the start signal, the
+// rival held on the grid, which it waits for like a player watching the lights.
 class RouteDriver : public sc::Behaviour {
 public:
     std::vector<RoutePoint> waypoints;
@@ -40,22 +48,73 @@ public:
     float minLookAhead = 7;
     float lookAheadTime = 0.55f;
 
+    // ---- the player's controls (the autopilot); an opponent leaves them unset.
+    // Key the nitro control holds down while touched; -1: no nitro.
+    int nitroKey = -1;
+    // It holds the nitro while the car is at least nitroFrom m/s below the planned speed and
+    // lets go nitroUntil m/s below it, on road that runs straight (no more than
+    // straightDegrees of bend) for straightAhead metres, and never within jumpClearance
+    // metres of a jump's flight.
+    float nitroFrom = 3;
+    float nitroUntil = 1;
+    float straightAhead = 40;
+    float straightDegrees = 8;
+    float jumpClearance = 30;
+    // The reset button (it puts the car back on the last checkpoint); empty: it never resets.
+    sc::Ref<sc::Button> resetButton;
+    // Pressed after stuckSeconds of game time without progressMetres of progress along the
+    // route, after fallenSeconds more than fallenDepth metres below the road, or after
+    // upsideDownSeconds with the car's roof pointing no higher than sideways.
+    float stuckSeconds = 4;
+    float progressMetres = 1;
+    float fallenDepth = 3;
+    float fallenSeconds = 0.5f;
+    float upsideDownSeconds = 1.5f;
+    // While this body is held kinematic the race has not started: stand still on the brake.
+    sc::Ref<sc::RigidBody> startSignal;
+
     // Index of the waypoint it is driving towards; waypoints.size() once past the last.
     size_t nextWaypoint() const { return next_; }
     bool finished() const { return !waypoints.empty() && next_ >= waypoints.size(); }
+    // Metres along the route to the car's place on its current leg.
+    float progress() const;
+    // Whether it holds the nitro control down now.
+    bool nitroHeld() const { return nitroHeld_; }
+    // Times it pressed the reset button since it was enabled.
+    int resets() const { return resets_; }
     // Starts the route again from the waypoint nearest ahead of the car (after the car was
     // put back somewhere).
     void rejoin();
 
 protected:
     void onEnabled() override;
+    void onDisabled() override;
     void onPhysicsTick() override;
 
 private:
     void advance(sc::Vec3 position);
     sc::Vec3 aimPoint(sc::Vec3 position, float lookAhead) const;
     float wantedSpeed(sc::Vec3 position) const;
+    bool straightRoadAhead(sc::Vec3 position) const;
+    float roadHeight(sc::Vec3 position) const;
+    void setNitro(bool on);
+    // True when it pressed the reset button this tick.
+    bool resetWhenInTrouble(sc::Vec3 position);
+    void restartWatch();
+    void restartProgress();
+    const std::vector<float>& along() const;
+
     size_t next_ = 0;
+    // The engine's input, kept from enabling: the key must be let go even when the car goes
+    // with the whole engine, whose services are no longer reachable through engine() then.
+    sc::Input* input_ = nullptr;
+    bool nitroHeld_ = false;
+    int resets_ = 0;
+    float bestProgress_ = 0;
+    double progressSince_ = 0;  // game time of the last progress
+    float fallenFor_ = 0, upsideDownFor_ = 0;
+    // Metres along the route to each waypoint, rebuilt when the route changes size.
+    mutable std::vector<float> along_;
 };
 
 }  // namespace game

@@ -760,7 +760,18 @@ bool setAutopilot(sc::Engine& engine, bool on) {
         engine.log().warning("autopilot: the running level has no route or its car no RouteDriver");
         return false;
     }
-    if (on) driver->waypoints = route->waypoints;
+    if (on) {
+        driver->waypoints = route->waypoints;
+        // The player's own controls: the nitro control's key, the reset button, and the
+        // rival on the grid as the start signal of a race.
+        sc::Object* nitroControl = engine.find(arena_paths::kNitroButton);
+        auto* key = nitroControl ? nitroControl->get<KeyControl>() : nullptr;
+        driver->nitroKey = key ? key->key : -1;
+        sc::Object* reset = gm->resetButton.get();
+        driver->resetButton = reset ? reset->get<sc::Button>() : nullptr;
+        sc::Object* rival = level->enemyCar.get();
+        driver->startSignal = rival ? rival->get<sc::RigidBody>() : nullptr;
+    }
     driver->setEnabled(on);
     if (on) driver->rejoin();
     return true;

@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "core/json_content.hpp"
-#include "platform/random.hpp"
 
 namespace game {
 
@@ -121,10 +120,19 @@ PieceDef readPiece(const JsonReader& r) {
         m.jump = r.boolean("jump", m.rise > 0);
         p.shape = m;
     } else if (type == "gap") {
-        common({"length", "drop"});
+        common({"length", "drop", "camera"});
         GapDef g;
         g.length = f(r.number("length", g.length));
         g.drop = f(r.number("drop", g.drop));
+        // Every jump of a level has its own camera position, placed by the level's designer.
+        if (!r.has("camera")) r.fail("camera", "is missing: a gap says where its jump's camera stands");
+        JsonReader cam = r.at("camera");
+        onlyKnown(cam, {"side", "up", "along"});
+        JumpShot shot;
+        shot.side = f(cam.number("side"));
+        shot.up = f(cam.number("up", shot.up));
+        shot.along = f(cam.number("along", shot.along));
+        g.camera = shot;
         p.shape = g;
     } else if (type == "deck") {
         common({"length"});
@@ -165,45 +173,6 @@ OpponentDef readOpponent(const JsonReader& r, int carCount) {
     return o;
 }
 
-GeneratorDef readGenerator(const JsonReader& r) {
-    onlyKnown(r, {"seed", "finish", "hazards", "turns", "maxGap", "pace"});
-    GeneratorDef g;
-    g.seed = static_cast<unsigned>(r.integer("seed", 0, 1 << 30));
-    std::string finish = r.string("finish", "Finish");
-    if (finish == "Finish")
-        g.finish = GeneratorDef::Finish::Brake;
-    else if (finish == "finish2")
-        g.finish = GeneratorDef::Finish::Flight;
-    else if (finish == "alternate")
-        g.finish = GeneratorDef::Finish::Alternate;
-    else
-        r.fail("finish", "expected \"Finish\", \"finish2\" or \"alternate\"; got \"" + finish + "\"");
-    if (r.has("hazards")) {
-        JsonReader list = r.at("hazards");
-        for (size_t i = 0; i < list.size(); ++i) {
-            const auto& n = list.at(i).node();
-            static const char* kinds[] = {"hammer", "pendulum", "liftFan", "sweepFan", "rotor"};
-            if (!n.is_string() || std::none_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return n == k; }))
-                r.fail("hazards[" + std::to_string(i) + "]", "expected one of: hammer, pendulum, liftFan, sweepFan, rotor");
-            g.hazards.push_back(n.get<std::string>());
-        }
-    }
-    g.turns = r.boolean("turns", g.turns);
-    g.maxGap = f(r.has("maxGap") ? r.number("maxGap", 6, 24) : g.maxGap);
-    if (r.has("pace")) {
-        JsonReader pace = r.at("pace");
-        if (pace.size() != 2) r.fail("pace", "expected [first level, last level]");
-        const auto& a = pace.node()[0];
-        const auto& b = pace.node()[1];
-        if (!a.is_number() || !b.is_number() || a.get<double>() < 0.5 || a.get<double>() > 1.5 ||
-            b.get<double>() < 0.5 || b.get<double>() > 1.5)
-            r.fail("pace", "expected two numbers from 0.5 to 1.5");
-        g.paceFrom = a.get<float>();
-        g.paceTo = b.get<float>();
-    }
-    return g;
-}
-
 void checkLevel(const JsonReader& where, const LevelDef& level) {
     std::string field;
     std::string problem = validatePieces(level.pieces, field);
@@ -241,18 +210,18 @@ std::filesystem::path modeLevelsFile(const std::filesystem::path& contentDir, in
 ModeLevels loadModeLevels(const std::filesystem::path& file, int mode, int carCount) {
     nlohmann::json doc = JsonReader::parseFile(file);
     JsonReader root(file, doc, "");
-    onlyKnown(root, {"mode", "levelCount", "cruiseSpeed", "cornerGrip", "levels", "generator"});
+    onlyKnown(root, {"mode", "levelCount", "cruiseSpeed", "cornerGrip", "levels"});
     ModeLevels out;
     out.mode = root.integer("mode", mode, mode);
     int count = arenaLevelCount(mode);
     root.integer("levelCount", count, count);
     out.cruiseSpeed = f(root.has("cruiseSpeed") ? root.number("cruiseSpeed", 8, 45) : out.cruiseSpeed);
     out.cornerGrip = f(root.has("cornerGrip") ? root.number("cornerGrip", 1, 12) : out.cornerGrip);
-    out.generator = readGenerator(root.at("generator"));
 
     JsonReader levels = root.at("levels");
-    if (levels.size() > static_cast<size_t>(count))
-        root.fail("levels", "expected at most " + std::to_string(count) + " levels (the mode's level count)");
+    if (!levels.node().is_array() || levels.size() != static_cast<size_t>(count))
+        root.fail("levels", "expected " + std::to_string(count) + " levels (the mode's level count), got " +
+                                (levels.node().is_array() ? std::to_string(levels.size()) : std::string("no list")));
     for (size_t i = 0; i < levels.size(); ++i) {
         JsonReader l = levels.at(i);
         onlyKnown(l, {"name", "spawnAt", "spawnOffset", "opponent", "pieces"});
@@ -272,156 +241,7 @@ ModeLevels loadModeLevels(const std::filesystem::path& file, int mode, int carCo
         checkLevel(l, level);
         out.levels.push_back(std::move(level));
     }
-    for (int n = static_cast<int>(out.levels.size()) + 1; n <= count; ++n) {
-        LevelDef level = generateLevel(mode, n, out.generator, carCount);
-        std::string field;
-        // A generated level that does not validate is a fault of the generator, reported
-        // against the generator settings that produced it.
-        std::string problem = validatePieces(level.pieces, field);
-        if (!problem.empty())
-            root.fail("generator", "level " + std::to_string(n) + " came out invalid (" + field + ": " + problem + ")");
-        out.levels.push_back(std::move(level));
-    }
     return out;
-}
-
-LevelDef generateLevel(int mode, int number, const GeneratorDef& gen, int carCount) {
-    sc::Random rng(static_cast<uint64_t>(gen.seed) * 1000003ull + static_cast<uint64_t>(mode) * 101ull +
-                   static_cast<uint64_t>(number));
-    int count = std::max(arenaLevelCount(mode), 2);
-    float difficulty = std::clamp(static_cast<float>(number - 1) / static_cast<float>(count - 1), 0.0f, 1.0f);
-
-    LevelDef level;
-    level.number = number;
-    level.generated = true;
-    level.name = "Arena " + std::to_string(mode) + "-" + std::to_string(number);
-    if (mode == 2) {
-        OpponentDef o;
-        o.car = carCount > 1 ? 1 + (number - 1) % (carCount - 1) : 0;
-        o.lane = -3;
-        o.pace = gen.paceFrom + (gen.paceTo - gen.paceFrom) * difficulty;
-        level.opponent = o;
-        level.spawnOffset = 3;
-    }
-
-    auto straight = [](float length) {
-        PieceDef p;
-        p.shape = StraightDef{length};
-        return p;
-    };
-    auto star = [](float at, float offset) { return PropDef{StarDef{}, at, offset}; };
-
-    PieceDef start = straight(70);
-    start.props.push_back(star(40, level.spawnOffset));
-    start.props.push_back(star(55, level.spawnOffset));
-    level.pieces.push_back(start);
-
-    float height = 0;
-    int sections = 2 + number / 3;
-    bool hazardsAllowed = !gen.hazards.empty();
-    int lastKind = -1;
-    for (int s = 0; s < sections; ++s) {
-        // Jumps are the heart of a stunt level: every other section at least.
-        int kind;
-        if (s % 2 == 0)
-            kind = 0;
-        else {
-            kind = rng.range(1, 5);
-            if (kind == 1 && !gen.turns) kind = 3;
-            if (kind == 2 && !hazardsAllowed) kind = 3;
-            if (kind == lastKind) kind = kind == 3 ? 4 : 3;
-            // A race keeps both cars in their own lanes: no lane changes, no rocks.
-            if (level.opponent && kind == 4) kind = 3;
-        }
-        lastKind = kind;
-        switch (kind) {
-            case 0: {  // a jump: ramp, gap, deck, and a way down when the track is high
-                float gapLength = 6 + (gen.maxGap - 6) * difficulty + rng.range(0.0f, 2.0f);
-                gapLength = std::min(gapLength, gen.maxGap);
-                PieceDef ramp;
-                ramp.shape = RampDef{14, 2.5f + rng.range(0.0f, 1.0f), true};
-                PieceDef gap;
-                float drop = height > 2 && rng.range(0, 2) == 0 ? std::min(height, 2.0f) : 0.0f;
-                gap.shape = GapDef{gapLength, drop};
-                PieceDef deck;
-                deck.shape = DeckDef{50};
-                deck.props.push_back(star(30, level.spawnOffset));
-                height += std::get<RampDef>(ramp.shape).rise - drop;
-                level.pieces.push_back(ramp);
-                level.pieces.push_back(gap);
-                level.pieces.push_back(deck);
-                if (height > 5) {
-                    PieceDef down;
-                    down.shape = RampDef{20, -std::min(height, 4.0f), false};
-                    height -= std::min(height, 4.0f);
-                    level.pieces.push_back(down);
-                }
-                // The next jump needs a run-up.
-                level.pieces.push_back(straight(60));
-                break;
-            }
-            case 1: {  // a bend
-                float angle = (25 + 50 * difficulty + rng.range(0.0f, 15.0f)) * (rng.range(0, 2) == 0 ? 1.0f : -1.0f);
-                PieceDef turn;
-                turn.shape = TurnDef{angle, 40 - 10 * difficulty};
-                level.pieces.push_back(turn);
-                level.pieces.push_back(straight(60));
-                break;
-            }
-            case 2: {  // a hazard in one lane; the route keeps to the other
-                const std::string& h = gen.hazards[static_cast<size_t>(rng.range(0, static_cast<int>(gen.hazards.size())))];
-                PieceDef p = straight(60);
-                float side = rng.range(0, 2) == 0 ? 1.0f : -1.0f;
-                if (h == "hammer") {
-                    p.props.push_back(PropDef{HammerDef{}, 30, side * p.width / 2});
-                    p.lane = -side * 3.5f;
-                } else if (h == "pendulum") {
-                    p.props.push_back(PropDef{PendulumDef{}, 30, 0});
-                    p.lane = 3.5f;
-                } else if (h == "liftFan") {
-                    p.props.push_back(PropDef{LiftFanDef{}, 30, side * 3});
-                    p.lane = -side * 3.5f;
-                } else if (h == "sweepFan") {
-                    p.props.push_back(PropDef{SweepFanDef{}, 30, 0});
-                    p.lane = -3.5f;
-                } else {
-                    p.props.push_back(PropDef{RotorDef{}, 30, side * p.width / 2});
-                    p.lane = -side * 3.5f;
-                }
-                p.props.push_back(PropDef{CheckPointDef{}, 55, 0});
-                level.pieces.push_back(p);
-                level.pieces.push_back(straight(40));
-                break;
-            }
-            case 3: {  // loose boxes and stars on the line
-                PieceDef p = straight(60);
-                p.props.push_back(PropDef{BoxDef{}, 20, level.spawnOffset});
-                p.props.push_back(PropDef{BoxDef{}, 21.5f, level.spawnOffset + 1.4f});
-                p.props.push_back(star(35, level.spawnOffset));
-                p.props.push_back(PropDef{CheckPointDef{}, 50, 0});
-                level.pieces.push_back(p);
-                break;
-            }
-            default: {  // a path volume that drops rocks into the other lane
-                PieceDef p = straight(100);
-                p.props.push_back(PropDef{MovePathDef{60, 10, 3, 3}, 15, 0});
-                p.props.push_back(PropDef{FanWheelDef{}, 50, -p.width / 2});
-                p.lane = -3.5f;
-                level.pieces.push_back(p);
-                break;
-            }
-        }
-    }
-
-    PieceDef finish;
-    FinishDef fin;
-    bool flight = gen.finish == GeneratorDef::Finish::Flight ||
-                  (gen.finish == GeneratorDef::Finish::Alternate && number % 2 == 0);
-    fin.kind = flight ? FinishKind::Flight : FinishKind::Brake;
-    fin.length = flight ? 40 : 110;
-    finish.shape = fin;
-    level.pieces.push_back(finish);
-    return level;
 }
 
 }  // namespace game

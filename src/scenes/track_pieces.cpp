@@ -142,6 +142,14 @@ std::string validateShape(const PieceDef& piece, std::string& sub) {
             } else if constexpr (std::is_same_v<T, GapDef>) {
                 if (!within(p.length, 2, 40)) return sub = "length", range(2, 40);
                 if (!within(p.drop, 0, 25)) return sub = "drop", range(0, 25);
+                if (p.camera) {
+                    // Off the road, so the car never flies into its own camera.
+                    const float off = piece.width / 2 + 2;
+                    if (!within(std::fabs(p.camera->side), off, 80))
+                        return sub = "camera.side", "expected metres from " + num(off) + " to 80 either side (off the road)";
+                    if (!within(p.camera->up, 1, 40)) return sub = "camera.up", range(1, 40);
+                    if (!within(p.camera->along, -40, 40)) return sub = "camera.along", range(-40, 40);
+                }
             } else if constexpr (std::is_same_v<T, DeckDef>) {
                 if (!within(p.length, 10, 400)) return sub = "length", range(10, 400);
             } else if constexpr (std::is_same_v<T, FinishDef>) {
@@ -388,9 +396,13 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
             float low = std::min(start.y, far.y);
             sc::Vec3 mid = start + d * (gap->length / 2);
             volume(pi, base + "GapFail", {mid.x, low - 9.0f, mid.z}, heading, {w + 16, 4, gap->length + 4}, "gameover");
-            // One shot per jump, beside its gap, alternating sides.
-            float side = (jumps % 2 == 1) ? 1.0f : -1.0f;
-            out.jumpCameras.push_back(mid + r * (side * (w / 2 + 12)) + up * 6.0f);
+            // One shot per jump: where the level puts it, else beside the gap on alternate sides.
+            if (gap->camera) {
+                out.jumpCameras.push_back(mid + r * gap->camera->side + up * gap->camera->up + d * gap->camera->along);
+            } else {
+                float side = (jumps % 2 == 1) ? 1.0f : -1.0f;
+                out.jumpCameras.push_back(mid + r * (side * (w / 2 + 12)) + up * 6.0f);
+            }
             lastGap = gap;
             pos = far;
         } else if (const auto* deck = as<DeckDef>(piece.shape)) {

@@ -41,11 +41,21 @@ struct RampDef {
     float rise = 3;
     bool jump = true;
 };
+// Where the camera watches a jump from, measured from the middle of its gap at the height
+// of the lip: metres right of the centre line (negative: left), metres up, and metres along
+// the road (negative: back towards the ramp).
+struct JumpShot {
+    float side = 18;
+    float up = 6;
+    float along = 0;
+};
 // Empty air the car must fly over; the far side is `drop` metres lower than the lip.
-// A "gameover" volume waits underneath.
+// A "gameover" volume waits underneath. `camera` places the jump's camera; empty: beside
+// the gap, 12 m off the road and 6 m up, on alternate sides from jump to jump.
 struct GapDef {
     float length = 10;
     float drop = 0;
+    std::optional<JumpShot> camera;
 };
 // A landing deck: flat road tagged "ground" with a "ground" volume over it, which ends
 // the jump as soon as the car comes down on it.

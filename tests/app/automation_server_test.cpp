@@ -137,6 +137,43 @@ TEST_F(Automation, AdvanceAndFramesRefuseBadLengths) {
     EXPECT_EQ(game.engine().time().frameCount(), 6u);
 }
 
+TEST_F(Automation, WaitRunsFramesUntilItsConditionHoldsOrTimeIsUp) {
+    Json reply = ok({{"cmd", "wait"}, {"path", "Canvas/Menu/Play"}, {"clickable", true}, {"seconds", 5}});
+    EXPECT_EQ(reply["met"], true);
+    EXPECT_EQ(reply["frames"], 0) << "a condition that holds already runs no frame";
+    EXPECT_EQ(ok({{"cmd", "wait"}, {"scene", sc::test::kTestScene}, {"seconds", 1}})["met"], true);
+
+    reply = ok({{"cmd", "wait"}, {"path", "Canvas/Hidden"}, {"active", true}, {"seconds", 0.5}});
+    EXPECT_EQ(reply["met"], false);
+    EXPECT_EQ(reply["frames"], 30) << "time up after 0.5 s of real time";
+    EXPECT_EQ(ok({{"cmd", "wait"}, {"path", "Canvas/Hidden"}, {"active", false}, {"seconds", 1}})["met"], true);
+    EXPECT_EQ(ok({{"cmd", "wait"}, {"path", "Canvas/Blocked/Behind"}, {"clickable", false}, {"seconds", 1}})["met"],
+              true);
+    EXPECT_EQ(ok({{"cmd", "wait"}, {"path", "Canvas/Nope"}, {"active", false}, {"seconds", 1}})["met"], true)
+        << "an object that is not there is not active";
+
+    // The condition turns true part way: a load asked for now happens at the end of a frame.
+    game.engine().scenes().load("MainMenu");
+    reply = ok({{"cmd", "wait"}, {"scene", "MainMenu"}, {"seconds", 2}});
+    EXPECT_EQ(reply["met"], true);
+    EXPECT_EQ(reply["frames"], 1);
+
+    const uint64_t frames = game.engine().time().frameCount();
+    const Json bad[] = {
+        {{"cmd", "wait"}, {"scene", "MainMenu"}},
+        {{"cmd", "wait"}, {"seconds", 1}},
+        {{"cmd", "wait"}, {"scene", "MainMenu"}, {"path", "Canvas"}, {"active", true}, {"seconds", 1}},
+        {{"cmd", "wait"}, {"path", "Canvas"}, {"seconds", 1}},
+        {{"cmd", "wait"}, {"path", "Canvas"}, {"active", true}, {"clickable", true}, {"seconds", 1}},
+        {{"cmd", "wait"}, {"path", "Canvas"}, {"active", "yes"}, {"seconds", 1}},
+        {{"cmd", "wait"}, {"scene", "Nowhere"}, {"seconds", 1}},
+        {{"cmd", "wait"}, {"scene", "MainMenu"}, {"seconds", -1}},
+        {{"cmd", "wait"}, {"scene", "MainMenu"}, {"seconds", 1e9}},
+    };
+    for (const Json& request : bad) refused(request);
+    EXPECT_EQ(game.engine().time().frameCount(), frames) << "a refused wait runs no frame";
+}
+
 TEST_F(Automation, TapRunsTheListenersOfALiveButtonOnce) {
     Json reply = ok({{"cmd", "tap"}, {"path", "Canvas/Menu/Play"}});
     EXPECT_EQ(game.probe.plays, 1);
@@ -399,9 +436,10 @@ TEST_F(Automation, HostCommandsAreDispatchedAndListedWithTheCoreOnes) {
         EXPECT_FALSE(c["help"].get<std::string>().empty()) << c.dump();
     }
     const std::vector<std::string> expected = {
-        "advance", "app.state", "audio",     "clock",       "clock.set",  "device",    "find",        "frames",
-        "help",    "key",       "load",      "log",         "prefs.all",  "prefs.delete", "prefs.get", "prefs.set",
-        "prefs.setText", "quit", "scene",    "tap",         "test.echo",  "test.refuse", "time",      "ui",
+        "advance", "app.state", "audio",     "autopilot", "clock",       "clock.set",   "device",
+        "drive",   "find",      "frames",    "help",      "key",         "load",        "log",
+        "prefs.all", "prefs.delete", "prefs.get", "prefs.set", "prefs.setText", "quit", "scene",
+        "tap",     "teleport",  "test.echo", "test.refuse", "time",      "ui",          "wait",
     };
     std::vector<std::string> withoutGame;
     for (const std::string& name : names)

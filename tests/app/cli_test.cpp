@@ -48,8 +48,8 @@ TEST_F(Cli, VersionAndHelp) {
     EXPECT_EQ(help.err, "");
     for (const char* word : {"--version", "--help", "--data-dir DIR", "--headless", "--automation", "--scene NAME",
                              "--seed S", "--culture NAME", "--clock TIME", "--frames N", "--seconds S", "--scene-map",
-                             "--autoplay", "prefs list", "prefs get KEY", "prefs set KEY INT", "prefs set-text KEY TEXT",
-                             "prefs delete KEY", "prefs reset"})
+                             "--autoplay", "--levels N", "prefs list", "prefs get KEY", "prefs set KEY INT",
+                             "prefs set-text KEY TEXT", "prefs delete KEY", "prefs reset"})
         EXPECT_NE(help.out.find(word), std::string::npos) << "--help does not mention " << word;
     EXPECT_EQ(run({"-h"}).out, help.out);
     EXPECT_FALSE(fs::exists(xdg_)) << "--help and --version open no store";
@@ -82,8 +82,15 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         withData({"prefs"}),
         withData({"prefs", "set", "TotalEarning", "12x"}),
         withData({"prefs", "get"}),
-        withData({"--autoplay"}),
-        withData({"--headless", "--autoplay"}),
+        withData({"--autoplay", "--levels", "0"}),
+        withData({"--autoplay", "--levels", "two"}),
+        withData({"--autoplay", "--levels"}),
+        withData({"--autoplay", "--scene", "MainMenu"}),
+        withData({"--autoplay", "--frames", "5"}),
+        withData({"--autoplay", "--automation"}),
+        withData({"--levels", "3", "--frames", "5"}),
+        withData({"--levels", "3", "--automation"}),
+        withData({"--levels", "3", "prefs", "list"}),
         {"--data-dir", ""},
         {"--data-dir"},
     };
@@ -97,7 +104,7 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         EXPECT_FALSE(fs::exists(data_)) << shown << " created the data directory";
         EXPECT_FALSE(fs::exists(xdg_)) << shown << " created the default data directory";
     }
-    EXPECT_NE(run({"--autoplay"}).err.find("not there yet"), std::string::npos);
+    EXPECT_NE(run({"--levels", "3", "--seconds", "1"}).err.find("--levels goes with --autoplay"), std::string::npos);
     EXPECT_NE(run({"--scene", "Nowhere"}).err.find("MainMenu"), std::string::npos) << "names the scenes there are";
 }
 
@@ -193,6 +200,30 @@ TEST_F(Cli, AutomationSessionOverStandardInput) {
 
     ProcessResult onMenu = run(withData({"--headless", "--automation", "--scene", "MainMenu"}), "{\"cmd\":\"scene\"}\n");
     EXPECT_EQ(nlohmann::json::parse(onMenu.out)["scene"], "MainMenu") << onMenu.err;
+}
+
+TEST_F(Cli, AutoplayPlaysACampaignAndSummarisesIt) {
+    ProcessResult r = run(withData({"--autoplay", "--levels", "1", "--seed", "3"}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line : {"autoplay: 1 level run, 1 of 65 levels won\n", "mode 1: 1 won, 0 lost\n",
+                             "coins: 600 earned, 0 spent, 600 now (from 0)\n", "wall time: ", "peak memory: "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    EXPECT_NE(r.err.find("autoplay: 1/1 played, mode 1 level 1 won in "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no display: the game plays itself"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << "standard error is a pipe here: no bar drawn in place";
+    EXPECT_EQ(run(withData({"prefs", "get", "UnlockedLevel1"})).out, "2\n") << "it played on the store of --data-dir";
+
+    // Without a display and without a length or a session, the game plays itself, on fresh
+    // in-memory settings: the player's own store is not touched.
+    ProcessResult byDefault = run({"--levels", "1"});
+    EXPECT_EQ(byDefault.code, 0) << byDefault.err;
+    EXPECT_NE(byDefault.out.find("autoplay: 1 level run"), std::string::npos) << byDefault.out;
+    EXPECT_FALSE(fs::exists(xdg_)) << "no store was opened";
+
+    // With a display there is no window yet: a plain run, where --levels has no place.
+    ProcessResult onDisplay = run({"--levels", "1"}, {}, {{"DISPLAY", ":42"}});
+    EXPECT_EQ(onDisplay.code, 2);
+    EXPECT_NE(onDisplay.err.find("--levels goes with --autoplay"), std::string::npos) << onDisplay.err;
 }
 
 TEST_F(Cli, SceneMapListsEveryScene) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/vehicle.hpp"
 #include "test_scene.hpp"
 
 namespace {
@@ -33,6 +34,24 @@ TEST(SceneMap, DescribesEveryUiObjectOfTheLoadedScene) {
     game.engine().find("Canvas/Menu/Play")->get<sc::Button>()->addListener("A | B", [] {});
     const std::string table = app::describeSceneUi(game.engine());
     EXPECT_NE(table.find("| Test.Play; A \\| B |"), std::string::npos) << "a '|' cannot split a cell:\n" << table;
+}
+
+TEST(SceneMap, ListsTheCarsTheDrivingCommandsTake) {
+    sc::test::TestGame game;
+    EXPECT_EQ(app::describeSceneCars(game.engine()), "") << "a scene without cars has no car table";
+    game.engine().scenes().add("Garage", [](sc::Engine& e) {
+        sc::Object& cars = e.create("Cars");
+        sc::Object& red = e.create("Red", &cars);
+        red.setTag("Player");
+        sc::makeCar(red, sc::CarTuning{});
+        sc::Object& blue = e.create("Blue", &cars);
+        blue.setActive(false);
+        sc::makeCar(blue, sc::CarTuning{});
+    });
+    game.engine().scenes().load("Garage");
+    game.engine().frame();
+    EXPECT_EQ(app::describeSceneCars(game.engine()),
+              "| car | tag | active |\n|---|---|---|\n| Cars/Red | Player | yes |\n| Cars/Blue | Untagged | no |\n");
 }
 
 TEST(SceneMap, ASceneWithoutUiSaysSo) {

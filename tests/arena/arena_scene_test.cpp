@@ -1,17 +1,20 @@
 // The arena scenes "mode1" ... "mode5" built from data/, on the real physics world: what
 // they hold and how it is wired, the car's contact rules end to end, the versus race, and
 // every level driven to its finish by the autopilot.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "arena/ai_cartrigger.hpp"
+#include "arena/route_driver.hpp"
 #include "arena/car_particles.hpp"
 #include "arena/look_at_script.hpp"
 #include "arena/opponentscrit.hpp"
@@ -31,6 +34,10 @@ namespace {
 
 using scenetest::SceneWorld;
 namespace paths = game::arena_paths;
+
+// Simulated seconds from the autopilot taking over to the finish line, at most: the longest
+// level takes the default car about 80 (a race 5 s more, waiting for the lights).
+constexpr double kLevelBound = 120;
 
 std::vector<sc::Object*> allObjects(sc::Engine& e) {
     std::vector<sc::Object*> out;
@@ -373,7 +380,7 @@ class ArenaHazards : public ::testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(ArenaHazards, EachBlocksItsSideOfTheRoadAndSparesTheRouteLane) {
     const auto [mode, number] = GetParam();
     SceneWorld w;
-    w.start(mode, number);
+    w.startItself(mode, number);
     const game::TrackLayout& layout = scenetest::content(mode)->layouts[size_t(number - 1)];
     const game::LevelDef& def = scenetest::content(mode)->levels.levels[size_t(number - 1)];
     struct Watched {
@@ -413,9 +420,29 @@ TEST_P(ArenaHazards, EachBlocksItsSideOfTheRoadAndSparesTheRouteLane) {
     for (const Watched& h : hazards) EXPECT_TRUE(h.reachedRoad) << h.object->path() << " never comes onto the road";
 }
 
-INSTANTIATE_TEST_SUITE_P(HandMade, ArenaHazards,
-                         ::testing::Values(std::make_tuple(1, 3), std::make_tuple(3, 1), std::make_tuple(3, 2),
-                                           std::make_tuple(3, 3), std::make_tuple(4, 3), std::make_tuple(5, 3)));
+// Every level with a moving hazard.
+std::vector<std::tuple<int, int>> levelsWithHazards() {
+    std::vector<std::tuple<int, int>> out;
+    for (int mode = 1; mode <= 5; ++mode) {
+        const auto& layouts = scenetest::content(mode)->layouts;
+        for (size_t i = 0; i < layouts.size(); ++i)
+            if (std::any_of(layouts[i].props.begin(), layouts[i].props.end(), [](const game::PropPlacement& p) {
+                    return std::holds_alternative<game::HammerDef>(p.shape) ||
+                           std::holds_alternative<game::PendulumDef>(p.shape) ||
+                           std::holds_alternative<game::LiftFanDef>(p.shape) ||
+                           std::holds_alternative<game::SweepFanDef>(p.shape) ||
+                           std::holds_alternative<game::RotorDef>(p.shape);
+                }))
+                out.emplace_back(mode, int(i) + 1);
+    }
+    return out;
+}
+
+std::string levelName(const ::testing::TestParamInfo<std::tuple<int, int>>& p) {
+    return "mode" + std::to_string(std::get<0>(p.param)) + "_level" + std::to_string(std::get<1>(p.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ArenaHazards, ::testing::ValuesIn(levelsWithHazards()), levelName);
 
 // ---------------------------------------------------------------- controls
 
@@ -534,6 +561,206 @@ TEST(ArenaVersus, APlayerWhoWinsStaysFirst) {
     EXPECT_EQ(w.gm().failedtime(), 0);
 }
 
+// ---------------------------------------------------------------- the autopilot
+
+game::RouteDriver& autopilotOf(SceneWorld& w) { return *w.car().get<game::RouteDriver>(); }
+
+TEST(Autopilot, BoostsOnStraightRoadThroughTheNitroControlAndNeverIntoAJump) {
+    SceneWorld w;
+    w.start(1, 1);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    game::RouteDriver& driver = autopilotOf(w);
+    auto& nitro = *w.car().get<game::VehicleNitro>();
+    const int key = w.object(paths::kNitroButton).get<game::KeyControl>()->key;
+    ASSERT_EQ(driver.nitroKey, key) << "the key the nitro control holds";
+    ASSERT_EQ(nitro.key, key);
+
+    // From a standing start on the long first straight it boosts, as a player holding the
+    // nitro control does: the key is down, the nitro burns with all its effects.
+    w.runSeconds(0.5);
+    EXPECT_TRUE(driver.nitroHeld());
+    EXPECT_TRUE(w.engine.input().keyHeld(key));
+    EXPECT_TRUE(nitro.nitroInput);
+    EXPECT_TRUE(w.object(paths::kNitroEffect).activeSelf());
+    // Handed back, it lets go of the control at once.
+    ASSERT_TRUE(game::setAutopilot(w.engine, false));
+    w.engine.frame();
+    EXPECT_FALSE(w.engine.input().keyHeld(key));
+    w.runSeconds(0.1);
+    EXPECT_FALSE(nitro.nitroInput);
+
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    auto& contacts = *w.car().get<game::OverLapSphere>();
+    scenetest::Outcome& outcome = w.watch();
+    int takeOffs = 0;
+    bool wasInAir = false, boostedAgain = false;
+    ASSERT_TRUE(w.runUntil(
+        [&] {
+            if (contacts.inair && !wasInAir) {
+                ++takeOffs;
+                EXPECT_FALSE(nitro.nitroInput) << "let go before the lip, at " << w.gameTime() << " s";
+            }
+            wasInAir = contacts.inair;
+            if (contacts.inair) {
+                EXPECT_FALSE(driver.nitroHeld()) << "no boost in the air, at " << w.gameTime() << " s";
+            }
+            if (w.controller().brakeInput > 0) {
+                EXPECT_FALSE(driver.nitroHeld()) << "no boost on the brake, at " << w.gameTime() << " s";
+            }
+            boostedAgain |= nitro.nitroInput;
+            return outcome.passed;
+        },
+        60));
+    EXPECT_EQ(takeOffs, 1);
+    EXPECT_TRUE(boostedAgain);
+    EXPECT_EQ(driver.resets(), 0);
+}
+
+TEST(Autopilot, WaitsForTheStartLightsOfARace) {
+    SceneWorld w;
+    w.start(2, 1);
+    ASSERT_TRUE(w.pressVsOk());
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    const sc::Vec3 grid = w.car().position();
+    sc::Text& lights = *w.object(paths::kCountdownText).get<sc::Text>();
+    auto moved = [&] {
+        sc::Vec3 d = w.car().position() - grid;
+        return std::sqrt(d.x * d.x + d.z * d.z);
+    };
+    ASSERT_TRUE(w.runUntil([&] { return lights.text == "GO!"; }, 6));
+    EXPECT_LT(moved(), 0.2f) << "no jumped start";
+    EXPECT_FALSE(autopilotOf(w).nitroHeld());
+    w.runSeconds(2);
+    EXPECT_GT(moved(), 8) << "away on the green";
+    EXPECT_EQ(autopilotOf(w).resets(), 0) << "standing on the grid is not being stuck";
+}
+
+// A wall across the road of the first straight, 30 m ahead of the spawn.
+sc::Object& wallAcrossTheRoad(SceneWorld& w) {
+    sc::Object& wall = w.engine.create("TestWall");
+    wall.setPosition({0, 1.5f, 38});
+    wall.add<sc::BoxCollider>(sc::Vec3{14, 3, 1});
+    wall.setLayer(game::kTrackLayer);
+    return wall;
+}
+
+TEST(Autopilot, PressesResetWhenTheCarMakesNoProgress) {
+    SceneWorld w;
+    w.start(1, 1);
+    sc::Object& wall = wallAcrossTheRoad(w);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    game::RouteDriver& driver = autopilotOf(w);
+    const sc::Vec3 spawn = w.gm().starPosition->position();
+    ASSERT_TRUE(w.runUntil([&] { return w.car().position().z > 30 && std::fabs(w.controller().speed()) < 0.3f; }, 10))
+        << "the car stands at the wall";
+    const double stopped = w.gameTime();
+    ASSERT_TRUE(w.runUntil([&] { return driver.resets() > 0; }, 8));
+    // A few seconds without progress, not a twitch.
+    EXPECT_GE(w.gameTime() - stopped, driver.stuckSeconds - 1);
+    EXPECT_LE(w.gameTime() - stopped, driver.stuckSeconds + 1);
+    EXPECT_LT(distance(w.car().position(), spawn), 0.5f) << "back on the reset anchor, by the button";
+    EXPECT_EQ(w.gm().failedtime(), 0);
+    // With the way clear it carries on from there.
+    w.engine.destroy(wall);
+    scenetest::Outcome& outcome = w.watch();
+    ASSERT_TRUE(w.runUntil([&] { return outcome.passed; }, 40));
+    EXPECT_EQ(driver.resets(), 1);
+}
+
+TEST(Autopilot, PressesResetWhenTheCarLiesOnItsRoof) {
+    SceneWorld w;
+    w.start(1, 1);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    game::RouteDriver& driver = autopilotOf(w);
+    w.runSeconds(1.5);
+    // Rolled over onto its roof in the middle of the road.
+    const sc::Vec3 at{0, 1.2f, w.car().position().z};
+    w.car().setRotation(sc::Quat::euler(0, 0, 180));
+    w.body().moveRotation(w.car().rotation());
+    w.teleport(at);
+    w.body().setAngularVelocity({});
+    const double rolled = w.gameTime();
+    ASSERT_TRUE(w.runUntil(
+        [&] {
+            if (w.gameTime() - rolled > 0.1) {
+                EXPECT_FALSE(driver.nitroHeld()) << "the nitro pushes a car on its roof along";
+            }
+            return driver.resets() > 0;
+        },
+        5));
+    EXPECT_GE(w.gameTime() - rolled, driver.upsideDownSeconds - 0.05);
+    EXPECT_LT(w.gameTime() - rolled, driver.upsideDownSeconds + 1);
+    w.runSeconds(1);
+    EXPECT_GT(w.car().up().y, 0.9f) << "back on its wheels";
+    scenetest::Outcome& outcome = w.watch();
+    ASSERT_TRUE(w.runUntil([&] { return outcome.passed; }, 40));
+    EXPECT_EQ(outcome.failures, 0);
+}
+
+TEST(Autopilot, PressesResetWhenTheCarFallsOffTheRoadBeforeItHitsTheNet) {
+    SceneWorld w;
+    w.start(1, 1);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    game::RouteDriver& driver = autopilotOf(w);
+    w.runSeconds(1);
+    // Over the edge of the first straight, heading out into the void.
+    w.teleport({9, 0.9f, w.car().position().z});
+    w.body().setVelocity({8, 0, 8});
+    ASSERT_TRUE(w.runUntil([&] { return driver.resets() > 0; }, 4));
+    EXPECT_LT(distance(w.car().position(), w.gm().starPosition->position()), 0.5f);
+    EXPECT_EQ(w.gm().failedtime(), 0) << "reset before the fall ended the run";
+    scenetest::Outcome& outcome = w.watch();
+    ASSERT_TRUE(w.runUntil([&] { return outcome.passed; }, 40));
+    EXPECT_EQ(outcome.failures, 0);
+}
+
+TEST(Autopilot, NeverPressesResetWhenAPlayerCouldNot) {
+    SceneWorld w;
+    w.start(1, 1);
+    wallAcrossTheRoad(w);
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    game::RouteDriver& driver = autopilotOf(w);
+    ASSERT_TRUE(w.runUntil([&] { return w.car().position().z > 30 && std::fabs(w.controller().speed()) < 0.3f; }, 10));
+    // The failure's second-chance offer comes up over the controls.
+    w.gm().Levelfailed();
+    ASSERT_FALSE(w.button(paths::kResetButton).whyNotClickable().empty());
+    w.runSeconds(driver.stuckSeconds * 2);
+    EXPECT_EQ(driver.resets(), 0);
+    EXPECT_GT(w.car().position().z, 30) << "still at the wall";
+}
+
+// The rival of every race is on pace: alone it finishes behind the autopilot, but close
+// enough that a player a quarter slower than the autopilot loses to it.
+class VersusRace : public ::testing::TestWithParam<int> {};
+
+TEST_P(VersusRace, TheRivalAloneFinishesCloseBehindTheAutopilot) {
+    const int number = GetParam();
+    // Seconds from the start ("GO!", the rival's release) to the line.
+    auto race = [number](bool autopilot) {
+        SceneWorld w;
+        w.start(2, number);
+        EXPECT_TRUE(w.pressVsOk());
+        scenetest::Outcome& outcome = w.watch();
+        if (autopilot) {
+            EXPECT_TRUE(game::setAutopilot(w.engine, true));
+        }
+        sc::RigidBody& rival = *w.gm().activeLevel()->enemyCar->get<sc::RigidBody>();
+        EXPECT_TRUE(w.runUntil([&] { return !rival.isKinematic(); }, 6));
+        const double go = w.gameTime();
+        // Alone on the track the rival's arrival is the player's failure.
+        EXPECT_TRUE(w.runUntil([&] { return outcome.passed || outcome.failures > 0; }, kLevelBound));
+        EXPECT_EQ(outcome.passed, autopilot);
+        return (autopilot ? outcome.passedAt : w.gameTime()) - go;
+    };
+    const double player = race(true), rival = race(false);
+    RecordProperty("autopilotSeconds", std::to_string(player));
+    RecordProperty("rivalSeconds", std::to_string(rival));
+    EXPECT_GT(rival, player) << "the autopilot wins";
+    EXPECT_LT(rival, player * 1.25) << "a slow player loses";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, VersusRace, ::testing::Range(1, 11));
+
 TEST(ArenaDeterminism, TheSameDriveEndsInTheSameStateBitForBit) {
     auto drive = [] {
         SceneWorld w;
@@ -554,32 +781,79 @@ TEST(ArenaDeterminism, TheSameDriveEndsInTheSameStateBitForBit) {
 
 class EveryArenaLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST_P(EveryArenaLevel, IsFinishedByTheAutopilotFromItsSpawn) {
+TEST_P(EveryArenaLevel, IsWonByTheAutopilotWithTheDefaultCar) {
     const auto [mode, number] = GetParam();
     SceneWorld w;
-    w.start(mode, number);
+    w.startItself(mode, number);
+    ASSERT_EQ(w.gm().activeLevelNo, number - 1);
+    ASSERT_EQ(w.gm().selectedCar, 0) << "the default car";
+    const std::string name = w.levelDef(mode).name;
     if (mode == 2) {
         ASSERT_TRUE(w.pressVsOk());
     }
+    scenetest::Outcome& outcome = w.watch();
     ASSERT_TRUE(game::setAutopilot(w.engine, true));
     const double start = w.gameTime();
-    // Simulated seconds: the longest level takes the default car about 48.
-    ASSERT_TRUE(w.runUntil([&] { return w.gm().isPassed; }, 75)) << w.levelDef(mode).name;
-    EXPECT_EQ(w.gm().failedtime(), 0) << "no fall and no hazard on the way";
-    EXPECT_LT(w.gameTime() - start, 75);
+    ASSERT_TRUE(w.runUntil([&] { return outcome.failures > 0 || outcome.passed; }, kLevelBound))
+        << name << ": not across the finish after " << kLevelBound << " s";
+    EXPECT_EQ(outcome.failures, 0) << name << ": no fall, no hazard and no rival ahead on the way";
+    ASSERT_TRUE(outcome.passed) << name;
+    if (mode == 2) {
+        EXPECT_EQ(w.object(paths::kPositionText).get<sc::Text>()->text, "1st") << name;
+    }
+    // The controller's own completion, whatever the level's finish and number.
+    ASSERT_TRUE(w.runUntil([&] { return outcome.completed; }, 10)) << name;
+    EXPECT_EQ(outcome.failures, 0) << name;
+    RecordProperty("simulatedSeconds", std::to_string(outcome.passedAt - start));
 }
 
-std::vector<std::tuple<int, int>> everyLevel() {
+// A player who presses reset at every checkpoint they pass: the car stands at the
+// checkpoint, and from there the autopilot still makes every jump and the finish. (Not the
+// races: a reset hands the race to the rival, which proves nothing about the track.)
+class EveryStuntLevel : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(EveryStuntLevel, CarriesOnFromEveryCheckpointAfterAReset) {
+    const auto [mode, number] = GetParam();
+    SceneWorld w;
+    w.startItself(mode, number);
+    const std::string name = w.levelDef(mode).name;
+    scenetest::Outcome& outcome = w.watch();
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    sc::Button& reset = w.button(paths::kResetButton);
+    std::vector<sc::Object*> resetAt;
+    sc::Object* spawn = w.gm().starPosition.get();
+    ASSERT_TRUE(w.runUntil(
+        [&] {
+            sc::Object* anchor = w.gm().starPosition.get();
+            if (!outcome.passed && anchor != spawn && std::find(resetAt.begin(), resetAt.end(), anchor) == resetAt.end()) {
+                resetAt.push_back(anchor);
+                EXPECT_TRUE(reset.click()) << name << ": " << reset.whyNotClickable();
+                EXPECT_LT(distance(w.car().position(), anchor->position()), 0.01f);
+            }
+            return outcome.failures > 0 || outcome.passed;
+        },
+        kLevelBound * 2))
+        << name;
+    EXPECT_EQ(outcome.failures, 0) << name << " after a reset at checkpoint " << resetAt.size();
+    EXPECT_TRUE(outcome.passed) << name;
+    EXPECT_EQ(resetAt.size(), size_t(std::count_if(w.levelDef(mode).pieces.begin(), w.levelDef(mode).pieces.end(),
+                                                   [](const game::PieceDef& p) {
+                                                       return std::any_of(p.props.begin(), p.props.end(), [](const auto& q) {
+                                                           return std::holds_alternative<game::CheckPointDef>(q.shape);
+                                                       });
+                                                   })))
+        << name << ": every checkpoint passed";
+}
+
+std::vector<std::tuple<int, int>> everyLevel(bool races = true) {
     std::vector<std::tuple<int, int>> out;
     for (int mode = 1; mode <= 5; ++mode)
-        for (int number = 1; number <= game::arenaLevelCount(mode); ++number) out.emplace_back(mode, number);
+        for (int number = 1; number <= game::arenaLevelCount(mode); ++number)
+            if (races || mode != 2) out.emplace_back(mode, number);
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModes, EveryArenaLevel, ::testing::ValuesIn(everyLevel()),
-                         [](const auto& p) {
-                             return "mode" + std::to_string(std::get<0>(p.param)) + "_level" +
-                                    std::to_string(std::get<1>(p.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(AllModes, EveryArenaLevel, ::testing::ValuesIn(everyLevel()), levelName);
+INSTANTIATE_TEST_SUITE_P(AllButTheRaces, EveryStuntLevel, ::testing::ValuesIn(everyLevel(false)), levelName);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -31,6 +32,32 @@ inline std::shared_ptr<const game::ArenaContent> content(int mode) {
     return c;
 }
 
+// How a level run ended, as the arena controller saw it. Kept outside the scene: the last
+// level of a mode goes home in the same frame it completes, and the controller with it.
+struct Outcome {
+    bool passed = false;     // crossed a finish line
+    bool completed = false;  // the level was completed (GameManager.Levelcomplete)
+    int failures = 0;        // failures counted by the controller
+    double passedAt = -1;    // game time of the crossing
+};
+
+// Copies the controller's flags into an Outcome at the end of every frame (before a scene
+// load of that frame takes the controller away).
+class OutcomeWatch : public sc::Behaviour {
+public:
+    Outcome* outcome = nullptr;
+
+protected:
+    void onLateFrame() override {
+        game::GameManager* gm = game::GameManager::instance.get();
+        if (!gm || !outcome) return;
+        if (gm->isPassed && !outcome->passed) outcome->passedAt = time().time();
+        outcome->passed |= gm->isPassed;
+        outcome->completed |= gm->isCompleted;
+        outcome->failures = std::max(outcome->failures, gm->failedtime());
+    }
+};
+
 // The arena scenes of data/ on the real Bullet world, with a marker scene for the menu.
 class SceneWorld {
 public:
@@ -55,6 +82,25 @@ public:
         engine.frame();  // the scene loads
         engine.frame();  // its behaviours start
     }
+    // Mode 4 plays a random level 3 to 11 in place of levels 13 to 15; this starts the
+    // numbered level itself (the saved mode is left empty, which only that rule reads
+    // besides the unlocking and the payout).
+    void startItself(int mode, int level) {
+        start(mode, level);
+        if (mode == 4 && gm().activeLevelNo != level - 1) {
+            prefs.setInt(game::keys::mode, 0);
+            engine.scenes().load("mode" + std::to_string(mode));
+            engine.frame();
+            engine.frame();
+        }
+    }
+    // Watches the running scene's controller into `outcome` from now on.
+    Outcome& watch() {
+        outcome = Outcome{};
+        engine.create("OutcomeWatch").add<OutcomeWatch>().outcome = &outcome;
+        return outcome;
+    }
+
     // The versus panel's confirmation, as the player presses it.
     bool pressVsOk() { return button(game::arena_paths::kVsOkButton).click(); }
 
@@ -98,6 +144,7 @@ public:
         body().setVelocity({});
     }
 
+    Outcome outcome;
     // Declared before the engine: the scenes' bodies leave the world as the engine goes.
     std::shared_ptr<sc::bullet::BulletWorld> physics;
     sc::MemoryPrefs prefs;

@@ -1,9 +1,13 @@
-// The arena level files, their generator and the track layout, without a scene.
+// The arena level files and the track layout, without a scene.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <variant>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,24 +35,51 @@ int countTagged(const game::TrackLayout& layout, const std::string& tag) {
     return n;
 }
 
-float longestGap(const LevelDef& level) {
-    float longest = 0;
-    for (const PieceDef& p : level.pieces)
-        if (const auto* g = std::get_if<game::GapDef>(&p.shape)) longest = std::max(longest, g->length);
-    return longest;
+// What a designer would call hard about a level, counted from its pieces.
+struct Difficulty {
+    int pieces = 0;
+    int hazards = 0;        // moving hazards and rock falls
+    float gaps = 0;         // metres of gap, all jumps together
+    float longestGap = 0;   // metres
+    float bends = 0;        // degrees per metre of radius, all bends together
+    // A rough single measure: every piece counts, a hazard twice, a metre of gap 0.4 and a
+    // quarter turn of 30 m radius 1.5.
+    float score() const { return static_cast<float>(pieces + 2 * hazards) + 0.4f * gaps + 0.5f * bends; }
+};
+
+Difficulty difficultyOf(const LevelDef& level) {
+    Difficulty d;
+    d.pieces = static_cast<int>(level.pieces.size());
+    for (const PieceDef& p : level.pieces) {
+        if (const auto* g = std::get_if<game::GapDef>(&p.shape)) {
+            d.gaps += g->length;
+            d.longestGap = std::max(d.longestGap, g->length);
+        }
+        if (const auto* t = std::get_if<game::TurnDef>(&p.shape)) d.bends += std::fabs(t->angle) / t->radius;
+        for (const game::PropDef& q : p.props)
+            d.hazards += std::holds_alternative<game::HammerDef>(q.shape) || std::holds_alternative<game::PendulumDef>(q.shape) ||
+                                 std::holds_alternative<game::LiftFanDef>(q.shape) ||
+                                 std::holds_alternative<game::SweepFanDef>(q.shape) ||
+                                 std::holds_alternative<game::RotorDef>(q.shape) ||
+                                 std::holds_alternative<game::MovePathDef>(q.shape)
+                             ? 1
+                             : 0;
+    }
+    return d;
 }
 
-TEST(LevelData, EveryModeFileHasItsLevelCountHandMadeFirst) {
+TEST(LevelData, EveryModeFileWritesOutEachOfItsLevels) {
     const int counts[] = {15, 10, 10, 15, 15};
     for (int mode = 1; mode <= 5; ++mode) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         game::ModeLevels levels = loadShipped(mode);
         ASSERT_EQ(levels.levels.size(), size_t(counts[mode - 1]));
+        std::set<std::string> names;
         for (size_t i = 0; i < levels.levels.size(); ++i) {
             const LevelDef& l = levels.levels[i];
             EXPECT_EQ(l.number, int(i) + 1);
-            // At least three playable hand-made levels per mode, then the generator.
-            EXPECT_EQ(l.generated, i >= 3) << "level " << l.number;
+            EXPECT_FALSE(l.name.empty());
+            EXPECT_TRUE(names.insert(l.name).second) << "two levels called " << l.name;
             EXPECT_EQ(l.opponent.has_value(), mode == 2) << "level " << l.number;
             std::string field;
             EXPECT_EQ(game::validatePieces(l.pieces, field), "") << "level " << l.number << " " << field;
@@ -78,33 +109,142 @@ TEST(LevelData, EveryLayoutHasAJumpCameraPerJumpAndAFinish) {
     }
 }
 
-TEST(LevelData, TheGeneratorIsDeterministicAndGetsHarder) {
-    game::ModeLevels levels = loadShipped(1);
-    const game::GeneratorDef& gen = levels.generator;
-    for (int n : {4, 9, 15}) {
-        LevelDef a = game::generateLevel(1, n, gen, kRosterSize);
-        LevelDef b = game::generateLevel(1, n, gen, kRosterSize);
-        game::TrackLayout la = game::layoutTrack(a.pieces), lb = game::layoutTrack(b.pieces);
-        ASSERT_EQ(la.blocks.size(), lb.blocks.size()) << "level " << n;
-        EXPECT_EQ(la.finishLine, lb.finishLine) << "level " << n;
+TEST(LevelData, DifficultyRisesWithinEachMode) {
+    for (int mode = 1; mode <= 5; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        game::ModeLevels levels = loadShipped(mode);
+        for (size_t i = 1; i < levels.levels.size(); ++i)
+            EXPECT_GE(difficultyOf(levels.levels[i]).score(), difficultyOf(levels.levels[i - 1]).score())
+                << "level " << i + 1 << " is easier than level " << i;
+        const Difficulty first = difficultyOf(levels.levels.front()), last = difficultyOf(levels.levels.back());
+        EXPECT_GE(last.pieces, 2 * first.pieces) << "more pieces";
+        EXPECT_GT(last.longestGap, first.longestGap) << "longer jumps";
+        EXPECT_GT(last.gaps, first.gaps);
+        // Races have no hazards: their rival gets closer instead (arena_scene_test).
+        if (mode != 2) {
+            EXPECT_GT(last.hazards, first.hazards) << "more hazards";
+        }
+        EXPECT_GT(last.bends, first.bends) << "more and tighter bends";
     }
-    game::GeneratorDef other = gen;
-    other.seed += 1;
-    EXPECT_NE(game::layoutTrack(game::generateLevel(1, 9, other, kRosterSize).pieces).finishLine,
-              game::layoutTrack(game::generateLevel(1, 9, gen, kRosterSize).pieces).finishLine);
-
-    const LevelDef& first = levels.levels[3];
-    const LevelDef& last = levels.levels[14];
-    EXPECT_GT(last.pieces.size(), first.pieces.size());
-    EXPECT_GT(longestGap(last), longestGap(first));
 }
 
-TEST(LevelData, TheVersusGeneratorNeverChangesLanes) {
+TEST(LevelData, EveryModeMixesThePieces) {
+    const std::set<std::string> hazards[] = {{"hammer", "pendulum"},
+                                             {},
+                                             {"hammer", "pendulum", "liftFan", "sweepFan", "rotor", "movethepath"},
+                                             {"hammer", "pendulum", "liftFan", "sweepFan", "rotor", "movethepath"},
+                                             {"hammer", "pendulum", "liftFan", "sweepFan", "rotor", "movethepath"}};
+    for (int mode = 1; mode <= 5; ++mode) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        std::set<std::string> pieces, props, finishes;
+        for (const LevelDef& l : loadShipped(mode).levels)
+            for (const PieceDef& p : l.pieces) {
+                pieces.insert(game::pieceTypeName(p.shape));
+                if (const auto* f = std::get_if<game::FinishDef>(&p.shape)) finishes.insert(game::finishTag(f->kind));
+                for (const game::PropDef& q : p.props) props.insert(game::propTypeName(q.shape));
+            }
+        EXPECT_EQ(pieces, (std::set<std::string>{"straight", "turn", "ramp", "gap", "deck", "finish"}));
+        EXPECT_EQ(finishes, (std::set<std::string>{"Finish", "finish2"})) << "both kinds of finish";
+        for (const char* p : {"star", "checkPoint", "box"}) EXPECT_TRUE(props.count(p)) << p;
+        for (const std::string& h : hazards[mode - 1]) EXPECT_TRUE(props.count(h)) << h;
+    }
+}
+
+TEST(LevelData, EveryJumpHasACameraOfItsOwnBesideTheGap) {
+    for (int mode = 1; mode <= 5; ++mode) {
+        game::ModeLevels levels = loadShipped(mode);
+        for (const LevelDef& l : levels.levels) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(l.number));
+            for (const PieceDef& p : l.pieces)
+                if (const auto* g = std::get_if<game::GapDef>(&p.shape)) {
+                    EXPECT_TRUE(g->camera) << "placed by the level, not by default";
+                }
+            game::TrackLayout layout = game::layoutTrack(l.pieces, levels.layoutOptions(l));
+            std::vector<const game::TrackBlock*> gapVolumes;
+            for (const auto& b : layout.blocks)
+                if (b.tag == "gameover" && b.piece >= 0) gapVolumes.push_back(&b);
+            ASSERT_EQ(layout.jumpCameras.size(), gapVolumes.size());
+            for (size_t k = 0; k < layout.jumpCameras.size(); ++k) {
+                const sc::Vec3 cam = layout.jumpCameras[k];
+                // Beside its own gap, above its lip (the gap's fail volume is 9 m below that).
+                const sc::Vec3 mid = gapVolumes[k]->position;
+                EXPECT_LT(std::hypot(cam.x - mid.x, cam.z - mid.z), 45) << "jump " << k + 1;
+                EXPECT_GT(cam.y, mid.y + 9 + 0.9f) << "jump " << k + 1;
+                for (size_t j = 0; j < k; ++j) EXPECT_GT(distance(cam, layout.jumpCameras[j]), 5) << "jumps " << j + 1 << ", " << k + 1;
+                // Never in the road or its scenery: outside every solid block, by a metre.
+                for (const auto& b : layout.blocks) {
+                    if (b.trigger || !b.visual) continue;
+                    const sc::Vec3 local = b.rotation.inverse() * (cam - b.position);
+                    const bool inside = std::fabs(local.x) < b.size.x / 2 + 1 && std::fabs(local.y) < b.size.y / 2 + 1 &&
+                                        std::fabs(local.z) < b.size.z / 2 + 1;
+                    EXPECT_FALSE(inside) << "jump " << k + 1 << " camera in " << b.name;
+                }
+            }
+        }
+    }
+}
+
+// The footprint of a block seen from above: centre, unit axes and half extents.
+struct Footprint {
+    sc::Vec3 centre, u, v;
+    float hu, hv;
+};
+
+Footprint footprintOf(const game::TrackBlock& b, float margin) {
+    auto flat = [](sc::Vec3 a) { return sc::Vec3{a.x, 0, a.z}.normalized(); };
+    return {b.position, flat(b.rotation * sc::Vec3{1, 0, 0}), flat(b.rotation * sc::Vec3{0, 0, 1}), b.size.x / 2 + margin,
+            b.size.z / 2 + margin};
+}
+
+bool overlap(const Footprint& a, const Footprint& b) {
+    const sc::Vec3 d{b.centre.x - a.centre.x, 0, b.centre.z - a.centre.z};
+    for (sc::Vec3 axis : {a.u, a.v, b.u, b.v}) {
+        const float ra = a.hu * std::fabs(dot(a.u, axis)) + a.hv * std::fabs(dot(a.v, axis));
+        const float rb = b.hu * std::fabs(dot(b.u, axis)) + b.hv * std::fabs(dot(b.v, axis));
+        if (std::fabs(dot(d, axis)) > ra + rb) return false;
+    }
+    return true;
+}
+
+TEST(LevelData, NoTrackRunsIntoItself) {
+    for (int mode = 1; mode <= 5; ++mode) {
+        game::ModeLevels levels = loadShipped(mode);
+        for (const LevelDef& l : levels.levels) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(l.number));
+            game::TrackLayout layout = game::layoutTrack(l.pieces, levels.layoutOptions(l));
+            // The road, its walls and the fail volumes under the gaps: what a car meets.
+            std::vector<const game::TrackBlock*> solid;
+            for (const auto& b : layout.blocks)
+                if (b.piece >= 0 && ((b.collider && !b.trigger) || b.tag == "gameover")) solid.push_back(&b);
+            for (size_t i = 0; i < solid.size(); ++i)
+                for (size_t j = i + 1; j < solid.size(); ++j) {
+                    const auto &a = *solid[i], &b = *solid[j];
+                    // Neighbouring pieces meet by design.
+                    if (std::abs(a.piece - b.piece) < 2) continue;
+                    // Far enough apart in height for a car to pass between.
+                    if (std::fabs(a.position.y - b.position.y) > (a.size.y + b.size.y) / 2 + 8) continue;
+                    EXPECT_FALSE(overlap(footprintOf(a, 2), footprintOf(b, 2))) << a.name << " runs into " << b.name;
+                }
+        }
+    }
+}
+
+TEST(LevelData, VersusLevelsKeepEachCarInItsLane) {
     game::ModeLevels levels = loadShipped(2);
     for (const LevelDef& l : levels.levels) {
+        SCOPED_TRACE("level " + std::to_string(l.number));
         ASSERT_TRUE(l.opponent);
+        EXPECT_LT(l.opponent->lane * l.spawnOffset, 0) << "side by side, in lanes of their own";
+        EXPECT_GE(std::fabs(l.opponent->lane - l.spawnOffset), 5) << "room between the lanes";
         EXPECT_GE(l.opponent->pace, 0.85f);
-        for (const PieceDef& p : l.pieces) EXPECT_FALSE(p.lane) << "level " << l.number;
+        // No lane changes, no one-lane hazards, no rocks falling into a lane.
+        for (const PieceDef& p : l.pieces) {
+            EXPECT_FALSE(p.lane);
+            for (const game::PropDef& q : p.props)
+                EXPECT_TRUE(std::holds_alternative<game::StarDef>(q.shape) || std::holds_alternative<game::BoxDef>(q.shape) ||
+                            std::holds_alternative<game::CheckPointDef>(q.shape))
+                    << game::propTypeName(q.shape);
+        }
     }
 }
 
@@ -134,7 +274,7 @@ TEST(TrackLayout, ARampSurfaceRunsFromItsFootToItsLipWithoutAStep) {
     std::vector<PieceDef> pieces(5);
     pieces[0].shape = game::StraightDef{60};
     pieces[1].shape = game::RampDef{14, 3, true};
-    pieces[2].shape = game::GapDef{9, 0};
+    pieces[2].shape = game::GapDef{9, 0, {}};
     pieces[3].shape = game::DeckDef{50};
     pieces[4].shape = game::FinishDef{};
     game::TrackLayout layout = game::layoutTrack(pieces);
@@ -148,7 +288,7 @@ TEST(TrackLayout, ARampSurfaceRunsFromItsFootToItsLipWithoutAStep) {
     EXPECT_NEAR(distance(lip, {0, 3, 74}), 0, 1e-3f);
 
     // The take-off speed the route asks for clears the gap and lands on the deck.
-    game::JumpWindow w = game::jumpWindow(game::RampDef{14, 3, true}, game::GapDef{9, 0}, 50);
+    game::JumpWindow w = game::jumpWindow(game::RampDef{14, 3, true}, game::GapDef{9, 0, {}}, 50);
     ASSERT_LT(w.minSpeed, w.maxSpeed);
     bool checked = false;
     for (const auto& s : layout.route)
@@ -162,17 +302,49 @@ TEST(TrackLayout, ARampSurfaceRunsFromItsFootToItsLipWithoutAStep) {
 
 // ---------------------------------------------------------------- file errors
 
-json validFile() {
-    return json::parse(R"({
+// A file of one mode with `levelCount` copies of a small level.
+json validFile(int mode = 1) {
+    json doc = json::parse(R"({
       "mode": 1, "levelCount": 15,
       "levels": [ { "name": "Test", "pieces": [
         { "type": "straight", "length": 60, "props": [ { "type": "star", "at": 30 } ] },
         { "type": "ramp", "length": 14, "rise": 3 },
-        { "type": "gap", "length": 9 },
+        { "type": "gap", "length": 9, "camera": { "side": -16, "up": 5, "along": 2 } },
         { "type": "deck", "length": 50 },
-        { "type": "finish", "kind": "Finish" } ] } ],
-      "generator": { "seed": 1 }
+        { "type": "finish", "kind": "Finish" } ] } ]
     })");
+    doc["mode"] = mode;
+    doc["levelCount"] = game::arenaLevelCount(mode);
+    if (mode == 2) doc["levels"][0]["opponent"] = json::parse(R"({ "car": 1, "pace": 0.9 })");
+    while (doc["levels"].size() < size_t(game::arenaLevelCount(mode))) doc["levels"].push_back(doc["levels"][0]);
+    return doc;
+}
+
+std::filesystem::path writeFile(const json& doc, const std::string& dirName, int mode) {
+    // A directory per case: the cases run in parallel processes.
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("levels-" + dirName);
+    std::filesystem::create_directories(dir);
+    auto file = dir / ("mode" + std::to_string(mode) + ".json");
+    std::ofstream out(file);
+    out << doc.dump(2);
+    return file;
+}
+
+TEST(LevelFiles, OneWithEveryLevelWrittenOutLoads) {
+    for (int mode : {1, 2}) {
+        auto file = writeFile(validFile(mode), "valid", mode);
+        game::ModeLevels levels = game::loadModeLevels(file, mode, kRosterSize);
+        ASSERT_EQ(levels.levels.size(), size_t(game::arenaLevelCount(mode)));
+        const auto& gap = std::get<game::GapDef>(levels.levels[4].pieces[2].shape);
+        ASSERT_TRUE(gap.camera);
+        EXPECT_EQ(gap.camera->side, -16);
+        EXPECT_EQ(gap.camera->up, 5);
+        EXPECT_EQ(gap.camera->along, 2);
+        // The camera stands where the level says: 16 m left of the gap's middle, 5 m above its lip.
+        game::TrackLayout layout = game::layoutTrack(levels.levels[4].pieces);
+        ASSERT_EQ(layout.jumpCameras.size(), 1u);
+        EXPECT_NEAR(distance(layout.jumpCameras[0], sc::Vec3{-16, 3 + 5, 74 + 4.5f + 2}), 0, 1e-3f);
+    }
 }
 
 struct BadFile {
@@ -187,21 +359,11 @@ class LevelFileErrors : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(LevelFileErrors, NameTheFileTheFieldAndTheExpectation) {
     const BadFile& c = GetParam();
-    json doc = validFile();
-    doc["mode"] = c.mode;
-    doc["levelCount"] = game::arenaLevelCount(c.mode);
-    if (c.mode == 2) doc["levels"][0]["opponent"] = json::parse(R"({ "car": 1, "pace": 0.9 })");
+    json doc = validFile(c.mode);
     c.change(doc);
-    // A directory per case: the cases run in parallel processes.
-    auto dir = std::filesystem::path(::testing::TempDir()) /
-               ("levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(
-                                 std::string("NameTheFileTheFieldAndTheExpectation/").size()));
-    std::filesystem::create_directories(dir);
-    auto file = dir / ("mode" + std::to_string(c.mode) + ".json");
-    {
-        std::ofstream out(file);
-        out << doc.dump(2);
-    }
+    const auto file = writeFile(doc, std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(
+                                         std::string("NameTheFileTheFieldAndTheExpectation/").size()),
+                                c.mode);
     try {
         game::loadModeLevels(file, c.mode, kRosterSize);
         FAIL() << "accepted: " << c.what;
@@ -219,11 +381,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"a level count other than the mode's", [](json& d) { d["levelCount"] = 12; }, "levelCount",
                 "from 15 to 15"},
         BadFile{"the wrong mode", [](json& d) { d["mode"] = 3; }, "mode", "from 1 to 1"},
-        BadFile{"more levels than the mode has",
-                [](json& d) {
-                    for (int i = 0; i < 15; ++i) d["levels"].push_back(d["levels"][0]);
-                },
-                "levels", "at most 15"},
+        BadFile{"more levels than the mode has", [](json& d) { d["levels"].push_back(d["levels"][0]); }, "levels",
+                "expected 15 levels (the mode's level count), got 16"},
+        BadFile{"fewer levels than the mode has", [](json& d) { d["levels"].erase(14); }, "levels",
+                "expected 15 levels (the mode's level count), got 14"},
+        BadFile{"levels left to a generator", [](json& d) { d["generator"] = json{{"seed", 1}}; }, "generator",
+                "unknown field"},
+        BadFile{"a gap without its camera", [](json& d) { d["levels"][3]["pieces"][2].erase("camera"); },
+                "levels[3].pieces[2].camera", "is missing"},
+        BadFile{"a jump camera on the road", [](json& d) { d["levels"][0]["pieces"][2]["camera"]["side"] = 5; },
+                "levels[0].pieces[2].camera.side", "off the road"},
+        BadFile{"a jump camera without its side", [](json& d) { d["levels"][0]["pieces"][2]["camera"].erase("side"); },
+                "levels[0].pieces[2].camera.side", "is missing"},
         BadFile{"a misspelt field", [](json& d) { d["levels"][0]["pieces"][0]["lenght"] = 60; },
                 "levels[0].pieces[0].lenght", "unknown field"},
         BadFile{"an unknown piece", [](json& d) { d["levels"][0]["pieces"][1]["type"] = "loop"; },
@@ -265,9 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "levels[0].opponent", "every level of mode 2", 2},
         BadFile{"an opponent car the roster lacks", [](json& d) { d["levels"][0]["opponent"]["car"] = 6; },
                 "levels[0].opponent.car", "from 0 to 5", 2},
-        BadFile{"an unknown hazard for the generator",
-                [](json& d) { d["generator"]["hazards"] = json::array({"laser"}); }, "generator.hazards[0]",
-                "expected one of: hammer"}),
+        BadFile{"a jump camera underground", [](json& d) { d["levels"][0]["pieces"][2]["camera"]["up"] = -2; },
+                "levels[0].pieces[2].camera.up", "from 1 to 40"}),
     [](const ::testing::TestParamInfo<BadFile>& p) {
         // "a misspelt field" -> "AMisspeltField"
         std::string name;

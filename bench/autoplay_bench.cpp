@@ -1,0 +1,151 @@
+// How fast the game plays itself: a whole arena level driven by the autopilot, from the
+// load of its scene to the completion, in the whole game (advertising network, the
+// advertising manager from the boot scene, Bullet); and a short campaign from the boot
+// scene through the menus. "x_real_time" is simulated seconds per wall second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "arena/game_manager.hpp"
+#include "autoplay.hpp"
+#include "core/pref_keys.hpp"
+#include "core/selections.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "platform/engine.hpp"
+#include "platform/ui.hpp"
+#include "scenes/arena_scene.hpp"
+#include "scenes/game_host.hpp"
+
+namespace {
+
+// 2024-06-15 15:04:05 UTC
+const sc::SystemTime kClock{std::chrono::seconds{1718463845}};
+
+std::unique_ptr<game::GameHost> makeHost(sc::MemoryPrefs& prefs) {
+    game::GameOptions options;
+    options.contentDir = STUNTCAR_DATA_DIR;
+    options.prefsOverride = &prefs;
+    options.fakeClockStart = kClock;
+    options.culture = "C";
+    return std::make_unique<game::GameHost>(std::move(options));
+}
+
+// One level from its scene load to Levelcomplete; returns the simulated seconds.
+double playLevel(game::GameHost& host, sc::MemoryPrefs& prefs, int mode, int level) {
+    sc::Engine& engine = host.engine();
+    prefs.setInt(game::keys::mode, mode);
+    prefs.setInt(game::keys::levelNo(mode), level);
+    prefs.setInt(game::keys::selectedVehicle, 1);
+    game::Selections::selectedLevelNo = level;
+    const double start = engine.time().unscaledTime();
+    engine.scenes().load("mode" + std::to_string(mode));
+    engine.runFrames(2);
+    if (mode == 2) {
+        sc::Object* ok = engine.find(game::arena_paths::kVsOkButton);
+        if (!ok || !ok->get<sc::Button>()->click()) throw std::runtime_error("no versus panel to confirm");
+    }
+    if (!game::setAutopilot(engine, true)) throw std::runtime_error("no autopilot");
+    bool passed = false;
+    for (int frame = 0; frame < 60 * 300; ++frame) {
+        engine.frame();
+        game::GameManager* gm = game::GameManager::instance.get();
+        // The last level of a mode goes to the menu in the frame that completes it.
+        if ((gm && gm->isCompleted) || (!gm && passed)) return engine.time().unscaledTime() - start;
+        if (!gm || gm->failedtime() > 0) break;
+        passed = gm->isPassed;
+    }
+    throw std::runtime_error("mode " + std::to_string(mode) + " level " + std::to_string(level) + " was not won");
+}
+
+void BM_WholeLevel(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const int level = static_cast<int>(state.range(1));
+    sc::MemoryPrefs prefs;
+    // The consent answered on an earlier start: the boot scene goes straight on.
+    prefs.setInt(game::keys::consentShown, 1);
+    prefs.setInt(game::keys::consent, 1);
+    auto host = makeHost(prefs);
+    host->start();
+    host->engine().advance(5);  // boot, splash, menu: the advertising manager is up
+    double simulated = 0;
+    for (auto _ : state) {
+        try {
+            simulated += playLevel(*host, prefs, mode, level);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+    state.counters["x_real_time"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+
+// The part of a level that is not driving: building its mode's scene (every level of the
+// mode, every car) and starting it.
+void BM_LoadLevel(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    sc::MemoryPrefs prefs;
+    prefs.setInt(game::keys::consentShown, 1);
+    prefs.setInt(game::keys::consent, 1);
+    auto host = makeHost(prefs);
+    host->start();
+    host->engine().advance(5);
+    prefs.setInt(game::keys::mode, mode);
+    prefs.setInt(game::keys::levelNo(mode), 1);
+    prefs.setInt(game::keys::selectedVehicle, 1);
+    game::Selections::selectedLevelNo = 1;
+    for (auto _ : state) {
+        host->engine().scenes().load("mode" + std::to_string(mode));
+        host->engine().runFrames(2);
+    }
+}
+
+// A short campaign from the boot scene: consent, splash, menus, car shop, ten levels.
+void BM_Campaign(benchmark::State& state) {
+    double simulated = 0;
+    for (auto _ : state) {
+        sc::MemoryPrefs prefs;
+        auto host = makeHost(prefs);
+        app::AutoplayOptions options;
+        options.levels = static_cast<int>(state.range(0));
+        const app::AutoplaySummary summary = app::runAutoplay(*host, options);
+        if (summary.levelsWon != options.levels) {
+            state.SkipWithError(("the campaign won " + std::to_string(summary.levelsWon) + " levels").c_str());
+            return;
+        }
+        simulated += summary.realSeconds;
+    }
+    state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+    state.counters["x_real_time"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+
+// The first and last level of each mode, and one from the middle of the longest mode.
+BENCHMARK(BM_WholeLevel)
+    ->Args({1, 1})
+    ->Args({1, 15})
+    ->Args({2, 1})
+    ->Args({2, 10})
+    ->Args({3, 10})
+    ->Args({4, 12})
+    ->Args({5, 8})
+    ->Args({5, 15})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_LoadLevel)->DenseRange(1, 5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Campaign)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
