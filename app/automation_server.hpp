@@ -11,8 +11,9 @@ namespace app {
 // The automation interface of a running game: one JSON request in, one JSON reply out.
 // A request is an object whose "cmd" names the command; an optional "id" is echoed in the
 // reply. Replies are {"ok":true,...} or {"ok":false,"error":"..."}. Commands are the core
-// ones below plus every command registered in GameHost::commands(); the protocol is in
-// docs/automation.md. The host must outlive the server; start it before the first request.
+// ones (with the driving commands of driving_commands.hpp) plus every command registered
+// in GameHost::commands(); the protocol is in docs/automation.md. The host must outlive
+// the server; start it before the first request.
 class AutomationServer {
 public:
     explicit AutomationServer(game::GameHost& host);
