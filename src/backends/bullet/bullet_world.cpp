@@ -203,6 +203,7 @@ void BulletWorld::Impl::rebuildBody(BodyRec& b) {
     b.com = rb.centerOfMass();
     b.objPos = o.position();
     b.objRot = o.rotation();
+    b.objStamp = o.transformStamp();
     btTransform frame = bodyFrame(b, b.objPos, b.objRot);
     btTransform inv = frame.inverse();
 
@@ -501,10 +502,14 @@ void BulletWorld::Impl::syncBodies(bool applyMoves) {
     for (auto& p : bodies) {
         BodyRec& b = *p;
         const Object& o = b.rb->object();
+        bool pending = applyMoves && (b.movePos || b.moveRot);
+        // Nobody wrote to the object since we last looked: nothing to read back from it.
+        uint64_t stamp = o.transformStamp();
+        if (!pending && stamp == b.objStamp) continue;
+        b.objStamp = stamp;
         Vec3 pos = o.position();
         Quat rot = o.rotation();
         bool moved = !(pos == b.objPos) || !(rot == b.objRot);
-        bool pending = applyMoves && (b.movePos || b.moveRot);
         if (!moved && !pending) continue;
         Vec3 toPos = pending && b.movePos ? *b.movePos : pos;
         Quat toRot = pending && b.moveRot ? *b.moveRot : rot;
@@ -578,6 +583,7 @@ void BulletWorld::Impl::writeBack() {
             o.setRotation(rot);
             b.objPos = o.position();
             b.objRot = o.rotation();
+            b.objStamp = o.transformStamp();
         }
         if (!b.triggers.empty()) placeFollowers(b);
     }
@@ -645,7 +651,33 @@ std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, Lay
     q.probe = &probe;
     q.layers = layers;
     q.world = &w;
-    w.world.contactTest(&probe, q);
+    // The ground probe runs every frame: boxes (most of a track) get an exact sphere-box
+    // test instead of Bullet's general penetration solver; everything else goes through
+    // Bullet's pair test.
+    struct Candidates : btBroadphaseAabbCallback {
+        std::vector<btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+    } candidates;
+    btVector3 extent(radius, radius, radius);
+    w.world.getBroadphase()->aabbTest(toBt(center) - extent, toBt(center) + extent, candidates);
+    for (btCollisionObject* o : candidates.objects) {
+        if (!o || o->getUserIndex() == kOwnerNone) continue;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (o->getUserIndex() == kOwnerCollider && shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            auto* r = static_cast<ColliderRec*>(o->getUserPointer());
+            if (!(layers & layerBit(r->collider->object().layer()))) continue;
+            btVector3 local = o->getWorldTransform().invXform(toBt(center));
+            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                              std::clamp(local.z(), -half.z(), half.z()));
+            if ((local - nearest).length2() < btScalar(radius) * btScalar(radius)) q.found.push_back(r->collider);
+            continue;
+        }
+        w.world.contactPairTest(&probe, o, q);
+    }
     std::sort(q.found.begin(), q.found.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
     q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
     return q.found;

@@ -57,6 +57,7 @@ struct BodyRec {
     Vec3 com{};                          // centre of mass in the object's axes, metres
     Vec3 objPos{};                       // the object's pose as last read or written
     Quat objRot{};
+    uint64_t objStamp = 0;               // the object's transform stamp when objPos/objRot were taken
     std::optional<Vec3> movePos;
     std::optional<Quat> moveRot;
     btVector3 linearBefore{0, 0, 0};     // velocities going into the last step, for contact reports
