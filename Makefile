@@ -14,7 +14,7 @@ build-debug: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
-# Runs the game: in a window when there is a display, otherwise the headless game.
+# Runs the game. There is no window yet: it plays a campaign by itself and prints a summary.
 run: build-release
 	./scripts/run-game $(ARGS)
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "backends/snapshot/snapshot.hpp"
 #include "driving_commands.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "engine/prefs/sqlite_prefs.hpp"
@@ -513,6 +514,19 @@ void AutomationServer::addCoreCommands() {
                       throw AutomationError("field 'state' must be \"background\" or \"foreground\"");
                   host.setForeground(state == "foreground");
                   return Json{{"state", state}};
+              });
+
+    core_.add("snapshot", "writes a PNG of what the player sees now: {\"path\":\"screen.png\"}",
+              [&host](const Json& request) {
+                  const std::filesystem::path path = stringField(request, "path");
+                  if (path.empty() || path.extension() != ".png")
+                      throw AutomationError("field 'path' must name a .png file");
+                  if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path()))
+                      throw AutomationError("the folder of '" + path.string() + "' does not exist");
+                  sc::Snapshot shot = sc::Snapshot::take(host.engine());
+                  std::string error;
+                  if (!shot.writePng(path, &error)) throw AutomationError(error);
+                  return Json{{"path", path.string()}, {"width", shot.width}, {"height", shot.height}};
               });
 
     core_.add("quit", "ends the session after this reply", [this](const Json&) {

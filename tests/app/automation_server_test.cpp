@@ -2,6 +2,10 @@
 #include "automation_server.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <chrono>
@@ -447,6 +451,27 @@ TEST_F(Automation, HostCommandsAreDispatchedAndListedWithTheCoreOnes) {
     EXPECT_EQ(withoutGame, expected);
     for (const auto& [name, entry] : game.host->commands().all())
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " is missing from help";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Automation, SnapshotWritesAPictureOfTheScreenAndRefusesBadPaths) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("stuntcar-snapshot-" + std::to_string(::getpid()) + ".png");
+    Json reply = ok({{"cmd", "snapshot"}, {"path", file.string()}});
+    EXPECT_EQ(reply["width"], 1280);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::filesystem::remove(file);
+    EXPECT_NE(refused({{"cmd", "snapshot"}, {"path", "picture.txt"}}).find(".png"), std::string::npos);
+    EXPECT_NE(refused({{"cmd", "snapshot"}, {"path", "/no/such/folder/x.png"}}).find("does not exist"),
+              std::string::npos);
+    EXPECT_NE(refused({{"cmd", "snapshot"}}).find("path"), std::string::npos);
 }
 
 }  // namespace
