@@ -168,17 +168,15 @@ bool RouteDriver::straightRoadAhead(sc::Vec3 position) const {
     const sc::Vec3 heading = flat(waypoints[next_].position - waypoints[next_ - 1].position).normalized();
     const float minCos = std::cos(straightDegrees * sc::kDegToRad);
     float ahead = distance(flat(position), flat(waypoints[next_].position));
-    for (size_t j = next_; j < waypoints.size(); ++j) {
-        // A flight close ahead: the take-off speed has to be exact, and a boost in the air
-        // carries the car past the deck.
-        if (waypoints[j].airborne && ahead < jumpClearance) return false;
+    for (size_t j = next_; j + 1 < waypoints.size(); ++j) {
+        // A lip close ahead (the next leg is a flight): the key must be up before the car
+        // leaves the ground, or the boost goes on in the air and carries it past the deck.
+        if (waypoints[j + 1].airborne && ahead < jumpClearance) return false;
         if (ahead >= std::max(straightAhead, jumpClearance)) break;
-        if (j + 1 < waypoints.size()) {
-            sc::Vec3 leg = flat(waypoints[j + 1].position - waypoints[j].position);
-            float len = leg.length();
-            if (len > 1e-3f && ahead < straightAhead && dot(leg * (1 / len), heading) < minCos) return false;
-            ahead += len;
-        }
+        sc::Vec3 leg = flat(waypoints[j + 1].position - waypoints[j].position);
+        float len = leg.length();
+        if (len > 1e-3f && ahead < straightAhead && dot(leg * (1 / len), heading) < minCos) return false;
+        ahead += len;
     }
     return true;
 }

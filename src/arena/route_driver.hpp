@@ -54,12 +54,12 @@ public:
     // It holds the nitro while the car is at least nitroFrom m/s below the planned speed and
     // lets go nitroUntil m/s below it, on road that runs straight (no more than
     // straightDegrees of bend) for straightAhead metres, and never within jumpClearance
-    // metres of a jump's flight.
+    // metres of a jump's lip.
     float nitroFrom = 3;
     float nitroUntil = 1;
     float straightAhead = 40;
     float straightDegrees = 8;
-    float jumpClearance = 30;
+    float jumpClearance = 12;
     // The reset button (it puts the car back on the last checkpoint); empty: it never resets.
     sc::Ref<sc::Button> resetButton;
     // Pressed after stuckSeconds of game time without progressMetres of progress along the

@@ -5,7 +5,9 @@
 namespace sc {
 
 Engine::Engine(EngineConfig config) : core_(std::make_unique<EngineCore>(*this, std::move(config))) {}
-Engine::~Engine() { core_.reset(); }
+// The world is torn down while the engine is still whole: hooks that run during teardown
+// (onDisabled, onDestroyed) may ask their engine for its services.
+Engine::~Engine() { core_->shutdown(); }
 
 Time& Engine::time() { return core_->time; }
 Log& Engine::log() { return core_->log; }

@@ -13,13 +13,21 @@ constexpr float kMaxFrameDelta = 1.0f / 3.0f;
 EngineCore::EngineCore(Engine& e, EngineConfig c)
     : engine(e), config(std::move(c)), random(config.seed), tweens(random) {}
 
-EngineCore::~EngineCore() {
+EngineCore::~EngineCore() { shutdown(); }
+
+void EngineCore::shutdown() {
     // Tear the world down the way a scene unload does, so every hook still sees a whole world.
     for (Object* r : roots())
         if (!r->destroyed_) destroy(*r);
     flushDestroyed();
     for (auto& e : routines_)
-        if (e->handle) e->handle.destroy();
+        if (e->handle) {
+            e->handle.destroy();
+            e->handle = {};
+        }
+    routines_.clear();
+    liveRoutines_.clear();
+    delayed_.clear();
 }
 
 // ---------------------------------------------------------------- objects and lifecycle

@@ -16,6 +16,8 @@ class EngineCore final : public SceneManager {
 public:
     EngineCore(Engine& engine, EngineConfig config);
     ~EngineCore() override;
+    // Destroys every object (with their hooks) and every routine; safe to call twice.
+    void shutdown();
 
     // Objects and lifecycle.
     Object& create(std::string name, Object* parent);

@@ -443,7 +443,7 @@ TEST_F(Automation, HostCommandsAreDispatchedAndListedWithTheCoreOnes) {
         "advance", "app.state", "audio",     "autopilot", "clock",       "clock.set",   "device",
         "drive",   "find",      "frames",    "help",      "key",         "load",        "log",
         "prefs.all", "prefs.delete", "prefs.get", "prefs.set", "prefs.setText", "quit", "scene",
-        "tap",     "teleport",  "test.echo", "test.refuse", "time",      "ui",          "wait",
+        "snapshot", "tap",      "teleport",  "test.echo", "test.refuse", "time",        "ui",       "wait",
     };
     std::vector<std::string> withoutGame;
     for (const std::string& name : names)

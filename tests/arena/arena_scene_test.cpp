@@ -825,7 +825,8 @@ TEST_P(EveryStuntLevel, CarriesOnFromEveryCheckpointAfterAReset) {
     ASSERT_TRUE(w.runUntil(
         [&] {
             sc::Object* anchor = w.gm().starPosition.get();
-            if (!outcome.passed && anchor != spawn && std::find(resetAt.begin(), resetAt.end(), anchor) == resetAt.end()) {
+            const bool fresh = std::find(resetAt.begin(), resetAt.end(), anchor) == resetAt.end();
+            if (!outcome.passed && anchor != spawn && fresh) {
                 resetAt.push_back(anchor);
                 EXPECT_TRUE(reset.click()) << name << ": " << reset.whyNotClickable();
                 EXPECT_LT(distance(w.car().position(), anchor->position()), 0.01f);
@@ -836,13 +837,10 @@ TEST_P(EveryStuntLevel, CarriesOnFromEveryCheckpointAfterAReset) {
         << name;
     EXPECT_EQ(outcome.failures, 0) << name << " after a reset at checkpoint " << resetAt.size();
     EXPECT_TRUE(outcome.passed) << name;
-    EXPECT_EQ(resetAt.size(), size_t(std::count_if(w.levelDef(mode).pieces.begin(), w.levelDef(mode).pieces.end(),
-                                                   [](const game::PieceDef& p) {
-                                                       return std::any_of(p.props.begin(), p.props.end(), [](const auto& q) {
-                                                           return std::holds_alternative<game::CheckPointDef>(q.shape);
-                                                       });
-                                                   })))
-        << name << ": every checkpoint passed";
+    size_t checkpoints = 0;
+    for (const game::PieceDef& p : w.levelDef(mode).pieces)
+        for (const game::PropDef& q : p.props) checkpoints += std::holds_alternative<game::CheckPointDef>(q.shape);
+    EXPECT_EQ(resetAt.size(), checkpoints) << name << ": every checkpoint passed";
 }
 
 std::vector<std::tuple<int, int>> everyLevel(bool races = true) {

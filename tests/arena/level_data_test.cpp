@@ -47,6 +47,12 @@ struct Difficulty {
     float score() const { return static_cast<float>(pieces + 2 * hazards) + 0.4f * gaps + 0.5f * bends; }
 };
 
+bool isHazard(const game::PropShape& s) {
+    return std::holds_alternative<game::HammerDef>(s) || std::holds_alternative<game::PendulumDef>(s) ||
+           std::holds_alternative<game::LiftFanDef>(s) || std::holds_alternative<game::SweepFanDef>(s) ||
+           std::holds_alternative<game::RotorDef>(s) || std::holds_alternative<game::MovePathDef>(s);
+}
+
 Difficulty difficultyOf(const LevelDef& level) {
     Difficulty d;
     d.pieces = static_cast<int>(level.pieces.size());
@@ -57,13 +63,7 @@ Difficulty difficultyOf(const LevelDef& level) {
         }
         if (const auto* t = std::get_if<game::TurnDef>(&p.shape)) d.bends += std::fabs(t->angle) / t->radius;
         for (const game::PropDef& q : p.props)
-            d.hazards += std::holds_alternative<game::HammerDef>(q.shape) || std::holds_alternative<game::PendulumDef>(q.shape) ||
-                                 std::holds_alternative<game::LiftFanDef>(q.shape) ||
-                                 std::holds_alternative<game::SweepFanDef>(q.shape) ||
-                                 std::holds_alternative<game::RotorDef>(q.shape) ||
-                                 std::holds_alternative<game::MovePathDef>(q.shape)
-                             ? 1
-                             : 0;
+            d.hazards += isHazard(q.shape) ? 1 : 0;
     }
     return d;
 }
@@ -170,7 +170,8 @@ TEST(LevelData, EveryJumpHasACameraOfItsOwnBesideTheGap) {
                 const sc::Vec3 mid = gapVolumes[k]->position;
                 EXPECT_LT(std::hypot(cam.x - mid.x, cam.z - mid.z), 45) << "jump " << k + 1;
                 EXPECT_GT(cam.y, mid.y + 9 + 0.9f) << "jump " << k + 1;
-                for (size_t j = 0; j < k; ++j) EXPECT_GT(distance(cam, layout.jumpCameras[j]), 5) << "jumps " << j + 1 << ", " << k + 1;
+                for (size_t j = 0; j < k; ++j)
+                    EXPECT_GT(distance(cam, layout.jumpCameras[j]), 5) << "jumps " << j + 1 << ", " << k + 1;
                 // Never in the road or its scenery: outside every solid block, by a metre.
                 for (const auto& b : layout.blocks) {
                     if (b.trigger || !b.visual) continue;

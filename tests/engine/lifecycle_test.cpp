@@ -252,3 +252,22 @@ TEST_F(LifecycleTest, CreatedHookMayDeactivateItsOwnObject) {
 }
 
 }  // namespace
+
+namespace {
+
+class AsksItsEngineOnTheWayOut : public sc::Behaviour {
+public:
+    int* seen = nullptr;
+    void onDestroyed() override { *seen += engine().time().frameCount() > 0 ? 1 : 0; }
+};
+
+TEST(EngineTeardown, HooksMayStillUseTheirEngineWhileItShutsDown) {
+    int seen = 0;
+    {
+        sc::test::TestEngine t;
+        t.loadScene("s", [&](sc::Engine& e) { e.create("A").add<AsksItsEngineOnTheWayOut>().seen = &seen; });
+    }
+    EXPECT_EQ(seen, 1);
+}
+
+}  // namespace
