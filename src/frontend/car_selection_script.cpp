@@ -61,7 +61,7 @@ void CarSelectionScript::CheckLocks() {
 
 void CarSelectionScript::Deactivateall() {
     for (auto& c : Cars)
-        if (carspecifications* spec = c.get()) setActive(spec->carsbody, false);
+        if (carspecifications* shown = c.get()) setActive(shown->carsbody, false);
 }
 
 bool CarSelectionScript::currentIndexValid() {
@@ -75,7 +75,7 @@ bool CarSelectionScript::currentIndexValid() {
 
 void CarSelectionScript::showCurrent() {
     if (!currentIndexValid()) return;
-    if (carspecifications* spec = Cars[vehicleIndex].get()) setActive(spec->carsbody, true);
+    if (carspecifications* shown = Cars[vehicleIndex].get()) setActive(shown->carsbody, true);
 }
 
 int CarSelectionScript::currentPrice() const {
@@ -85,15 +85,15 @@ int CarSelectionScript::currentPrice() const {
 
 void CarSelectionScript::DoSpecifications() {
     if (!currentIndexValid()) return;
-    carspecifications* spec = Cars[vehicleIndex].get();
-    if (!spec) return;
+    carspecifications* shown = Cars[vehicleIndex].get();
+    if (!shown) return;
     auto animate = [this](const sc::Ref<sc::Slider>& bar, float to) {
         if (sc::Slider* s = bar.get()) engine().tweens().slider(*s, to, 0.3f, true);
     };
-    animate(carsAcceleration, spec->carAcceleration);
-    animate(carsSpeed, spec->carSpeed);
-    animate(carsHandling, spec->carHandling);
-    animate(carsBrake, spec->carsbrake);
+    animate(carsAcceleration, shown->carAcceleration);
+    animate(carsSpeed, shown->carSpeed);
+    animate(carsHandling, shown->carHandling);
+    animate(carsBrake, shown->carsbrake);
 }
 
 void CarSelectionScript::browseStart() {

@@ -395,14 +395,14 @@ void buildPlayerCars(Arena& a) {
     sc::Engine& e = a.e;
     sc::Object& cars = e.create("Cars");
     for (size_t i = 0; i < a.content.roster.cars.size(); ++i) {
-        const CarSpec& spec = a.content.roster.cars[i];
+        const CarSpec& entry = a.content.roster.cars[i];
         const sc::CarTuning& t = a.content.tunings[i];
-        sc::Object& car = e.create("Car" + std::to_string(i) + "_" + spec.name, &cars);
+        sc::Object& car = e.create("Car" + std::to_string(i) + "_" + entry.name, &cars);
         car.setTag("Player");
         car.setLayer(kCarLayer);
         car.setActive(false);
         // Children in this order: the contact handler takes child 1 as the star effect.
-        buildCarBody(e, car, t, spec.color);
+        buildCarBody(e, car, t, entry.color);
         visualObject(e, &car, "StarParticles", {}, sc::Shape::Sphere, {2.5f, 2.5f, 2.5f}, kStarColor, false);
         const float rear = -t.size.z / 2 - 0.4f;
         sc::Object& burner1 = visualObject(e, &car, "AfterBurner1", {-0.4f, -0.1f, rear}, sc::Shape::Capsule,
@@ -436,7 +436,7 @@ void buildPlayerCars(Arena& a) {
 sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, const TrackLayout& layout) {
     sc::Engine& e = a.e;
     const OpponentDef& o = *def.opponent;
-    const CarSpec& spec = a.content.roster.cars[static_cast<size_t>(o.car)];
+    const CarSpec& entry = a.content.roster.cars[static_cast<size_t>(o.car)];
     const sc::CarTuning& t = a.content.tunings[static_cast<size_t>(o.car)];
     sc::Object& car = e.create("EnemyCar", &level);
     car.setTag("Enemy");
@@ -445,7 +445,7 @@ sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, cons
     car.setLocalPosition(along + layout.spawnRight * o.lane + sc::Vec3::up() * kSpawnHeight);
     car.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
     car.setActive(false);
-    buildCarBody(e, car, t, darker(spec.color, 0.75f));
+    buildCarBody(e, car, t, darker(entry.color, 0.75f));
     sc::makeCar(car, t);
     // Held on the grid until the race starts (GameManager.Waitforstart).
     car.get<sc::RigidBody>()->setKinematic(true);

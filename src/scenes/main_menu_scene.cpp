@@ -118,13 +118,13 @@ void buildWorld(Menu& m) {
         if (i != 0) body.setActive(false);
         m.carBodies.push_back(&body);
 
-        auto& spec = e.create(car.name, &rosterRoot).add<carspecifications>();
-        spec.carAcceleration = car.acceleration;
-        spec.carSpeed = car.speed;
-        spec.carHandling = car.handling;
-        spec.carsbrake = car.brake;
-        spec.carsbody = &body;
-        m.carSpecs.push_back(&spec);
+        auto& entry = e.create(car.name, &rosterRoot).add<carspecifications>();
+        entry.carAcceleration = car.acceleration;
+        entry.carSpeed = car.speed;
+        entry.carHandling = car.handling;
+        entry.carsbrake = car.brake;
+        entry.carsbody = &body;
+        m.carSpecs.push_back(&entry);
     }
 }
 
