@@ -11,7 +11,7 @@ namespace sc {
 
 // The chase camera's controller, on the camera object. In the smooth-follow view it eases
 // to a point behind and above its target (along the target's heading) and looks at it;
-// in the look-at view it stays where it is and turns towards the target. Runs in the late
+// in the look-at view it stays where it is and keeps the target in the middle of the shot. Runs in the late
 // frame tick on game time, so it stands still while the game is paused.
 class ChaseCamera : public Behaviour {
 public:
@@ -94,6 +94,10 @@ inline void ChaseCamera::update(float blendPosition, float blendTurn) {
     }
     Vec3 aim = targetPos + Vec3::up() * lookHeight - cam.position();
     if (aim.lengthSquared() < 1e-8f) return;
+    // A fixed shot (a jump camera) keeps the car in frame from its first frame; only the
+    // following view eases its turn. During a jump's slow motion an eased turn would point
+    // the shot away from the car for seconds.
+    if (view == View::LookAt) blendTurn = 1;
     cam.setRotation(slerp(cam.rotation(), Quat::lookRotation(aim), blendTurn));
 }
 
