@@ -1,7 +1,7 @@
 # The two commands of the README. Each does its own set-up, so either works on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build-release build-debug clean
+.PHONY: run test bench deps build-release build-debug install package clean
 
 deps:
 	./scripts/install-deps
@@ -21,6 +21,16 @@ run: build-release
 # Builds with the sanitizers and runs every test suite through CTest.
 test: build-debug
 	ctest --preset debug -j $(JOBS)
+
+# Installs the release build under PREFIX (bin/, share/stuntcar/, the desktop entry, icon,
+# metainfo and manual page). PREFIX=$$HOME/.local installs for one user without root.
+PREFIX ?= /usr/local
+install: build-release
+	cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package of the release build in build/release/ (stuntcar_VERSION_ARCH.deb).
+package: build-release
+	cd build/release && cpack -G DEB
 
 bench: build-release
 	./scripts/run-benchmarks

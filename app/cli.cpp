@@ -324,6 +324,10 @@ std::string usageText() {
            "  prefs delete KEY         remove KEY\n"
            "  prefs reset              remove every saved setting\n"
            "\n"
+           "content (levels, cars, adverts settings): the folder named by STUNTCAR_CONTENT_DIR, else\n"
+           "share/stuntcar beside the program's folder (../share/stuntcar from bin/), else the source\n"
+           "tree it was built from; '--version' says which is used\n"
+           "\n"
            "exit status: 0 done, 1 failure, 2 usage error (nothing written)\n";
 }
 
@@ -337,6 +341,14 @@ int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ost
         }
         if (o.version) {
             out << "stuntcar " << STUNTCAR_VERSION << '\n';
+            // Which content an installed or unpacked copy would run with.
+            std::string content;
+            try {
+                content = game::defaultContentDir().string();
+            } catch (const std::exception&) {
+                content = "not found";
+            }
+            out << "content: " << content << '\n';
             return 0;
         }
         if (o.prefs)

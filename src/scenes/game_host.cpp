@@ -6,11 +6,8 @@
 #include "backends/adsim/ads_commands.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
+#include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
-
-#ifndef STUNTCAR_DATA_DIR
-#define STUNTCAR_DATA_DIR "data"
-#endif
 
 namespace game {
 
@@ -19,10 +16,7 @@ struct GameHost::Parts {
     std::shared_ptr<sc::AdSim> adSim;
 };
 
-std::filesystem::path defaultContentDir() {
-    if (const char* env = std::getenv("STUNTCAR_CONTENT_DIR"); env && *env) return env;
-    return STUNTCAR_DATA_DIR;
-}
+std::filesystem::path defaultContentDir() { return locateContent(processContentSearch()); }
 
 std::filesystem::path defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "stuntcar";

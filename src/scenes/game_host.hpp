@@ -70,7 +70,8 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
-// The default content directory: the source tree's data/ (the game runs from its checkout).
+// The content folder this process uses: STUNTCAR_CONTENT_DIR, else share/stuntcar beside the
+// executable's folder, else the source tree it was built from. Throws when none holds it.
 std::filesystem::path defaultContentDir();
 // $XDG_DATA_HOME/stuntcar, else ~/.local/share/stuntcar.
 std::filesystem::path defaultDataDir();

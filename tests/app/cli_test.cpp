@@ -41,7 +41,8 @@ protected:
 TEST_F(Cli, VersionAndHelp) {
     ProcessResult version = run({"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, "stuntcar 0.1.0\n");
+    // The second line names the content folder the build tree's binary finds: the source data/.
+    EXPECT_EQ(version.out, "stuntcar 0.1.0\ncontent: " + std::string(STUNTCAR_DATA_DIR) + "\n");
 
     ProcessResult help = run({"--help"});
     EXPECT_EQ(help.code, 0);
@@ -49,10 +50,22 @@ TEST_F(Cli, VersionAndHelp) {
     for (const char* word : {"--version", "--help", "--data-dir DIR", "--headless", "--automation", "--scene NAME",
                              "--seed S", "--culture NAME", "--clock TIME", "--frames N", "--seconds S", "--scene-map",
                              "--autoplay", "--levels N", "prefs list", "prefs get KEY", "prefs set KEY INT",
-                             "prefs set-text KEY TEXT", "prefs delete KEY", "prefs reset"})
+                             "prefs set-text KEY TEXT", "prefs delete KEY", "prefs reset", "STUNTCAR_CONTENT_DIR"})
         EXPECT_NE(help.out.find(word), std::string::npos) << "--help does not mention " << word;
     EXPECT_EQ(run({"-h"}).out, help.out);
     EXPECT_FALSE(fs::exists(xdg_)) << "--help and --version open no store";
+}
+
+TEST_F(Cli, AMissingContentFolderIsAClearErrorThatWritesNothing) {
+    const std::string nowhere = (dir_ / "no-content").string();
+    ProcessResult r = run(withData({"--headless", "--frames", "1"}), {}, {{"STUNTCAR_CONTENT_DIR", nowhere}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(nowhere + " (STUNTCAR_CONTENT_DIR): no such folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data_)) << "no saved settings are made without content";
+
+    ProcessResult version = run({"--version"}, {}, {{"STUNTCAR_CONTENT_DIR", nowhere}});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "stuntcar 0.1.0\ncontent: not found\n");
 }
 
 TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
