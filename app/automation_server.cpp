@@ -343,6 +343,24 @@ void AutomationServer::addCoreCommands() {
                   return Json{{"path", path}, {"listeners", std::move(listeners)}};
               });
 
+    core_.add("scroll",
+              "drags a scroll view's content by reference pixels, as a player's drag does: "
+              "{\"path\":\"Canvas/List\",\"dx\":-300,\"dy\":0}",
+              [&host](const Json& request) {
+                  sc::Object& object = objectAt(host, request);
+                  sc::ScrollView* view = object.get<sc::ScrollView>();
+                  if (!view) throw AutomationError("the object '" + object.path() + "' has no ScrollView");
+                  if (!object.activeInHierarchy())
+                      throw AutomationError("cannot scroll: '" + object.path() + "' is not active in the hierarchy");
+                  const double limit = 100000;
+                  const double dx = has(request, "dx") ? numberField(request, "dx", -limit, limit) : 0;
+                  const double dy = has(request, "dy") ? numberField(request, "dy", -limit, limit) : 0;
+                  view->scrollBy(static_cast<float>(dx), static_cast<float>(dy));
+                  return Json{{"path", object.path()},
+                              {"horizontalPosition", num(view->horizontalPosition)},
+                              {"verticalPosition", num(view->verticalPosition)}};
+              });
+
     core_.add("key", "presses or releases a key from the next frame on: {\"code\":27,\"state\":\"down\"} (or a name: "
                      "\"Escape\", \"Space\", \"UpArrow\", \"a\" ...)",
               [&engine](const Json& request) {

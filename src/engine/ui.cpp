@@ -1,5 +1,6 @@
 #include "platform/ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.hpp"
@@ -23,11 +24,60 @@ void Button::addListener(std::string description, std::function<void()> call) {
     listeners_.push_back(Listener{std::move(description), std::move(call)});
 }
 
+std::optional<ScreenRect> ScreenRect::intersect(const ScreenRect& o) const {
+    const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const float x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return ScreenRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+float ScrollView::scrollableWidth() const {
+    const Object* c = content.get();
+    if (!horizontal || !c || !c->rect || !object().rect) return 0;
+    return std::max(0.0f, c->rect->width - object().rect->width);
+}
+
+float ScrollView::scrollableHeight() const {
+    const Object* c = content.get();
+    if (!vertical || !c || !c->rect || !object().rect) return 0;
+    return std::max(0.0f, c->rect->height - object().rect->height);
+}
+
+float ScrollView::offsetX() const { return -std::clamp(horizontalPosition, 0.0f, 1.0f) * scrollableWidth(); }
+float ScrollView::offsetY() const { return -(1 - std::clamp(verticalPosition, 0.0f, 1.0f)) * scrollableHeight(); }
+
+void ScrollView::scrollBy(float dx, float dy) {
+    if (const float w = scrollableWidth(); w > 0) horizontalPosition = std::clamp(horizontalPosition - dx / w, 0.0f, 1.0f);
+    if (const float h = scrollableHeight(); h > 0) verticalPosition = std::clamp(verticalPosition + dy / h, 0.0f, 1.0f);
+}
+
 ScreenRect screenRect(const Object& o) {
     ScreenRect parent = o.parent() ? screenRect(*o.parent()) : ScreenRect{};
     if (!o.rect) return parent;
     const UiRect& r = *o.rect;
-    return {parent.x + r.anchorX * parent.width + r.x, parent.y + r.anchorY * parent.height + r.y, r.width, r.height};
+    ScreenRect s{parent.x + r.anchorX * parent.width + r.x, parent.y + r.anchorY * parent.height + r.y, r.width,
+                 r.height};
+    for (const Object* a = o.parent(); a; a = a->parent())
+        if (const ScrollView* view = a->get<ScrollView>(); view && view->content.get() == &o) {
+            s.x += view->offsetX();
+            s.y += view->offsetY();
+            break;
+        }
+    return s;
+}
+
+namespace {
+
+// A scroll view shows what lies under it only inside its own rectangle.
+bool clips(const Object& o) { return o.rect && o.get<ScrollView>(); }
+
+}  // namespace
+
+std::optional<ScreenRect> visibleRect(const Object& o) {
+    std::optional<ScreenRect> r = screenRect(o).intersect(ScreenRect{});
+    for (const Object* a = o.parent(); a && r; a = a->parent())
+        if (clips(*a)) r = r->intersect(screenRect(*a));
+    return r;
 }
 
 namespace {
@@ -38,49 +88,102 @@ bool takesTouches(const Object& o) {
     return true;
 }
 
-// The first object drawn after `button` (later in tree order, so on top of it) whose image
-// catches a touch at the point; objects inside the button itself do not count.
-const Object* coveringObject(const Object& button, float px, float py) {
-    bool passed = false;
-    const Object* cover = nullptr;
-    auto visit = [&](auto& self, const Object& o) -> void {
-        if (cover || !o.activeInHierarchy() || !takesTouches(o)) return;
-        if (&o == &button) {
-            passed = true;
-            return;  // its own children are part of it
-        }
-        if (passed && o.rect) {
-            for (const Image* img : o.getAll<Image>())
-                if (img->isActiveAndEnabled() && img->catchesTouches && img->color.a > 0 &&
-                    screenRect(o).contains(px, py)) {
-                    cover = &o;
-                    return;
-                }
-        }
-        for (const Object* c : o.children()) self(self, *c);
+bool catchesTouches(const Object& o) {
+    if (!o.rect) return false;
+    for (const Image* img : o.getAll<Image>())
+        if (img->isActiveAndEnabled() && img->catchesTouches && img->color.a > 0) return true;
+    for (const Button* b : o.getAll<Button>())
+        if (b->isActiveAndEnabled()) return true;
+    return false;
+}
+
+bool isWithin(const Object& o, const Object& ancestor) {
+    for (const Object* p = &o; p; p = p->parent())
+        if (p == &ancestor) return true;
+    return false;
+}
+
+template <class Visit>
+void walk(Engine& engine, Visit&& visit) {
+    auto step = [&](auto& self, Object& o) -> void {
+        if (!o.activeInHierarchy() || !visit(o)) return;
+        for (Object* c : o.children()) self(self, *c);
     };
-    for (const Object* root : button.engine().roots()) visit(visit, *root);
-    return cover;
+    for (Object* root : engine.roots()) step(step, *root);
 }
 
 }  // namespace
 
+void Modal::onDisabled() {
+    Object& o = object();
+    // Hidden with its screen (not closed by itself, nor switched off as a component).
+    if (!o.destroyed() && o.activeSelf() && !o.activeInHierarchy()) o.setActive(false);
+}
+
+Object* topModal(Engine& engine) {
+    Object* top = nullptr;
+    walk(engine, [&](Object& o) {
+        for (const Modal* m : o.getAll<Modal>())
+            if (m->isActiveAndEnabled()) top = &o;
+        return true;
+    });
+    return top;
+}
+
+Object* touchTarget(Engine& engine, float x, float y) {
+    Object* modal = topModal(engine);
+    Object* hit = nullptr;
+    walk(engine, [&](Object& o) {
+        if (!takesTouches(o)) return false;
+        if (&o == modal) {
+            hit = &o;  // everything drawn before it is out of reach
+        } else if (catchesTouches(o)) {
+            if (std::optional<ScreenRect> v = visibleRect(o); v && v->contains(x, y)) hit = &o;
+        }
+        return true;
+    });
+    return hit;
+}
+
+Button* buttonAt(Engine& engine, float x, float y) {
+    for (Object* o = touchTarget(engine, x, y); o; o = o->parent())
+        if (Button* b = o->get<Button>()) return b;
+    return nullptr;
+}
+
 std::string Button::whyNotClickable() const {
     const Object& o = object();
-    if (o.destroyed()) return "the button '" + o.path() + "' is destroyed";
-    if (!o.activeInHierarchy()) return "the button '" + o.path() + "' is not active in the hierarchy";
-    if (!enabled()) return "the button '" + o.path() + "' is disabled";
-    if (!interactable) return "the button '" + o.path() + "' is not interactable";
+    const std::string me = "the button '" + o.path() + "'";
+    if (o.destroyed()) return me + " is destroyed";
+    if (!o.activeInHierarchy()) return me + " is not active in the hierarchy";
+    if (!enabled()) return me + " is disabled";
+    if (!interactable) return me + " is not interactable";
     for (const Object* p = &o; p; p = p->parent())
         for (const Group* g : p->getAll<Group>())
             if (g->enabled() && (!g->interactable || !g->blocksTouches))
                 return "the group '" + p->path() + "' does not take touches";
-    if (o.rect) {
-        ScreenRect r = screenRect(o);
-        if (const Object* cover = coveringObject(o, r.x + r.width / 2, r.y + r.height / 2))
-            return "the button '" + o.path() + "' is covered by '" + cover->path() + "'";
+    const Object* modal = topModal(o.engine());
+    auto underModal = [&] { return me + " is under the modal dialogue '" + modal->path() + "'"; };
+    if (!o.rect) {
+        // Nothing to aim at: only a modal dialogue keeps it from a touch.
+        if (modal && !isWithin(o, *modal)) return underModal();
+        return {};
     }
-    return {};
+    std::optional<ScreenRect> visible = screenRect(o).intersect(ScreenRect{});
+    if (!visible) return me + " is off screen";
+    for (const Object* a = o.parent(); a; a = a->parent())
+        if (clips(*a) && !(visible = visible->intersect(screenRect(*a))))
+            return me + " is outside the visible part of '" + a->path() + "'";
+    const float cx = visible->x + visible->width / 2, cy = visible->y + visible->height / 2;
+    const Object* target = touchTarget(o.engine(), cx, cy);
+    for (const Object* t = target; t; t = t->parent())
+        if (const Button* b = t->get<Button>()) {
+            if (b == this) return {};
+            break;
+        }
+    if (modal && target && isWithin(*target, *modal) && !isWithin(o, *modal)) return underModal();
+    if (target) return me + " is covered by '" + target->path() + "'";
+    return me + " is not reached by a touch";
 }
 
 bool Button::click() {

@@ -99,19 +99,16 @@ void LevelSelection::scrollToLevel(const sc::Button& button) {
     float bx = 0, by = 0;
     for (const sc::Object* o = &button.object(); o && o != content; o = o->parent())
         if (o->rect) bx += o->rect->x, by += o->rect->y;
-    float extentX = 0, extentY = 0;
-    for (const sc::Object* c : content->children())
-        if (c->activeSelf() && c->rect)
-            extentX = std::max(extentX, c->rect->x + c->rect->width),
-            extentY = std::max(extentY, c->rect->y + c->rect->height);
     const sc::UiRect& viewport = *view->object().rect;
     const sc::UiRect& b = *button.object().rect;
-    auto position = [](float centre, float extent, float window) {
-        return extent > window ? std::clamp((centre - window / 2) / (extent - window), 0.0f, 1.0f) : 0.0f;
+    auto position = [](float centre, float travel, float window) {
+        return travel > 0 ? std::clamp((centre - window / 2) / travel, 0.0f, 1.0f) : 0.0f;
     };
-    if (view->horizontal) view->horizontalPosition = position(bx + b.width / 2, extentX, viewport.width);
+    if (view->horizontal)
+        view->horizontalPosition = position(bx + b.width / 2, view->scrollableWidth(), viewport.width);
     // Vertical 1 is the top of the list.
-    if (view->vertical) view->verticalPosition = 1 - position(by + b.height / 2, extentY, viewport.height);
+    if (view->vertical)
+        view->verticalPosition = 1 - position(by + b.height / 2, view->scrollableHeight(), viewport.height);
 }
 
 void LevelSelection::ModeSelection(int sele_mode) {

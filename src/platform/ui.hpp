@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,39 @@ public:
 };
 
 // Where an object's rectangle lies on the 1280x720 reference screen, following the
-// anchors of its parents; the whole screen for an object without a rectangle.
+// anchors of its parents and the position of every scroll view it sits in; the whole
+// screen for an object without a rectangle.
 struct ScreenRect {
     float x = 0, y = 0, width = 1280, height = 720;
     bool contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    // The common part of two rectangles; empty when they do not overlap.
+    std::optional<ScreenRect> intersect(const ScreenRect& o) const;
 };
 ScreenRect screenRect(const Object& o);
+// The part of the object's rectangle a player can see: inside the viewport of every scroll
+// view it sits in and inside the screen. Empty when no part is.
+std::optional<ScreenRect> visibleRect(const Object& o);
+
+class Button;
+// The topmost object a touch at a reference point reaches (later in tree order is on top):
+// an active object, inside its clipping, whose image catches touches or that is a button,
+// and not in a subtree whose Group lets touches through. While a modal dialogue is up,
+// whatever lies under it is out of reach: the dialogue itself takes those touches.
+Object* touchTarget(Engine& engine, float x, float y);
+// The button a touch at that point would press: the touch target or its nearest ancestor
+// with a Button; null when there is none. Interactability is not checked here.
+Button* buttonAt(Engine& engine, float x, float y);
+
+// Marks a dialogue panel as modal: while it is active in the hierarchy only its own
+// controls take touches (the topmost modal wins when several are up). A dialogue belongs
+// to the screen it is a child of; when that screen is hidden the dialogue closes with it,
+// so it never comes back by itself over a screen the player returns to.
+class Modal : public Component {
+protected:
+    void onDisabled() override;
+};
+// The modal dialogue drawn on top of all others, or null.
+Object* topModal(Engine& engine);
 
 // A value in [minValue, maxValue]; with wholeNumbers every value is rounded to an integer.
 class Slider : public Component {
@@ -70,7 +98,9 @@ public:
 
     // Why a player could not press this button now, or empty when they could: the button
     // must be active in the hierarchy, enabled, interactable, no enclosing Group may block
-    // it, and no image drawn over its centre (a panel on top) may catch the touch first.
+    // it, some of it must lie inside every enclosing scroll viewport and the screen, and a
+    // touch at the centre of its visible part must reach it (not a modal dialogue above it,
+    // nor a panel drawn on top).
     std::string whyNotClickable() const;
     // Exactly what a player's press does: runs the listeners when the button can be pressed.
     bool click();
@@ -79,13 +109,26 @@ private:
     std::vector<Listener> listeners_;
 };
 
-// A scrolling area; positions are normalised: horizontal 0 is the left end, 1 the right end.
+// A scrolling area. Its own rectangle is the viewport; `content` (an object under it) is
+// shifted by the normalised positions: horizontal 0 shows the left end of the content,
+// 1 the right end; vertical 1 shows the top, 0 the bottom. The content's extent is its rect.
 class ScrollView : public Component {
 public:
     float horizontalPosition = 0;
     float verticalPosition = 1;
     bool horizontal = true, vertical = false;
     Ref<Object> content;
+
+    // How far the content can travel inside the viewport, in reference pixels (0 when it fits
+    // or the axis does not scroll).
+    float scrollableWidth() const;
+    float scrollableHeight() const;
+    // The content's offset from its resting place, in reference pixels (<= 0).
+    float offsetX() const;
+    float offsetY() const;
+    // Moves the content by (dx, dy) reference pixels as a drag does (positive dx moves it
+    // right, positive dy down), held within the ends of the content.
+    void scrollBy(float dx, float dy);
 };
 
 // Groups UI elements: whether they take touches, and their common opacity.

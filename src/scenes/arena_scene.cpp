@@ -570,6 +570,7 @@ void click(sc::Engine& e) { sounds::click(e.log()); }
 sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* title,
                      sc::Color titleColor = sc::Color::white()) {
     sc::Object& backdrop = ui::panel(e, parent, name, at(0, 0, kW, kH), colour::backdrop, false);
+    backdrop.add<sc::Modal>();
     sc::Object& box = ui::panel(e, &backdrop, "Box", ui::centred(kW, kH, w, h), colour::dialogue);
     ui::text(e, &box, "Title", at(0, 20, w, 70), title, 48, sc::TextAlign::Center, titleColor);
     return backdrop;

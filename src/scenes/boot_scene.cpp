@@ -66,6 +66,7 @@ void buildBootScene(sc::Engine& engine, const AdSettings& settings) {
     dialog.rect = fill();
     dialog.add<sc::Image>().color = sc::Color{0, 0, 0, 0.65f};
     dialog.add<sc::Group>().blocksTouches = true;
+    dialog.add<sc::Modal>();
     dialog.setActive(false);
     manager.consentDialog = sc::Ref<sc::Object>(&dialog);
 

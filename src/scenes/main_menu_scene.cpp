@@ -55,9 +55,11 @@ struct Menu {
     LevelSelection* levelScript = nullptr;
 };
 
-// A dialogue box centred on the screen with a message.
-sc::Object& dialogueBox(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* message) {
-    sc::Object& d = ui::panel(e, parent, name, ui::centred(kW, kH, w, h), colour::dialogue, false);
+// A modal dialogue box centred on the screen with a message; `screen` is the panel it
+// belongs to (it closes when that screen is left).
+sc::Object& dialogueBox(sc::Engine& e, sc::Object* screen, const char* name, float w, float h, const char* message) {
+    sc::Object& d = ui::panel(e, screen, name, ui::centred(kW, kH, w, h), colour::dialogue, false);
+    d.add<sc::Modal>();
     ui::text(e, &d, "Message", at(20, 25, w - 40, h - 140), message, 32);
     return d;
 }
@@ -176,13 +178,10 @@ void buildSettingsAndDialogues(Menu& m) {
     sc::Engine& e = m.e;
     MainMenuScript* menu = m.menuScript;
 
-    m.settingsPanel = &ui::panel(e, m.canvas, "SettingsPanel", ui::centred(kW, kH, 600, 420), colour::dialogue, false);
+    m.settingsPanel =
+        &ui::panel(e, m.mainMenu, "SettingsPanel", ui::centred(kW, kH, 600, 420), colour::dialogue, false);
+    m.settingsPanel->add<sc::Modal>();
     m.settingsPanel->add<ShowHideRectangleAds>();
-    // While the settings are open the menu behind them takes no touches.
-    auto& modal = m.settingsPanel->add<EnableDisabelEventHandler>();
-    sc::Group* menuGroup = m.mainMenu->get<sc::Group>();
-    modal.onShow.add("MainMenuPanel group: not interactable", [menuGroup] { menuGroup->interactable = false; });
-    modal.onHide.add("MainMenuPanel group: interactable", [menuGroup] { menuGroup->interactable = true; });
     ui::text(e, m.settingsPanel, "Title", at(0, 20, 600, 60), "SETTINGS", 40);
     settingsSwitch(
         e, m.settingsPanel, "SoundButton", 110, "SOUND", keys::sound, [menu] { menu->SoundButton(); },
@@ -196,14 +195,14 @@ void buildSettingsAndDialogues(Menu& m) {
             panel->setActive(false);
         });
 
-    m.exitDialogue = &dialogueBox(e, m.canvas, "ExitDialogue", 520, 280, "Do you really want to quit?");
+    m.exitDialogue = &dialogueBox(e, m.mainMenu, "ExitDialogue", 520, 280, "Do you really want to quit?");
     m.exitDialogue->add<ShowHideRectangleAds>();
     ui::button(e, m.exitDialogue, "YesButton", at(60, 180, 180, 70), colour::danger, "YES")
         .addListener("MainMenuScript.YesButton", [menu] { menu->YesButton(); });
     ui::button(e, m.exitDialogue, "NoButton", at(280, 180, 180, 70), colour::primary, "NO")
         .addListener("MainMenuScript.NoButton", [menu] { menu->NoButton(); });
 
-    m.rateUsPanel = &dialogueBox(e, m.canvas, "RateUsPanel", 560, 300, "Enjoying Stunt Car? Rate us on the store!");
+    m.rateUsPanel = &dialogueBox(e, m.mainMenu, "RateUsPanel", 560, 300, "Enjoying Stunt Car? Rate us on the store!");
     m.rateUsPanel->add<ShowHideRectangleAds>();
     const std::string url = m.settings.rateUsUrl;
     ui::button(e, m.rateUsPanel, "RateButton", at(60, 200, 200, 70), colour::primary, "RATE")
@@ -289,14 +288,14 @@ void buildCarSelection(Menu& m) {
     shop->Earning = &earning;
     shop->Cash = &cash;
 
-    m.unlockPanel = &dialogueBox(e, m.canvas, "UnlockPanel", 520, 280, "Buy this car?");
+    m.unlockPanel = &dialogueBox(e, m.carSelection, "UnlockPanel", 520, 280, "Buy this car?");
     m.unlockPanel->add<ShowHideRectangleAds>();
     ui::button(e, m.unlockPanel, "YesButton", at(60, 180, 180, 70), colour::primary, "YES")
         .addListener("CarSelectionScript.Yes", [shop] { shop->Yes(); });
     ui::button(e, m.unlockPanel, "NoButton", at(280, 180, 180, 70), colour::neutral, "NO")
         .addListener("CarSelectionScript.NO", [shop] { shop->NO(); });
     m.insufficientCash =
-        &dialogueBox(e, m.canvas, "InsufficientCashPanel", 520, 280, "Not enough coins! Win levels to earn more.");
+        &dialogueBox(e, m.carSelection, "InsufficientCashPanel", 520, 280, "Not enough coins! Win levels to earn more.");
     m.insufficientCash->add<ShowHideRectangleAds>();
     ui::button(e, m.insufficientCash, "OkButton", at(170, 180, 180, 70), colour::primary, "OK")
         .addListener("CarSelectionScript.OK", [shop] { shop->OK(); });
@@ -351,6 +350,7 @@ void buildLevelSelection(Menu& m) {
 
     sc::Object& tip =
         ui::panel(e, m.levelSelection, "TipDialogue", ui::centred(kW, kH, 600, 300), colour::dialogue, false);
+    tip.add<sc::Modal>();
     ui::text(e, &tip, "Message", at(20, 25, 560, 140), "Tip: win five levels of a mode to open the next mode.", 30);
     sc::Object* tipObj = &tip;
     ui::button(e, &tip, "OkButton", at(210, 200, 180, 70), colour::primary, "OK")

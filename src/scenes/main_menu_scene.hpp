@@ -24,17 +24,17 @@ inline constexpr const char* kPrivacyButton = "Canvas/MainMenuPanel/PrivacyButto
 inline constexpr const char* kExitButton = "Canvas/MainMenuPanel/ExitButton";
 inline constexpr const char* kHomeButton = "Canvas/MainMenuPanel/HomeButton";
 // Settings.
-inline constexpr const char* kSettings = "Canvas/SettingsPanel";
-inline constexpr const char* kSoundButton = "Canvas/SettingsPanel/SoundButton";
-inline constexpr const char* kVibrationButton = "Canvas/SettingsPanel/VibrationButton";
-inline constexpr const char* kSettingsCloseButton = "Canvas/SettingsPanel/CloseButton";
+inline constexpr const char* kSettings = "Canvas/MainMenuPanel/SettingsPanel";
+inline constexpr const char* kSoundButton = "Canvas/MainMenuPanel/SettingsPanel/SoundButton";
+inline constexpr const char* kVibrationButton = "Canvas/MainMenuPanel/SettingsPanel/VibrationButton";
+inline constexpr const char* kSettingsCloseButton = "Canvas/MainMenuPanel/SettingsPanel/CloseButton";
 // Exit dialogue and rating prompt.
-inline constexpr const char* kExitDialogue = "Canvas/ExitDialogue";
-inline constexpr const char* kExitYesButton = "Canvas/ExitDialogue/YesButton";
-inline constexpr const char* kExitNoButton = "Canvas/ExitDialogue/NoButton";
-inline constexpr const char* kRateUsPanel = "Canvas/RateUsPanel";
-inline constexpr const char* kRateUsRateButton = "Canvas/RateUsPanel/RateButton";
-inline constexpr const char* kRateUsLaterButton = "Canvas/RateUsPanel/LaterButton";
+inline constexpr const char* kExitDialogue = "Canvas/MainMenuPanel/ExitDialogue";
+inline constexpr const char* kExitYesButton = "Canvas/MainMenuPanel/ExitDialogue/YesButton";
+inline constexpr const char* kExitNoButton = "Canvas/MainMenuPanel/ExitDialogue/NoButton";
+inline constexpr const char* kRateUsPanel = "Canvas/MainMenuPanel/RateUsPanel";
+inline constexpr const char* kRateUsRateButton = "Canvas/MainMenuPanel/RateUsPanel/RateButton";
+inline constexpr const char* kRateUsLaterButton = "Canvas/MainMenuPanel/RateUsPanel/LaterButton";
 // Car selection.
 inline constexpr const char* kCarSelection = "Canvas/CarSelectionPanel";
 inline constexpr const char* kCarLeftArrow = "Canvas/CarSelectionPanel/LeftArrow";
@@ -53,11 +53,11 @@ inline constexpr const char* kSpecAcceleration = "Canvas/CarSelectionPanel/Specs
 inline constexpr const char* kSpecSpeed = "Canvas/CarSelectionPanel/Specs/Speed/Bar";
 inline constexpr const char* kSpecHandling = "Canvas/CarSelectionPanel/Specs/Handling/Bar";
 inline constexpr const char* kSpecBrake = "Canvas/CarSelectionPanel/Specs/Brake/Bar";
-inline constexpr const char* kUnlockPanel = "Canvas/UnlockPanel";
-inline constexpr const char* kUnlockYesButton = "Canvas/UnlockPanel/YesButton";
-inline constexpr const char* kUnlockNoButton = "Canvas/UnlockPanel/NoButton";
-inline constexpr const char* kInsufficientCashPanel = "Canvas/InsufficientCashPanel";
-inline constexpr const char* kInsufficientOkButton = "Canvas/InsufficientCashPanel/OkButton";
+inline constexpr const char* kUnlockPanel = "Canvas/CarSelectionPanel/UnlockPanel";
+inline constexpr const char* kUnlockYesButton = "Canvas/CarSelectionPanel/UnlockPanel/YesButton";
+inline constexpr const char* kUnlockNoButton = "Canvas/CarSelectionPanel/UnlockPanel/NoButton";
+inline constexpr const char* kInsufficientCashPanel = "Canvas/CarSelectionPanel/InsufficientCashPanel";
+inline constexpr const char* kInsufficientOkButton = "Canvas/CarSelectionPanel/InsufficientCashPanel/OkButton";
 // Level selection.
 inline constexpr const char* kLevelSelection = "Canvas/LevelSelectionPanel";
 inline constexpr const char* kLevelBackButton = "Canvas/LevelSelectionPanel/BackButton";

@@ -212,6 +212,34 @@ TEST_F(Automation, TapIsRefusedWhereAPlayerCouldNotPress) {
     EXPECT_EQ(game.probe.plays, 1) << "the same button once its panel is shown";
 }
 
+// The level list of the menu: levels scrolled out of view cannot be tapped until a drag
+// brings them in.
+TEST_F(Automation, ScrollDragsAListAndTapFollowsWhatIsInView) {
+    ok({{"cmd", "load"}, {"scene", "MainMenu"}});
+    const std::string list = "Canvas/LevelSelectionPanel/LevelScroll";
+    const std::string level15 = list + "/Viewport/Content/Level15";
+    EXPECT_NE(refused({{"cmd", "scroll"}, {"path", list}, {"dx", -100}}).find("not active in the hierarchy"),
+              std::string::npos);
+    game.engine().find("Canvas/MainMenuPanel")->setActive(false);
+    game.engine().find("Canvas/LevelSelectionPanel")->setActive(true);
+    game.engine().find("Canvas/LevelSelectionPanel/TipDialogue")->setActive(false);
+    EXPECT_NE(refused({{"cmd", "tap"}, {"path", level15}}).find("off screen"), std::string::npos);
+
+    Json reply = ok({{"cmd", "scroll"}, {"path", list}, {"dx", -100000}});
+    EXPECT_EQ(reply["horizontalPosition"], 1.0);
+    EXPECT_EQ(reply["verticalPosition"], 1.0) << "a horizontal list does not move vertically";
+    Json found = ok({{"cmd", "find"}, {"path", level15}});
+    EXPECT_EQ(found["button"].value("whyNotClickable", ""), "") << found.dump();
+    found = ok({{"cmd", "find"}, {"path", list + "/Viewport/Content/Level1"}});
+    EXPECT_NE(found["button"].value("whyNotClickable", "").find("off screen"), std::string::npos) << found.dump();
+    EXPECT_EQ(ok({{"cmd", "scroll"}, {"path", list}, {"dx", 735}})["horizontalPosition"], 0.5);
+
+    EXPECT_NE(refused({{"cmd", "scroll"}, {"path", "Canvas/MainMenuPanel/PlayButton"}}).find("has no ScrollView"),
+              std::string::npos);
+    EXPECT_NE(refused({{"cmd", "scroll"}, {"path", list}, {"dx", "far"}}).find("dx"), std::string::npos);
+    EXPECT_NE(refused({{"cmd", "scroll"}, {"path", list}, {"dx", 1e9}}).find("dx"), std::string::npos);
+}
+
 TEST_F(Automation, KeyPressesReachTheGameFromTheNextFrame) {
     Json reply = ok({{"cmd", "key"}, {"code", 27}, {"state", "down"}});
     EXPECT_EQ(reply["code"], 27);
@@ -442,7 +470,7 @@ TEST_F(Automation, HostCommandsAreDispatchedAndListedWithTheCoreOnes) {
     const std::vector<std::string> expected = {
         "advance", "app.state", "audio",     "autopilot", "clock",       "clock.set",   "device",
         "drive",   "find",      "frames",    "help",      "key",         "load",        "log",
-        "prefs.all", "prefs.delete", "prefs.get", "prefs.set", "prefs.setText", "quit", "scene",
+        "prefs.all", "prefs.delete", "prefs.get", "prefs.set", "prefs.setText", "quit", "scene", "scroll",
         "snapshot", "tap",      "teleport",  "test.echo", "test.refuse", "time",        "ui",       "wait",
     };
     std::vector<std::string> withoutGame;

@@ -299,3 +299,45 @@ TEST(CarRosterContent, SixCarsOrMoreWithDistinctPricesTheFirstFree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase dialogue holds the shop: nothing behind it can switch the car it buys, and
+// leaving the shop closes it rather than carrying it over the main menu.
+TEST_F(CarSelectionTest, AnOpenDialogueHoldsTheShopBehindItAndClosesWithTheShop) {
+    openShop();
+    w.prefs.setInt(keys::totalEarning, 50000);
+    browseTo(1);
+    const char* behind[] = {paths::kCarLeftArrow, paths::kCarRightArrow, paths::kCarBackButton,
+                            paths::kCarBuyButton, paths::kCarWatchAdButton};
+    const char* dialogues[][2] = {{paths::kUnlockPanel, paths::kUnlockNoButton},
+                                  {paths::kInsufficientCashPanel, paths::kInsufficientOkButton}};
+    for (const auto& [dialogue, close] : dialogues) {
+        w.obj(dialogue).setActive(true);
+        for (const char* path : behind) {
+            const std::string why = w.comp<sc::Button>(path).whyNotClickable();
+            EXPECT_NE(why.find(std::string("under the modal dialogue '") + dialogue + "'"), std::string::npos)
+                << path << ": " << why;
+        }
+        w.tap(close);
+        EXPECT_TRUE(w.comp<sc::Button>(paths::kCarRightArrow).whyNotClickable().empty());
+    }
+
+    // The fault a player found: dialogue for car 1, step to car 2, press Yes.
+    w.tap(paths::kCarBuyButton);
+    EXPECT_FALSE(w.comp<sc::Button>(paths::kCarRightArrow).click());
+    EXPECT_EQ(CarSelectionScript::vehicleIndex, 1);
+
+    // The back key (or any code) leaving the shop takes the dialogue with it.
+    w.comp<CarSelectionScript>(paths::kCarSelection).Back();
+    w.seconds(w.settings.carSelectionTimeToLoad + 0.05);
+    ASSERT_TRUE(w.shown(paths::kMainMenu));
+    EXPECT_FALSE(w.activeSelf(paths::kUnlockPanel));
+    EXPECT_TRUE(w.comp<sc::Button>(paths::kPlayButton).whyNotClickable().empty());
+    openShop();
+    EXPECT_FALSE(w.shown(paths::kUnlockPanel));
+    EXPECT_EQ(w.prefs.getInt(keys::car(1)), 0);
+    EXPECT_EQ(w.prefs.getInt(keys::totalEarning), 50000);
+}
+
+}  // namespace

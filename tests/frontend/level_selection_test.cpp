@@ -277,3 +277,42 @@ TEST_F(LevelSelectionTest, ModePickerOpensTheLevelScreenWhichResetsTheMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list shows the furthest open level whole; levels outside its viewport cannot be
+// pressed until the player scrolls them in.
+TEST_F(LevelSelectionTest, OnlyLevelsInsideTheListsViewportCanBePressed) {
+    const std::string scrollPath = paths::kLevelScroll;
+    auto& view = w.comp<sc::ScrollView>(paths::kLevelScroll);
+    struct Case {
+        int furthest;
+        std::vector<int> outside;  // open levels out of view
+    } cases[] = {{1, {}}, {8, {}}, {15, {1, 8}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.furthest);
+        close();
+        w.prefs.setInt(keys::unlockedLevel(1), c.furthest);
+        open();
+        if (w.shown(paths::kLevelTip)) w.tap(paths::kLevelTipOkButton);
+        const sc::Object& furthest = w.obj(levelPath(c.furthest));
+        std::optional<sc::ScreenRect> seen = sc::visibleRect(furthest);
+        ASSERT_TRUE(seen);
+        EXPECT_FLOAT_EQ(seen->width, furthest.rect->width) << "shown whole";
+        EXPECT_EQ(w.comp<sc::Button>(levelPath(c.furthest)).whyNotClickable(), "");
+        for (int n : c.outside) {
+            const std::string why = w.comp<sc::Button>(levelPath(n)).whyNotClickable();
+            EXPECT_TRUE(why.find("outside the visible part of '" + scrollPath + "'") != std::string::npos ||
+                        why.find("off screen") != std::string::npos)
+                << n << ": " << why;
+        }
+    }
+    // A drag to the right brings the first levels back and pushes the last ones out.
+    view.scrollBy(10000, 0);
+    EXPECT_EQ(view.horizontalPosition, 0);
+    EXPECT_EQ(w.comp<sc::Button>(levelPath(1)).whyNotClickable(), "");
+    EXPECT_NE(w.comp<sc::Button>(levelPath(15)).whyNotClickable().find(scrollPath), std::string::npos);
+    EXPECT_EQ(sc::buttonAt(w.engine, 90 + 20 + 75, 260 + 85 + 75), &w.comp<sc::Button>(levelPath(1)));
+}
+
+}  // namespace

@@ -260,3 +260,32 @@ TEST_F(MainMenuTest, DialoguesCarryTheRectangleAdvert) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every dialogue of the menu is modal: with it up, only its own buttons act.
+TEST_F(MainMenuTest, EveryMenuDialogueHoldsTheMenuBehindIt) {
+    const char* behind[] = {paths::kPlayButton, paths::kSettingsButton, paths::kRateButton, paths::kPrivacyButton,
+                            paths::kExitButton};
+    const char* dialogues[][2] = {{paths::kExitDialogue, paths::kExitNoButton},
+                                  {paths::kRateUsPanel, paths::kRateUsLaterButton},
+                                  {paths::kSettings, paths::kSettingsCloseButton}};
+    for (const auto& [dialogue, close] : dialogues) {
+        w.obj(dialogue).setActive(true);
+        for (const char* path : behind) {
+            const std::string why = w.comp<sc::Button>(path).whyNotClickable();
+            EXPECT_NE(why.find(std::string("under the modal dialogue '") + dialogue + "'"), std::string::npos)
+                << path << ": " << why;
+        }
+        EXPECT_FALSE(w.comp<sc::Button>(paths::kPlayButton).click());
+        EXPECT_TRUE(w.shown(paths::kMainMenu)) << "Play did not start the car screen behind " << dialogue;
+        w.tap(close);
+        EXPECT_TRUE(w.comp<sc::Button>(paths::kPlayButton).whyNotClickable().empty()) << dialogue;
+    }
+    // Leaving the menu by code (not by a control) leaves no dialogue behind.
+    w.obj(paths::kExitDialogue).setActive(true);
+    w.obj(paths::kMainMenu).setActive(false);
+    EXPECT_FALSE(w.activeSelf(paths::kExitDialogue));
+}
+
+}  // namespace

@@ -39,6 +39,42 @@ TEST(Snapshot, DrawsPanelsWhereTheirRectanglesAreAndTheWorldThroughTheCamera) {
     EXPECT_EQ(centre[2], 0);
 }
 
+// A list scrolled along draws its content moved, and only inside its viewport.
+TEST(Snapshot, ScrollViewsDrawTheirContentWhereItIsScrolledTo) {
+    sc::test::TestEngine t;
+    sc::ScrollView* view = nullptr;
+    t.loadScene("s", [&](sc::Engine& e) {
+        e.sky.zenith = sc::Color{0, 0, 1, 1};
+        e.sky.horizon = sc::Color{0, 0, 1, 1};
+        sc::Object& canvas = e.create("Canvas");
+        canvas.rect = sc::UiRect{0, 0, 1280, 720};
+        sc::Object& list = e.create("List", &canvas);
+        list.rect = sc::UiRect{100, 100, 400, 100};
+        view = &list.add<sc::ScrollView>();
+        sc::Object& content = e.create("Content", &list);
+        content.rect = sc::UiRect{0, 0, 1000, 100};
+        view->content = &content;
+        const sc::Color colours[2] = {{1, 0, 0, 1}, {0, 1, 0, 1}};
+        for (int i = 0; i < 10; ++i) {
+            sc::Object& item = e.create("Item" + std::to_string(i), &content);
+            item.rect = sc::UiRect{i * 100.0f, 0, 100, 100};
+            item.add<sc::Image>().color = colours[i % 2];
+        }
+    });
+    const std::array<int, 3> red{255, 0, 0}, green{0, 255, 0};
+    view->horizontalPosition = 0;
+    sc::Snapshot rest = sc::Snapshot::take(t.engine);
+    const std::array<int, 3> none{0, 0, 255};  // the sky
+    EXPECT_EQ(pixel(rest, 150, 150), red) << "item 0";
+    EXPECT_EQ(pixel(rest, 250, 150), green) << "item 1";
+    EXPECT_EQ(pixel(rest, 550, 150), none) << "item 4 lies beyond the viewport";
+    view->horizontalPosition = 0.5f;  // 300 px along: item 3 at the left edge
+    sc::Snapshot along = sc::Snapshot::take(t.engine);
+    EXPECT_EQ(pixel(along, 150, 150), green) << "item 3";
+    EXPECT_EQ(pixel(along, 450, 150), red) << "item 6";
+    EXPECT_EQ(pixel(along, 50, 150), none) << "item 2 is scrolled out to the left of the viewport";
+}
+
 // Writes pictures of the game's screens when STUNTCAR_SNAPSHOT_DIR is set, for a person to
 // look at; otherwise only checks that every screen renders.
 TEST(Snapshot, EveryScreenOfTheGameRenders) {
