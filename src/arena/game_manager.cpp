@@ -141,26 +141,35 @@ void GameManager::Levelcomplete() {
     if (isCompleted) return;
     isCompleted = true;
 
+    // The unlock and the payout are one event: a crash between them must not keep one
+    // without the other.
     sc::Prefs& p = prefs();
-    const int m = p.getInt(keys::mode);
-    const int s = Selections::selectedLevelNo;
-    const std::string unlockKey = keys::unlockedLevel(m);
-    int unlocked = p.getInt(unlockKey);
-    if (unlocked <= 9 && unlocked == s && (m == 2 || m == 3)) p.setInt(unlockKey, unlocked + 1);
-    unlocked = p.getInt(unlockKey);
-    if (unlocked <= 14 && unlocked == s && (m == 1 || m == 4 || m == 5)) p.setInt(unlockKey, unlocked + 1);
+    bool goHome = false;
+    bool pays = true;
+    int32_t total = 0;
+    p.transaction([&] {
+        const int m = p.getInt(keys::mode);
+        const int s = Selections::selectedLevelNo;
+        const std::string unlockKey = keys::unlockedLevel(m);
+        int unlocked = p.getInt(unlockKey);
+        if (unlocked <= 9 && unlocked == s && (m == 2 || m == 3)) p.setInt(unlockKey, unlocked + 1);
+        unlocked = p.getInt(unlockKey);
+        if (unlocked <= 14 && unlocked == s && (m == 1 || m == 4 || m == 5)) p.setInt(unlockKey, unlocked + 1);
 
-    const int c = p.getInt(keys::levelNo(m));
-    // The last level of a ten-level mode still pays and shows the panel while the menu
-    // loads; the last level of a fifteen-level mode goes home without either.
-    if ((m == 2 || m == 3) && c == 10) Home();
-    if (c == 15) {
-        Home();
-        return;
-    }
-
-    const int32_t total = addSaturating(p.getInt(keys::totalEarning), kLevelPayout);
-    p.setInt(keys::totalEarning, total);
+        const int c = p.getInt(keys::levelNo(m));
+        // The last level of a ten-level mode still pays and shows the panel while the menu
+        // loads; the last level of a fifteen-level mode goes home without either.
+        if ((m == 2 || m == 3) && c == 10) goHome = true;
+        if (c == 15) {
+            goHome = true;
+            pays = false;
+            return;
+        }
+        total = addSaturating(p.getInt(keys::totalEarning), kLevelPayout);
+        p.setInt(keys::totalEarning, total);
+    });
+    if (goHome) Home();
+    if (!pays) return;
     if (sc::Text* t = totalcoins.get()) t->text = std::to_string(total);
 
     setActive(levelcompletePanel, true);

@@ -137,8 +137,11 @@ void CarSelectionScript::BuyButton() {
         const int64_t left = std::clamp<int64_t>(int64_t{total} - cost, std::numeric_limits<int32_t>::min(),
                                                  std::numeric_limits<int32_t>::max());
         const auto newTotal = static_cast<int32_t>(left);
-        p.setInt(keys::totalEarning, newTotal);
-        p.setInt(carKey, 1);
+        // Coins and car are one event: a crash between them must not take the coins only.
+        p.transaction([&] {
+            p.setInt(keys::totalEarning, newTotal);
+            p.setInt(carKey, 1);
+        });
         if (sc::Text* e = Earning.get()) {
             e->text = coins(newTotal) + "$";
             engine().tweens().text(*e, " " + coins(newTotal) + " $ ", 0.4f, true, sc::Scramble::Custom, "00");

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ public:
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual void deleteKey(std::string_view key) = 0;
     virtual void deleteAll() = 0;
+
+    // Runs `writes` and commits every write made inside it together, in one durable step,
+    // when it returns: a crash leaves all of them or none. Calls made inside another
+    // transaction join it; reads inside see the values written so far. An exception from
+    // `writes` discards what it wrote and propagates. For one game event that changes
+    // several keys (a purchase, a level win, a reward claim).
+    virtual void transaction(const std::function<void()>& writes) { writes(); }
 };
 
 }  // namespace sc

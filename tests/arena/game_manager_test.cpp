@@ -150,8 +150,11 @@ TEST_P(Completion, UnlocksPaysAndEndsTheModeAsItsRulesSay) {
     w.start(c.mode, c.levelNo);
     if (c.mode == 2) w.gm().VsPanelOk();
     size_t mark = w.engine.audio().mark();
+    const int commits = w.prefs.commits();
 
     w.gm().Levelcomplete();
+    EXPECT_EQ(w.prefs.commits() - commits, c.wantPaid || c.wantUnlocked != c.unlocked ? 1 : 0)
+        << "the unlock and the payout are saved together";
     EXPECT_EQ(w.prefs.getInt(keys::unlockedLevel(c.mode)), c.wantUnlocked);
     EXPECT_EQ(w.coins(), 1000 + c.wantPaid);
     EXPECT_EQ(w.gm().levelcompletePanel->activeSelf(), c.wantPanel);

@@ -109,7 +109,9 @@ TEST_F(CarSelectionTest, BuyingAtExactlyThePriceOwnsTheCarAndOneCoinShortChanges
         size_t sounds = w.soundMark();
         w.tap(paths::kCarBuyButton);
         EXPECT_TRUE(w.shown(paths::kUnlockPanel));
+        const int commits = w.prefs.commits();
         w.tap(paths::kUnlockYesButton);
+        EXPECT_EQ(w.prefs.commits() - commits, c.bought ? 1 : 0) << "coins and car are saved together";
         EXPECT_FALSE(w.shown(paths::kUnlockPanel));
         EXPECT_EQ(w.played("sfx/click", sounds), 3);  // buy control, the purchase, yes
         if (c.bought) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <random>
 #include <string>
@@ -202,6 +204,70 @@ TEST_P(PrefsContract, KeysWithQuotesUnicodeAndSqlAreJustKeys) {
     EXPECT_EQ(entries().size(), std::size(keys)) << "a delete by a quoted key removes that key only";
 }
 
+TEST_P(PrefsContract, ATransactionSeesItsOwnWritesAndKeepsThemAll) {
+    prefs().setInt("TotalEarning", 5000);
+    prefs().setString("lastClaimedTime", "old");
+    prefs().transaction([&] {
+        prefs().setInt("TotalEarning", prefs().getInt("TotalEarning") - 3000);
+        EXPECT_EQ(prefs().getInt("TotalEarning"), 2000) << "a read inside sees the pending value";
+        prefs().setInt("car2", 1);
+        prefs().deleteKey("lastClaimedTime");
+        EXPECT_EQ(prefs().getString("lastClaimedTime"), std::nullopt);
+        prefs().setString("car2", "over an int");
+        prefs().setInt("car2", 1);
+    });
+    EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"TotalEarning", 2000}, {"car2", 1}}));
+}
+
+TEST_P(PrefsContract, NestedTransactionsJoinTheOuterOne) {
+    prefs().transaction([&] {
+        prefs().setInt("a", 1);
+        prefs().transaction([&] { prefs().setInt("b", prefs().getInt("a") + 1); });
+        EXPECT_EQ(prefs().getInt("b"), 2);
+        prefs().transaction([] {});
+    });
+    EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"a", 1}, {"b", 2}}));
+}
+
+TEST_P(PrefsContract, AThrowingTransactionTakesBackOnlyItsOwnWrites) {
+    prefs().setInt("kept", 1);
+    EXPECT_THROW(prefs().transaction([&] {
+        prefs().setInt("kept", 2);
+        prefs().deleteAll();
+        throw std::runtime_error("event abandoned");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"kept", 1}}));
+
+    prefs().transaction([&] {
+        prefs().setInt("outer", 1);
+        try {
+            prefs().transaction([&] {
+                prefs().setInt("inner", 1);
+                prefs().setInt("outer", 9);
+                throw std::runtime_error("inner abandoned");
+            });
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(prefs().getInt("outer"), 1);
+        EXPECT_EQ(prefs().getInt("inner"), 0);
+    });
+    EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"kept", 1}, {"outer", 1}}));
+}
+
+TEST_P(PrefsContract, DeleteAllInsideATransactionHidesOlderKeysOnly) {
+    prefs().setInt("old", 1);
+    prefs().transaction([&] {
+        prefs().setInt("before", 1);
+        prefs().deleteAll();
+        EXPECT_EQ(prefs().getInt("old"), 0);
+        EXPECT_EQ(prefs().getInt("before"), 0);
+        prefs().setString("after", "x");
+        EXPECT_EQ(prefs().getString("after"), "x"s);
+    });
+    EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"after", "x"s}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStores, PrefsContract,
                          testing::Values(StoreKind{"Memory", &makeMemory}, StoreKind{"Sqlite", &makeSqlite}),
                          [](const testing::TestParamInfo<StoreKind>& paramInfo) {
@@ -235,6 +301,14 @@ TEST(PrefsStoresAgree, OnARandomSequenceOfOperations) {
         } else if (op < 71) {
             memory.prefs->deleteAll();
             sqlite.prefs->deleteAll();
+        } else if (op < 76) {
+            // A small event of two writes, the second reading the first.
+            for (sc::Prefs* p : {memory.prefs.get(), sqlite.prefs.get()}) {
+                p->transaction([&] {
+                    p->setInt(key, step);
+                    p->setInt(key + "+", p->getInt(key) + 1);
+                });
+            }
         } else {
             ASSERT_EQ(memory.prefs->getInt(key), sqlite.prefs->getInt(key));
             ASSERT_EQ(memory.prefs->getString(key), sqlite.prefs->getString(key));

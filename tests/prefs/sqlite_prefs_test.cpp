@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,37 +111,87 @@ TEST_F(SqlitePrefsFile, ValuesAreStoredWithTheirOwnSqliteType) {
     EXPECT_EQ(raw.text("SELECT kind || ':' || typeof(value) FROM prefs WHERE key = 't'"), "text:text");
 }
 
-TEST_F(SqlitePrefsFile, FailedGameWriteIsLoggedToStderrButNotThrown) {
-    sc::SqlitePrefs prefs(file_, 10ms);
+TEST_F(SqlitePrefsFile, ATransactionReachesTheFileAllAtOnceWhenItReturns) {
+    sc::SqlitePrefs prefs(file_);
+    prefs.setInt("TotalEarning", 5000);
+    RawDb other(file_);
+    prefs.transaction([&] {
+        prefs.setInt("TotalEarning", 2000);
+        prefs.setInt("car3", 1);
+        EXPECT_EQ(other.text("SELECT value FROM prefs WHERE key = 'TotalEarning'"), "5000");
+        EXPECT_EQ(other.text("SELECT count(*) FROM prefs WHERE key = 'car3'"), "0");
+    });
+    EXPECT_EQ(other.text("SELECT group_concat(key || '=' || value) FROM prefs ORDER BY key"),
+              "TotalEarning=2000,car3=1");
+}
+
+TEST_F(SqlitePrefsFile, GameWriteUnderAHeldLockIsKeptAndSavedOnceTheLockIsGone) {
+    sc::SqlitePrefs prefs(file_);
+    std::vector<std::optional<std::string>> heard;
+    prefs.setSaveListener([&](const std::optional<std::string>& failure) { heard.push_back(failure); });
     prefs.setInt("sound", 0);
     RawDb other(file_);
     other.exec("BEGIN IMMEDIATE");  // holds the write lock, as a second writer would
 
-    testing::internal::CaptureStderr();
     EXPECT_NO_THROW(prefs.setInt("sound", 1));
-    EXPECT_NO_THROW(prefs.setString("GameOver", "TimeUp"));
-    EXPECT_NO_THROW(prefs.deleteKey("sound"));
-    EXPECT_NO_THROW(prefs.deleteAll());
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("write of key 'sound'"), std::string::npos) << log;
-    EXPECT_NE(log.find("write of key 'GameOver'"), std::string::npos) << log;
-    EXPECT_NE(log.find("delete of key 'sound'"), std::string::npos) << log;
-    EXPECT_NE(log.find("delete of all keys"), std::string::npos) << log;
-    EXPECT_NE(log.find("database is locked"), std::string::npos) << log;
-    EXPECT_NE(log.find(file_.string()), std::string::npos) << log;
+    EXPECT_NO_THROW(prefs.transaction([&] {
+        prefs.setString("GameOver", "TimeUp");
+        prefs.deleteKey("Time");
+    }));
+    ASSERT_EQ(heard.size(), 2u);
+    for (const auto& failure : heard) {
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->find("database is locked"), std::string::npos) << *failure;
+        EXPECT_NE(failure->find(file_.string()), std::string::npos) << *failure;
+    }
+    EXPECT_NE(heard[0]->find("write of key 'sound'"), std::string::npos) << *heard[0];
+    EXPECT_NE(heard[1]->find("save of keys 'GameOver', 'Time'"), std::string::npos) << *heard[1];
+    EXPECT_TRUE(prefs.hasUnsavedChanges());
+    EXPECT_EQ(prefs.getInt("sound"), 1) << "the game reads what it wrote";
+    EXPECT_EQ(prefs.find("sound"), sc::PrefValue(0)) << "the tool reads what the file holds";
 
-    // The tool operations report the same failure instead.
+    // The tool operations report the same failure instead, and keep nothing.
     try {
-        prefs.putInt("sound", 1);
+        prefs.putInt("tool", 1);
         ADD_FAILURE() << "putInt under a held lock must throw";
     } catch (const sc::SqlitePrefsError& error) {
         EXPECT_EQ(error.code(), SQLITE_BUSY);
     }
+    EXPECT_FALSE(prefs.retryUnsaved());
+    EXPECT_EQ(heard.size(), 3u);
 
-    EXPECT_EQ(prefs.getInt("sound"), 0) << "reads are not blocked by a writer in WAL mode";
     other.exec("ROLLBACK");
+    EXPECT_TRUE(prefs.retryUnsaved());
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard.back(), std::nullopt) << "recovery is told too";
+    EXPECT_FALSE(prefs.hasUnsavedChanges());
+    EXPECT_EQ(prefs.entries(), (std::vector<PrefEntry>{{"GameOver", "TimeUp"s}, {"sound", 1}}));
+}
+
+TEST_F(SqlitePrefsFile, GameWriteWaitsOnlyBrieflyForALock) {
+    sc::SqlitePrefs prefs(file_);
+    prefs.setSaveListener([](const std::optional<std::string>&) {});
+    RawDb other(file_);
+    other.exec("BEGIN IMMEDIATE");
+    // Far below the tool's two seconds: a frame is not held up while the lock is away.
+    prefs.setGameBusyTimeout(0ms);
     prefs.setInt("sound", 1);
-    EXPECT_EQ(prefs.getInt("sound"), 1);
+    EXPECT_TRUE(prefs.hasUnsavedChanges());
+    other.exec("ROLLBACK");
+    prefs.setInt("vibration", 1);
+    EXPECT_FALSE(prefs.hasUnsavedChanges()) << "the next write takes the held-back one along";
+    EXPECT_EQ(prefs.entries(), (std::vector<PrefEntry>{{"sound", 1}, {"vibration", 1}}));
+}
+
+TEST_F(SqlitePrefsFile, FailuresGoToStderrWithoutAListener) {
+    sc::SqlitePrefs prefs(file_);
+    prefs.setInt("sound", 1);
+    RawDb other(file_);
+    other.exec("BEGIN IMMEDIATE");
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(prefs.deleteAll());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("delete of all keys not saved"), std::string::npos) << log;
 }
 
 TEST_F(SqlitePrefsFile, ConstructorRejectsFilesItCannotUseAndLeavesThemUntouched) {

@@ -19,12 +19,22 @@ public:
     void setString(std::string_view key, std::string_view value) override;
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
+    void transaction(const std::function<void()>& writes) override;
+
+    // Durable steps so far: one per write outside a transaction, one per outermost
+    // transaction that wrote something. Lets tests check that one event is one step.
+    int commits() const { return commits_; }
 
     // Every stored setting, sorted by key (byte order).
     std::vector<PrefEntry> entries() const;
 
 private:
+    void committed();
+
     std::map<std::string, PrefValue, std::less<>> values_;
+    int commits_ = 0;
+    int depth_ = 0;
+    bool wroteInTransaction_ = false;
 };
 
 }  // namespace sc

@@ -72,12 +72,21 @@ void SqlitePrefs::StmtFinalizer::operator()(sqlite3_stmt* stmt) const {
 }
 
 SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
-    : path_(file) {
+    : path_(file), busyTimeout_(busyTimeout) {
+    openConnection();
+}
+
+void SqlitePrefs::openConnection() {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path_.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) fail(rc, "open");
-    sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout.count()));
+    sqlite3_extended_result_codes(db_.get(), 1);
+    sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout_.count()));
+    // SQLite opens a file it may not write read-only without saying so; every write would
+    // then fail with "attempt to write a readonly database".
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) fail(SQLITE_READONLY, "open for writing");
 
     // synchronous is a property of the connection, not of the file: set it on every open.
     exec("PRAGMA synchronous = FULL");
@@ -99,6 +108,16 @@ SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, std::chrono::millise
         // Still durable with a rollback journal and synchronous=FULL, only slower.
         std::fprintf(stderr, "prefs: %s: WAL journal not available, using '%s'\n", path_.c_str(), mode.c_str());
     }
+}
+
+void SqlitePrefs::closeConnection() {
+    select_.reset();
+    upsertInt_.reset();
+    upsertText_.reset();
+    delete_.reset();
+    deleteAll_.reset();
+    list_.reset();
+    db_.reset();
 }
 
 SqlitePrefs::~SqlitePrefs() = default;
@@ -154,6 +173,7 @@ void SqlitePrefs::stepDone(sqlite3_stmt* stmt, std::string_view what) {
 }
 
 std::optional<PrefValue> SqlitePrefs::find(std::string_view key) {
+    if (!db_) openConnection();
     sqlite3_stmt* stmt = select_.get();
     ResetOnExit reset{stmt};
     if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("read", key));
@@ -163,36 +183,144 @@ std::optional<PrefValue> SqlitePrefs::find(std::string_view key) {
     return columnValue(stmt, 0, 1);
 }
 
-void SqlitePrefs::putInt(std::string_view key, int32_t value) {
-    sqlite3_stmt* stmt = upsertInt_.get();
-    ResetOnExit reset{stmt};
-    if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("write", key));
-    sqlite3_bind_int64(stmt, 2, value);
-    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) fail(rc, ofKey("write", key));
+namespace {
+
+ChangeSet oneChange(std::string_view key, std::optional<PrefValue> value) {
+    ChangeSet change;
+    change.set(key, std::move(value));
+    return change;
 }
+
+ChangeSet everyKeyDeleted() {
+    ChangeSet change;
+    change.clearAll();
+    return change;
+}
+
+// The words a failure message uses for what was being saved.
+std::string describe(const ChangeSet& changes) {
+    if (changes.changes().empty()) return changes.clearsAll() ? "delete of all keys" : "save";
+    if (changes.changes().size() == 1 && !changes.clearsAll()) {
+        const auto& [key, value] = *changes.changes().begin();
+        return ofKey(value ? "write" : "delete", key);
+    }
+    std::string text = "save of keys";
+    const char* separator = " '";
+    for (const auto& entry : changes.changes()) {
+        text += separator;
+        text += entry.first;
+        text += '\'';
+        separator = ", '";
+    }
+    return text;
+}
+
+}  // namespace
+
+void SqlitePrefs::writeChanges(const ChangeSet& changes) {
+    if (changes.clearsAll()) {
+        ResetOnExit reset{deleteAll_.get()};
+        stepDone(deleteAll_.get(), "delete of all keys");
+    }
+    for (const auto& [key, value] : changes.changes()) {
+        if (!value) {
+            sqlite3_stmt* stmt = delete_.get();
+            ResetOnExit reset{stmt};
+            if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("delete", key));
+            stepDone(stmt, ofKey("delete", key));
+        } else if (const int32_t* number = std::get_if<int32_t>(&*value)) {
+            sqlite3_stmt* stmt = upsertInt_.get();
+            ResetOnExit reset{stmt};
+            if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("write", key));
+            sqlite3_bind_int64(stmt, 2, *number);
+            stepDone(stmt, ofKey("write", key));
+        } else {
+            sqlite3_stmt* stmt = upsertText_.get();
+            ResetOnExit reset{stmt};
+            if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("write", key));
+            if (const int rc = bindText(stmt, 2, std::get<std::string>(*value)); rc != SQLITE_OK)
+                fail(rc, ofKey("write", key));
+            stepDone(stmt, ofKey("write", key));
+        }
+    }
+}
+
+SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chrono::milliseconds timeout) {
+    CommitResult result;
+    if (changes.empty()) return result;
+    try {
+        // A connection lost to an earlier I/O error is opened again first.
+        if (!db_) openConnection();
+        sqlite3_busy_timeout(db_.get(), static_cast<int>(timeout.count()));
+        struct RestoreTimeout {
+            SqlitePrefs& self;
+            ~RestoreTimeout() {
+                if (self.db_) sqlite3_busy_timeout(self.db_.get(), static_cast<int>(self.busyTimeout_.count()));
+            }
+        } restore{*this};
+        // IMMEDIATE takes the write lock up front: a busy store fails here, before any
+        // statement ran, instead of half way through.
+        const int begin = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (begin != SQLITE_OK) fail(begin, describe(changes));
+        try {
+            writeChanges(changes);
+            const int end = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+            if (end != SQLITE_OK) fail(end, describe(changes));
+        } catch (const SqlitePrefsError&) {
+            if (db_ && !sqlite3_get_autocommit(db_.get()))
+                sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return result;
+    } catch (const SqlitePrefsError& error) {
+        result.error = error;
+        result.unlanded = unlandedAfterFailure(changes);
+        if (result.unlanded.empty()) result.error.reset();
+        return result;
+    }
+}
+
+ChangeSet SqlitePrefs::unlandedAfterFailure(const ChangeSet& changes) {
+    try {
+        // After an I/O error SQLite's view of the file may be stale (a commit record can be
+        // on disk although the call failed): only a fresh connection, which runs recovery,
+        // says what the file holds now.
+        closeConnection();
+        openConnection();
+        if (changes.clearsAll()) {
+            std::vector<PrefEntry> now = entries();
+            if (now.size() != changes.changes().size()) return changes;
+        }
+        for (const auto& [key, value] : changes.changes()) {
+            if (find(key) != value) return changes;
+        }
+        return {};
+    } catch (const SqlitePrefsError&) {
+        // The file cannot even be read back: nothing of it counts as saved.
+        return changes;
+    }
+}
+
+void SqlitePrefs::commitOrThrow(const ChangeSet& changes) {
+    CommitResult result = commit(changes, busyTimeout_);
+    if (result.error) throw *result.error;
+    // What the tool wrote is newer than whatever the game still holds back for those keys.
+    if (changes.clearsAll()) unsaved_ = {};
+    for (const auto& entry : changes.changes()) unsaved_.drop(entry.first);
+}
+
+void SqlitePrefs::putInt(std::string_view key, int32_t value) { commitOrThrow(oneChange(key, PrefValue(value))); }
 
 void SqlitePrefs::putString(std::string_view key, std::string_view value) {
-    sqlite3_stmt* stmt = upsertText_.get();
-    ResetOnExit reset{stmt};
-    if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("write", key));
-    if (const int rc = bindText(stmt, 2, value); rc != SQLITE_OK) fail(rc, ofKey("write", key));
-    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) fail(rc, ofKey("write", key));
+    commitOrThrow(oneChange(key, PrefValue(std::string(value))));
 }
 
-void SqlitePrefs::erase(std::string_view key) {
-    sqlite3_stmt* stmt = delete_.get();
-    ResetOnExit reset{stmt};
-    if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("delete", key));
-    if (const int rc = sqlite3_step(stmt); rc != SQLITE_DONE) fail(rc, ofKey("delete", key));
-}
+void SqlitePrefs::erase(std::string_view key) { commitOrThrow(oneChange(key, std::nullopt)); }
 
-void SqlitePrefs::eraseAll() {
-    sqlite3_stmt* stmt = deleteAll_.get();
-    ResetOnExit reset{stmt};
-    stepDone(stmt, "delete of all keys");
-}
+void SqlitePrefs::eraseAll() { commitOrThrow(everyKeyDeleted()); }
 
 std::vector<PrefEntry> SqlitePrefs::entries() {
+    if (!db_) openConnection();
     sqlite3_stmt* stmt = list_.get();
     ResetOnExit reset{stmt};
     std::vector<PrefEntry> out;
@@ -205,6 +333,7 @@ std::vector<PrefEntry> SqlitePrefs::entries() {
 }
 
 bool SqlitePrefs::integrityOk() {
+    if (!db_) openConnection();
     Stmt check = prepare("PRAGMA integrity_check");
     size_t rows = 0;
     bool ok = false;
@@ -218,6 +347,7 @@ bool SqlitePrefs::integrityOk() {
 }
 
 int SqlitePrefs::synchronousLevel() {
+    if (!db_) openConnection();
     Stmt query = prepare("PRAGMA synchronous");
     const int rc = sqlite3_step(query.get());
     if (rc != SQLITE_ROW) fail(rc, "read of the synchronous setting");
@@ -225,6 +355,7 @@ int SqlitePrefs::synchronousLevel() {
 }
 
 std::string SqlitePrefs::journalMode() {
+    if (!db_) openConnection();
     Stmt query = prepare("PRAGMA journal_mode");
     const int rc = sqlite3_step(query.get());
     if (rc != SQLITE_ROW) fail(rc, "read of the journal mode");
@@ -292,59 +423,98 @@ std::optional<std::string> SqlitePrefs::findProblem(const std::filesystem::path&
     return std::nullopt;
 }
 
-int32_t SqlitePrefs::getInt(std::string_view key) {
+std::optional<PrefValue> SqlitePrefs::gameRead(std::string_view key) {
+    if (auto said = pending_.lookup(key)) return *said;
+    if (auto said = unsaved_.lookup(key)) return *said;
     try {
-        const std::optional<PrefValue> value = find(key);
-        const int32_t* number = value ? std::get_if<int32_t>(&*value) : nullptr;
-        return number ? *number : 0;
-    } catch (const SqlitePrefsError& error) {
-        report(error);
-        return 0;
-    }
-}
-
-std::optional<std::string> SqlitePrefs::getString(std::string_view key) {
-    try {
-        std::optional<PrefValue> value = find(key);
-        std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
-        if (!text) return std::nullopt;
-        return std::move(*text);
+        return find(key);
     } catch (const SqlitePrefsError& error) {
         report(error);
         return std::nullopt;
     }
 }
 
-void SqlitePrefs::setInt(std::string_view key, int32_t value) {
-    try {
-        putInt(key, value);
-    } catch (const SqlitePrefsError& error) {
-        report(error);
-    }
+int32_t SqlitePrefs::getInt(std::string_view key) {
+    const std::optional<PrefValue> value = gameRead(key);
+    const int32_t* number = value ? std::get_if<int32_t>(&*value) : nullptr;
+    return number ? *number : 0;
 }
+
+std::optional<std::string> SqlitePrefs::getString(std::string_view key) {
+    std::optional<PrefValue> value = gameRead(key);
+    std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    if (!text) return std::nullopt;
+    return std::move(*text);
+}
+
+void SqlitePrefs::gameWrite(ChangeSet change) {
+    if (transactionDepth_ > 0) {
+        pending_.merge(change);
+        return;
+    }
+    save(change, describe(change));
+}
+
+void SqlitePrefs::save(const ChangeSet& event, std::string_view what) {
+    // Writes held back from earlier failures go first, in the same transaction: the file
+    // never holds a later event without an earlier one.
+    ChangeSet attempt = unsaved_;
+    attempt.merge(event);
+    CommitResult result = commit(attempt, gameBusyTimeout_);
+    if (!result.error) {
+        const bool recovered = failing_;
+        unsaved_ = {};
+        failing_ = false;
+        if (recovered) {
+            if (listener_)
+                listener_(std::nullopt);
+            else
+                std::fprintf(stderr, "prefs: %s: every held-back change is saved now\n", path_.c_str());
+        }
+        return;
+    }
+    unsaved_ = std::move(result.unlanded);
+    failing_ = true;
+    std::string message(what);
+    message += " not saved: ";
+    message += result.error->what();
+    if (listener_)
+        listener_(message);
+    else
+        std::fprintf(stderr, "prefs: %s\n", message.c_str());
+}
+
+bool SqlitePrefs::retryUnsaved() {
+    if (transactionDepth_ > 0 || unsaved_.empty()) return unsaved_.empty();
+    save({}, "retry of held-back changes");
+    return unsaved_.empty();
+}
+
+void SqlitePrefs::setInt(std::string_view key, int32_t value) { gameWrite(oneChange(key, PrefValue(value))); }
 
 void SqlitePrefs::setString(std::string_view key, std::string_view value) {
-    try {
-        putString(key, value);
-    } catch (const SqlitePrefsError& error) {
-        report(error);
-    }
+    gameWrite(oneChange(key, PrefValue(std::string(value))));
 }
 
-void SqlitePrefs::deleteKey(std::string_view key) {
-    try {
-        erase(key);
-    } catch (const SqlitePrefsError& error) {
-        report(error);
-    }
-}
+void SqlitePrefs::deleteKey(std::string_view key) { gameWrite(oneChange(key, std::nullopt)); }
 
-void SqlitePrefs::deleteAll() {
+void SqlitePrefs::deleteAll() { gameWrite(everyKeyDeleted()); }
+
+void SqlitePrefs::transaction(const std::function<void()>& writes) {
+    // A nested call that throws takes back only its own writes.
+    ChangeSet before = pending_;
+    ++transactionDepth_;
     try {
-        eraseAll();
-    } catch (const SqlitePrefsError& error) {
-        report(error);
+        writes();
+    } catch (...) {
+        --transactionDepth_;
+        pending_ = std::move(before);
+        throw;
     }
+    if (--transactionDepth_ > 0) return;
+    ChangeSet event = std::move(pending_);
+    pending_ = {};
+    if (!event.empty()) save(event, describe(event));
 }
 
 }  // namespace sc

@@ -1,12 +1,14 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/prefs/change_set.hpp"
 #include "engine/prefs/pref_entry.hpp"
 #include "platform/prefs.hpp"
 
@@ -27,21 +29,31 @@ private:
 };
 
 // The real saved settings: one SQLite database file with a single table (key, kind, value).
-// WAL journal with synchronous=FULL, and every write is its own autocommit transaction, so
-// a write is durable (power loss included) when the call returns. Statements are prepared
-// once and every key and value is a bound parameter. Not thread-safe: main thread only.
+// WAL journal with synchronous=FULL; every write outside a transaction is its own SQLite
+// transaction and every transaction() one BEGIN IMMEDIATE ... COMMIT, so what a call wrote
+// is durable (power loss included) when it returns. Statements are prepared once and every
+// key and value is a bound parameter. Not thread-safe: main thread only.
 //
 // A key holds one value: writing an integer over a text replaces it, and vice versa.
 // getInt on a key holding text reads 0 and getString on a key holding an integer reads
 // nullopt, exactly as if the key held nothing of the asked type; an integer is never
 // turned into text or back.
 //
-// The six game operations never throw: an SQLite failure is written to stderr and a read
-// returns the absent value. The tool operations below throw SqlitePrefsError instead.
+// The game operations never throw. A game write that cannot be saved (disk full, lock held
+// by another process, I/O error) is kept in memory, read back by the game as written, and
+// saved with the next write or retryUnsaved(); the save listener hears of the failure and of
+// the recovery. A lock is waited for only gameBusyTimeout, so a frame never stalls long.
+// The tool operations below throw SqlitePrefsError instead and keep nothing.
+//
+// After a failed commit the connection is closed and opened again and the keys read back,
+// because an I/O error leaves the file's state unknown to the process: a write that landed
+// counts as saved, one that did not as failed, whatever the error said.
 class SqlitePrefs final : public Prefs {
 public:
     // How long an operation waits for another process (the prefs tool, say) holding the lock.
     static constexpr std::chrono::milliseconds defaultBusyTimeout{2000};
+    // How long a game write waits for a lock before it keeps the write for later.
+    static constexpr std::chrono::milliseconds defaultGameBusyTimeout{5};
 
     // Opens or creates the database at `file`. Throws SqlitePrefsError when the file cannot
     // be opened, is not a database, or holds a table of another layout. Does not run the
@@ -58,6 +70,18 @@ public:
     void setString(std::string_view key, std::string_view value) override;
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
+    void transaction(const std::function<void()>& writes) override;
+
+    // Called with the reason when a game write could not be saved, and with nullopt when
+    // everything held back has been saved after all. Without a listener, failures go to
+    // stderr.
+    using SaveListener = std::function<void(const std::optional<std::string>& failure)>;
+    void setSaveListener(SaveListener listener) { listener_ = std::move(listener); }
+    void setGameBusyTimeout(std::chrono::milliseconds timeout) { gameBusyTimeout_ = timeout; }
+    // True while game writes are held in memory because they could not be saved.
+    bool hasUnsavedChanges() const { return !unsaved_.empty(); }
+    // Tries to save the held-back game writes again; true when nothing is left unsaved.
+    bool retryUnsaved();
 
     // Tool operations: same effects as the game's, but failures throw SqlitePrefsError.
     std::optional<PrefValue> find(std::string_view key);
@@ -95,6 +119,21 @@ private:
     };
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
+    struct CommitResult {
+        std::optional<SqlitePrefsError> error;  // set when the commit did not return ok
+        ChangeSet unlanded;                     // what is not in the file after all
+    };
+
+    void openConnection();
+    void closeConnection();
+    CommitResult commit(const ChangeSet& changes, std::chrono::milliseconds timeout);
+    void writeChanges(const ChangeSet& changes);
+    ChangeSet unlandedAfterFailure(const ChangeSet& changes);
+    void commitOrThrow(const ChangeSet& changes);
+    void gameWrite(ChangeSet change);
+    void save(const ChangeSet& event, std::string_view what);
+    std::optional<PrefValue> gameRead(std::string_view key);
+
     Stmt prepare(const char* sql);
     void exec(const char* sql);
     void stepDone(sqlite3_stmt* stmt, std::string_view what);
@@ -102,6 +141,13 @@ private:
     void report(const SqlitePrefsError& error) const;
 
     std::filesystem::path path_;
+    std::chrono::milliseconds busyTimeout_;
+    std::chrono::milliseconds gameBusyTimeout_ = defaultGameBusyTimeout;
+    SaveListener listener_;
+    ChangeSet unsaved_;      // game writes that failed to save, oldest first merged
+    ChangeSet pending_;      // the open transaction's writes
+    int transactionDepth_ = 0;
+    bool failing_ = false;   // the last save attempt failed
     std::unique_ptr<sqlite3, DbCloser> db_;  // declared before the statements: closed last
     Stmt select_;
     Stmt upsertInt_;
