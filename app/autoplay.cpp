@@ -593,6 +593,7 @@ AutoplaySummary Campaign::run() {
     summary_.coinsAtEnd = lastCoins_;
     summary_.frames = engine_.time().frameCount() - firstFrame;
     summary_.realSeconds = engine_.time().unscaledTime();
+    summary_.physicsHash = host_.physicsHash();
     summary_.gameSeconds = engine_.time().time();
     summary_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     summary_.peakMemoryBytes = peakResidentBytes();
@@ -629,6 +630,9 @@ void printAutoplaySummary(const AutoplaySummary& s, std::ostream& out) {
         << " offered\n";
     out << "simulated time: " << fixed(s.realSeconds, 1) << " s real, " << fixed(s.gameSeconds, 1) << " s game, "
         << s.frames << " frames\n";
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(s.physicsHash));
+    out << "physics hash: " << hash << '\n';
     out << "wall time: " << fixed(s.wallSeconds, 2) << " s";
     if (s.wallSeconds > 0) out << " (" << fixed(s.realSeconds / s.wallSeconds, 0) << "x real time)";
     out << '\n';

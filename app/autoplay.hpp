@@ -48,7 +48,8 @@ struct AutoplaySummary {
     double realSeconds = 0;  // simulated seconds of real time
     double gameSeconds = 0;  // simulated seconds of game time (slow motion, pauses)
     double wallSeconds = 0;
-    int64_t peakMemoryBytes = 0;  // resident set of the process at its largest
+    int64_t peakMemoryBytes = 0;
+    uint64_t physicsHash = 0;  // the physics world's fingerprint at the end: same seed, same hash  // resident set of the process at its largest
     size_t warnings = 0, errors = 0;
     // Why the campaign ended; `stuck` when it could not get on (an error, exit status 1).
     std::string ending;

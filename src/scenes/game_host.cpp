@@ -84,4 +84,6 @@ void GameHost::setForeground(bool foreground) {
 
 sc::AdSim& GameHost::adSim() { return *parts_->adSim; }
 
+uint64_t GameHost::physicsHash() const { return parts_->physics->stateHash(); }
+
 }  // namespace game

@@ -57,6 +57,8 @@ public:
     void setForeground(bool foreground);
     // The simulated advertising network (fill policies, shown adverts, requests).
     sc::AdSim& adSim();
+    // The physics world's fingerprint of everything it simulated so far.
+    uint64_t physicsHash() const;
 
 private:
     struct Parts;

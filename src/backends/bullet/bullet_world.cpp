@@ -46,6 +46,7 @@ BulletWorld::~BulletWorld() {
 }
 
 uint64_t BulletWorld::stepCount() const { return impl_->steps; }
+uint64_t BulletWorld::stateHash() const { return impl_->hash; }
 size_t BulletWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t BulletWorld::colliderCount() const { return impl_->colliders.size(); }
 
@@ -591,6 +592,29 @@ void BulletWorld::Impl::writeBack() {
 
 // ---------------------------------------------------------------- step
 
+void BulletWorld::Impl::hashBodies() {
+    auto mix = [this](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    auto mixVector = [&mix](const btVector3& v) {
+        const float f[3] = {v.x(), v.y(), v.z()};
+        mix(f, sizeof f);
+    };
+    const uint64_t count = bodies.size();
+    mix(&count, sizeof count);
+    for (auto& p : bodies) {
+        const btRigidBody& body = *p->body;
+        const btTransform& t = body.getWorldTransform();
+        mixVector(t.getOrigin());
+        const btQuaternion q = t.getRotation();
+        const float r[4] = {q.x(), q.y(), q.z(), q.w()};
+        mix(r, sizeof r);
+        mixVector(body.getLinearVelocity());
+        mixVector(body.getAngularVelocity());
+    }
+}
+
 void BulletWorld::step(float seconds) {
     Impl& w = *impl_;
     if (!(seconds > 0)) return;
@@ -603,6 +627,7 @@ void BulletWorld::step(float seconds) {
     }
     w.world.stepSimulation(seconds, 1, seconds);
     ++w.steps;
+    w.hashBodies();
     w.writeBack();
     // Broadphase boxes of moved bodies are from before the step; the contact queries
     // below and the game's queries until the next step need them where the bodies are.

@@ -27,6 +27,9 @@ public:
 
     // Bullet steps taken so far.
     uint64_t stepCount() const;
+    // A fingerprint of every body's pose and velocities after every step so far: two runs
+    // that simulated the same thing, bit for bit, have the same one.
+    uint64_t stateHash() const;
     // Bodies and colliders currently in the world (for tests and diagnostics).
     size_t bodyCount() const;
     size_t colliderCount() const;

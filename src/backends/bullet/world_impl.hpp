@@ -140,6 +140,7 @@ struct BulletWorld::Impl {
     std::vector<std::unique_ptr<CarRec>> cars;
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the bodies' states after each step
 
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
@@ -167,6 +168,7 @@ struct BulletWorld::Impl {
     void syncStatics();
     void writeBack();
     void placeFollowers(BodyRec& b);
+    void hashBodies();
 
     // Cars.
     void attachVehicle(CarRec& car, BodyRec& body);

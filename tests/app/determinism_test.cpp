@@ -1,0 +1,70 @@
+// The same campaign seed plays the same game, bit for bit: the summary and the physics
+// world's fingerprint of a short campaign through the real binary are pinned here. Speed
+// work must leave them as they are. When a change to the game itself (level data, car
+// behaviour) moves them, check that the old binary and the new one differ only by that
+// change before writing down the new values.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "run_process.hpp"
+
+namespace {
+
+// Everything the binary prints but the wall time and memory lines, which depend on the machine.
+std::string withoutMachineLines(const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("wall time: ", 0) != 0 && line.rfind("peak memory: ", 0) != 0) kept += line + '\n';
+    return kept;
+}
+
+// The level-run lines of the progress on standard error.
+std::string progressLines(const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("autoplay: ", 0) == 0) kept += line + '\n';
+    return kept;
+}
+
+sc::test::ProcessResult playSixLevels() {
+    // No display, fresh in-memory settings: nothing on the machine changes the run.
+    const std::map<std::string, std::string> env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    return sc::test::runProcess(STUNTCAR_EXE, {"--headless", "--autoplay", "--levels", "6", "--seed", "1"}, {}, env);
+}
+
+// Six level runs: five of mode 1 with the first car, the purchase of the second, and the
+// first level of the mode that opens.
+TEST(Determinism, ACampaignSeedGivesTheSameSummaryAndPhysicsHash) {
+    const sc::test::ProcessResult r = playSixLevels();
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(withoutMachineLines(r.out),
+              "autoplay: 6 level runs, 6 of 65 levels won\n"
+              "ended: played the 6 level runs it was asked for\n"
+              "mode 1: 5 won, 0 lost\n"
+              "mode 2: 0 won, 0 lost\n"
+              "mode 3: 1 won, 0 lost\n"
+              "mode 4: 0 won, 0 lost\n"
+              "mode 5: 0 won, 0 lost\n"
+              "coins: 3600 earned, 3000 spent, 600 now (from 0)\n"
+              "modes opened: 3\n"
+              "cars bought: Streak (3000)\n"
+              "car driven last: Streak\n"
+              "adverts: 9 closed, 0 rewarded watched; second chance 0 taken of 0 offered\n"
+              "simulated time: 227.6 s real, 170.9 s game, 10973 frames\n"
+              "physics hash: 332f4e6c50dfc6f1\n"
+              "log: 0 warnings, 1 errors\n");
+    EXPECT_EQ(progressLines(r.err),
+              "autoplay: 1/6 played, mode 1 level 1 won in 18.3 s, coins 600\n"
+              "autoplay: 2/6 played, mode 1 level 2 won in 29.5 s, coins 1200\n"
+              "autoplay: 3/6 played, mode 1 level 3 won in 29.3 s, coins 1800\n"
+              "autoplay: 4/6 played, mode 1 level 4 won in 33.8 s, coins 2400\n"
+              "autoplay: 5/6 played, mode 1 level 5 won in 35.5 s, coins 3000\n"
+              "autoplay: 6/6 played, mode 3 level 1 won in 21.3 s, coins 600\n");
+}
+
+}  // namespace
