@@ -56,11 +56,8 @@ void OverLapSphere::onFrame() {
     auto* physics = engine().service<sc::Physics>();
     if (!physics) return;
     auto* rb = object().get<sc::RigidBody>();
-    for (sc::Collider* c : physics->overlapSphere(object().position(), kProbeRadius, IsGround)) {
-        // The car's own shell is never the ground under it.
-        if (rb && c->attachedRigidBody() == rb) continue;
-        return;
-    }
+    // The car's own shell is never the ground under it.
+    if (!physics->overlapSphere(object().position(), kProbeRadius, IsGround, rb).empty()) return;
     sc::CarController* controller = target.get();
     if (!controller || controller->brakeInput <= 0) return;
     const float brake = controller->brakeInput;

@@ -202,8 +202,13 @@ class Physics {
 public:
     virtual ~Physics() = default;
     // Colliders (solid and trigger) on layers in `layers` whose shapes overlap the sphere,
-    // in serial order, each once. Sees bodies where the game last put them.
-    virtual std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers) = 0;
+    // in serial order, each once, leaving out those of the body `ignore` (a probe around a
+    // body's own position is not about the body). Sees bodies where the game last put them.
+    virtual std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers,
+                                                 const RigidBody* ignore) = 0;
+    std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers) {
+        return overlapSphere(center, radius, layers, nullptr);
+    }
 };
 
 class CarController;

@@ -371,6 +371,32 @@ TEST(SphereOverlapQuery, SeesABodyWhereTheGameJustPutItAndReportsEachColliderOnc
     EXPECT_TRUE(physics->overlapSphere({0, 0.8f, 0}, 1, sc::layerBit(2)).empty());
 }
 
+// The ground probe from inside a car: the asking body is left out, whatever the mask says,
+// while anything else on the same layer at the same place is still found, and so is the
+// ground under both.
+TEST(SphereOverlapQuery, LeavesOutTheAskingBodyOnly) {
+    PhysicsWorld w;
+    w.ground();
+    Object& car = w.car().object();
+    car.setLayer(2);
+    w.runSeconds(0.5);
+    auto* physics = w.engine().service<sc::Physics>();
+    auto* body = car.get<sc::RigidBody>();
+    const sc::LayerMask both = sc::layerBit(2) | sc::layerBit(sc::test::kGroundLayer);
+    auto all = physics->overlapSphere(car.position(), 1, both);
+    auto ground = physics->overlapSphere(car.position(), 1, both, body);
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(ground.size(), 1u);
+    EXPECT_EQ(ground[0]->object().name(), "Ground");
+    EXPECT_TRUE(physics->overlapSphere(car.position(), 1, sc::layerBit(2), body).empty());
+
+    Object& other = w.box("Other", car.position(), {1, 1, 1}, false);
+    other.setLayer(2);
+    auto withOther = physics->overlapSphere(car.position(), 1, sc::layerBit(2), body);
+    ASSERT_EQ(withOther.size(), 1u);
+    EXPECT_EQ(withOther[0]->object().name(), "Other");
+}
+
 // ---------------------------------------------------------------- triggers and collisions
 
 TEST(PhysicsContacts, BoxDroppedOnTaggedGroundReportsOneCollisionToBothSides) {

@@ -662,46 +662,62 @@ struct SphereQuery : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, LayerMask layers) {
+std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, LayerMask layers,
+                                                  const RigidBody* ignore) {
     Impl& w = *impl_;
     if (!(radius > 0) || layers == 0) return {};
     // Objects the game moved since the last step are where it put them.
     w.syncBodies(false);
     w.syncStatics();
-    btSphereShape sphere(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    SphereQuery q;
-    q.probe = &probe;
-    q.layers = layers;
-    q.world = &w;
-    // The ground probe runs every frame: boxes (most of a track) get an exact sphere-box
-    // test instead of Bullet's general penetration solver; everything else goes through
-    // Bullet's pair test.
+    // The ground probe runs every frame from inside the car's own chassis: everything the
+    // answer would leave out (another layer, the asking body) is dropped on the broadphase's
+    // word, before any narrow-phase test. Boxes (most of a track) then get an exact
+    // sphere-box test; everything else goes through Bullet's pair test.
     struct Candidates : btBroadphaseAabbCallback {
-        std::vector<btCollisionObject*> objects;
+        std::vector<btCollisionObject*>* objects = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
-            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            objects->push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
             return true;
         }
     } candidates;
+    w.queryCandidates.clear();
+    candidates.objects = &w.queryCandidates;
     btVector3 extent(radius, radius, radius);
     w.world.getBroadphase()->aabbTest(toBt(center) - extent, toBt(center) + extent, candidates);
-    for (btCollisionObject* o : candidates.objects) {
+    auto onLayers = [layers](const ColliderRec& r) { return (layers & layerBit(r.collider->object().layer())) != 0; };
+    SphereQuery q;
+    std::optional<btSphereShape> sphere;
+    std::optional<btCollisionObject> probe;
+    for (btCollisionObject* o : w.queryCandidates) {
         if (!o || o->getUserIndex() == kOwnerNone) continue;
-        const btCollisionShape* shape = o->getCollisionShape();
-        if (o->getUserIndex() == kOwnerCollider && shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        if (o->getUserIndex() == kOwnerBody) {
+            auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+            if (b->rb == ignore) continue;
+            if (std::none_of(b->solids.begin(), b->solids.end(), [&](const ColliderRec* r) { return onLayers(*r); }))
+                continue;
+        } else {
             auto* r = static_cast<ColliderRec*>(o->getUserPointer());
-            if (!(layers & layerBit(r->collider->object().layer()))) continue;
-            btVector3 local = o->getWorldTransform().invXform(toBt(center));
-            btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
-                              std::clamp(local.z(), -half.z(), half.z()));
-            if ((local - nearest).length2() < btScalar(radius) * btScalar(radius)) q.found.push_back(r->collider);
-            continue;
+            if (!onLayers(*r) || (ignore && r->body && r->body->rb == ignore)) continue;
+            const btCollisionShape* shape = o->getCollisionShape();
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                btVector3 local = o->getWorldTransform().invXform(toBt(center));
+                btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+                btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                                  std::clamp(local.z(), -half.z(), half.z()));
+                if ((local - nearest).length2() < btScalar(radius) * btScalar(radius)) q.found.push_back(r->collider);
+                continue;
+            }
         }
-        w.world.contactPairTest(&probe, o, q);
+        if (!probe) {
+            sphere.emplace(radius);
+            probe.emplace();
+            probe->setCollisionShape(&*sphere);
+            probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+            q.probe = &*probe;
+            q.layers = layers;
+            q.world = &w;
+        }
+        w.world.contactPairTest(&*probe, o, q);
     }
     std::sort(q.found.begin(), q.found.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
     q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());

@@ -23,7 +23,8 @@ public:
     void step(float seconds) override;
 
     // Physics.
-    std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers) override;
+    using Physics::overlapSphere;
+    std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers, const RigidBody* ignore) override;
 
     // Bullet steps taken so far.
     uint64_t stepCount() const;

@@ -144,6 +144,7 @@ struct BulletWorld::Impl {
 
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
+    std::vector<btCollisionObject*> queryCandidates;  // scratch of overlapSphere
 
     // Bodies and colliders.
     BodyRec* bodyOf(const RigidBody& rb) const;
