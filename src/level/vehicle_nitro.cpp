@@ -2,6 +2,7 @@
 
 #include "arena/game_manager.hpp"
 #include "arena/over_lap_sphere.hpp"
+#include "level/game_manager_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 
@@ -10,6 +11,24 @@ namespace {
 
 void setActive(const sc::Ref<sc::Object>& o, bool on) {
     if (sc::Object* obj = o.get()) obj->setActive(on);
+}
+
+// The vignette and the camera whose view widens: the arena controller's in an arena
+// level; in a timed level, which has no arena controller, the timed controller's vignette
+// and its following camera.
+sc::Object* vignette() {
+    if (GameManager* gm = GameManager::instance.get()) return gm->nitroVignetteEffect.get();
+    if (GameManagerScript* timed = GameManagerScript::instance.get()) return timed->nitroVignetteEffect.get();
+    return nullptr;
+}
+
+sc::Camera* chaseCamera() {
+    if (GameManager* gm = GameManager::instance.get()) return gm->m_cam.get();
+    if (GameManagerScript* timed = GameManagerScript::instance.get()) {
+        sc::Object* cam = timed->vehicleCam.get();
+        return cam ? cam->get<sc::Camera>() : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -32,7 +51,7 @@ void VehicleNitro::setEffects(bool on) {
         if (auto* sound = cam->get<sc::AudioSource>()) sound->setEnabled(on);
         if (sc::Object* effect = cam->child(1)) effect->setActive(on);
     }
-    if (GameManager* gm = GameManager::instance.get()) setActive(gm->nitroVignetteEffect, on);
+    if (sc::Object* v = vignette()) v->setActive(on);
 }
 
 void VehicleNitro::onPhysicsTick() {
@@ -55,8 +74,7 @@ void VehicleNitro::onPhysicsTick() {
     if (!cam || !cam->activeInHierarchy()) return;
     auto* contacts = object().get<OverLapSphere>();
     if (contacts && contacts->inair) return;
-    GameManager* gm = GameManager::instance.get();
-    sc::Camera* chase = gm ? gm->m_cam.get() : nullptr;
+    sc::Camera* chase = chaseCamera();
     if (!chase) return;
     const float t = sc::clamp01(time().deltaTime() * kFieldOfViewRate);
     chase->fieldOfView += (targetFieldOfView - chase->fieldOfView) * t;
