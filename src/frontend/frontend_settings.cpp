@@ -24,6 +24,7 @@ FrontendSettings FrontendSettings::load(const std::filesystem::path& file) {
     s.carSelectionTimeToLoad = static_cast<float>(root.at("carSelection").number("timeToLoad", 0, 60));
     s.levelSelectionTimeToLoad = static_cast<float>(root.at("levelSelection").number("timeToLoad", 0, 60));
     s.levelTipEvery = root.integer("levelTipEvery", 4, 0, 1000);
+    s.dailyReward = DailyRewardSettings::read(root.at("dailyReward"));
     return s;
 }
 

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string>
 
+#include "rewards/daily_reward_settings.hpp"
+
 namespace game {
 
 // The numbers a designer tunes for the splash and the menu scene (data/frontend.json).
@@ -19,6 +21,8 @@ struct FrontendSettings {
     bool homeSceneButton = false;
     // The level screen shows its tip on every n-th opening (shared count); 0 never.
     int levelTipEvery = 4;
+    // The daily reward screen of the menu scene.
+    DailyRewardSettings dailyReward;
 
     // Reads and validates the file. Throws ContentError naming the field on anything
     // missing or out of range; a rate-us address that is not http(s) is refused too.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.hpp"
 
@@ -26,6 +27,8 @@ public:
     // the invariant culture when both are empty or unset.
     static Culture fromEnvironment();
     static Culture invariant();
+    // Every known culture, the invariant one first, then en-US, en-GB, de-DE, fr-FR, ja-JP.
+    static std::vector<Culture> known();
 
     // The canonical name: "en-US", "de-DE", ... ; "" for the invariant culture.
     const std::string& name() const { return name_; }

@@ -13,6 +13,7 @@
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "level/audio_script.hpp"
+#include "scenes/daily_reward_screen.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
 
@@ -408,6 +409,7 @@ void buildMainMenuScene(sc::Engine& engine, const FrontendSettings& settings, co
     buildCarSelection(*m);
     buildLevelSelection(*m);
     buildModePicker(*m);
+    buildDailyRewardScreen(engine, *m->mainMenu, settings.dailyReward);
     buildSettingsAndDialogues(*m);
     buildLoading(*m);
 

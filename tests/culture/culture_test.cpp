@@ -369,3 +369,18 @@ TEST_F(CultureEnvironment, NothingSetIsInvariant) {
 
 }  // namespace
 }  // namespace sc
+
+namespace {
+
+TEST(CultureLookup, KnownListsEveryCultureOnceTheInvariantFirst) {
+    std::vector<std::string> names;
+    for (const sc::Culture& c : sc::Culture::known()) {
+        names.push_back(c.name());
+        bool known = false;
+        EXPECT_EQ(sc::Culture::byName(c.name(), &known), c);
+        EXPECT_TRUE(known) << c.name();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"", "en-US", "en-GB", "de-DE", "fr-FR", "ja-JP"}));
+}
+
+}  // namespace

@@ -100,11 +100,26 @@ TEST_F(FrontendSettingsFile, ShippedFileLoads) {
     EXPECT_EQ(s.sceneToLoad, "MainMenu");
     EXPECT_GT(s.mainMenuTimeToLoad, 0);
     EXPECT_TRUE(sc::Device::isWebAddress(s.rateUsUrl));
+    // A daily reward is daily: a day of cool-down, two before the streak lapses, eight
+    // days of rising rewards of both kinds.
+    EXPECT_EQ(s.dailyReward.claimCoolDown, 24);
+    EXPECT_EQ(s.dailyReward.claimDeadLine, 48);
+    EXPECT_EQ(s.dailyReward.maxStreakCount, 8);
+    ASSERT_EQ(s.dailyReward.rewards.size(), 8u);
+    bool gold = false, arrow = false;
+    for (size_t i = 0; i < s.dailyReward.rewards.size(); ++i) {
+        if (i > 0) EXPECT_GT(s.dailyReward.rewards[i].value, s.dailyReward.rewards[i - 1].value) << i;
+        gold = gold || s.dailyReward.rewards[i].type == game::RewardType::GOLD;
+        arrow = arrow || s.dailyReward.rewards[i].type == game::RewardType::ARROW;
+    }
+    EXPECT_TRUE(gold && arrow);
 }
 
 TEST_F(FrontendSettingsFile, ProblemsNameTheFieldAndWhatWasExpected) {
     const std::string good = R"({"splash":{"sceneToLoad":"MainMenu","timetoLoad":3},
         "mainMenu":{"timeToLoad":1,"rateUsUrl":"https://example.org/app"},
+        "dailyReward":{"maxStreakCount":2,"claimCoolDown":24,"claimDeadLine":48,
+                       "rewards":[{"type":"GOLD","value":100,"name":"Gold"},{"type":"ARROW","value":5,"name":"Arrows"}]},
         "carSelection":{"timeToLoad":1},"levelSelection":{"timeToLoad":1}})";
     write(good);
     EXPECT_NO_THROW(game::FrontendSettings::load(file));
@@ -120,6 +135,16 @@ TEST_F(FrontendSettingsFile, ProblemsNameTheFieldAndWhatWasExpected) {
         {R"("carSelection":{"timeToLoad":1},)", "", "carSelection: is missing"},
         {R"("levelSelection":{"timeToLoad":1}})", R"("levelSelection":{"timeToLoad":1},"levelTipEvery":-2})",
          "levelTipEvery: expected a whole number from 0"},
+        {R"("maxStreakCount":2)", R"("maxStreakCount":0)", "dailyReward.maxStreakCount: expected a whole number from 1"},
+        {R"("maxStreakCount":2)", R"("maxStreakCount":3)",
+         "dailyReward.rewards: expected a reward for each of the 3 days of maxStreakCount, got 2"},
+        {R"("claimCoolDown":24)", R"("claimCoolDown":0)", "dailyReward.claimCoolDown: expected a number of hours above 0"},
+        {R"("claimDeadLine":48)", R"("claimDeadLine":23.5)", "dailyReward.claimDeadLine: expected at least claimCoolDown"},
+        {R"("type":"ARROW")", R"("type":"arrow")", "dailyReward.rewards[1].type: expected GOLD or ARROW, got 'arrow'"},
+        {R"("value":5)", R"("value":0)", "dailyReward.rewards[1].value: expected a whole number from 1"},
+        {R"("value":5)", R"("value":2147483648)", "dailyReward.rewards[1].value: expected a whole number from 1"},
+        {R"("name":"Arrows")", R"("name":"")", "dailyReward.rewards[1].name: expected the name shown in the pop-up"},
+        {R"("dailyReward":)", R"("dailyRewards":)", "dailyReward: is missing"},
     };
     for (const Case& c : cases) {
         std::string text = good;

@@ -92,6 +92,12 @@ Culture::Culture(int index) : name_(kCultures[static_cast<size_t>(index)].name),
 
 Culture Culture::invariant() { return Culture(0); }
 
+std::vector<Culture> Culture::known() {
+    std::vector<Culture> all;
+    for (size_t i = 0; i < kCultures.size(); ++i) all.push_back(Culture(static_cast<int>(i)));
+    return all;
+}
+
 Culture Culture::byName(std::string_view name, bool* known) {
     // "de_DE.UTF-8" and "de_DE@euro" name the same culture as "de_DE".
     const size_t cut = name.find_first_of(".@");
