@@ -113,7 +113,10 @@ void Device::quit() {
     if (onQuit) onQuit();
 }
 
-void Device::setSleepTimeout(int timeout) { sleepTimeout_ = timeout; }
+void Device::setSleepTimeout(int timeout) {
+    sleepTimeout_ = timeout;
+    if (onSleepTimeout) onSleepTimeout(timeout);
+}
 
 void Toast::showLong(std::string_view text, double nowRealTime) { shown_.push_back(Shown{std::string(text), nowRealTime}); }
 

@@ -30,6 +30,8 @@ public:
     std::function<void()> onVibrate;
     std::function<void(const std::string&)> onOpenUrl;
     std::function<void()> onQuit;
+    // The screen-sleep setting changed (kSleepNever keeps the screen awake).
+    std::function<void(int)> onSleepTimeout;
 
     static bool isWebAddress(std::string_view url);
 

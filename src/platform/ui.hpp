@@ -145,4 +145,12 @@ public:
     bool isOn = false;
 };
 
+// An on-screen driving control: the key it holds down while it is touched. A renderer or
+// the automation interface presses and releases the key; the control's Button taps it.
+class KeyControl : public Component {
+public:
+    explicit KeyControl(int keyCode = 0) : key(keyCode) {}
+    int key;
+};
+
 }  // namespace sc

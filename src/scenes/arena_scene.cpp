@@ -30,6 +30,7 @@
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/camera.hpp"
+#include "platform/ui.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -588,7 +589,7 @@ sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc:
 void keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
                const char* keyName) {
     sc::Button& b = ui::button(e, parent, name, r, {1, 1, 1, 0.25f}, label, 30);
-    b.object().add<KeyControl>(key);
+    b.object().add<sc::KeyControl>(key);
     b.addListener(std::string("tap key ") + keyName + " (held while touched)", [&e, key] {
         e.input().press(key);
         e.input().release(key);
@@ -766,7 +767,7 @@ bool setAutopilot(sc::Engine& engine, bool on) {
         // The player's own controls: the nitro control's key, the reset button, and the
         // rival on the grid as the start signal of a race.
         sc::Object* nitroControl = engine.find(arena_paths::kNitroButton);
-        auto* key = nitroControl ? nitroControl->get<KeyControl>() : nullptr;
+        auto* key = nitroControl ? nitroControl->get<sc::KeyControl>() : nullptr;
         driver->nitroKey = key ? key->key : -1;
         sc::Object* reset = gm->resetButton.get();
         driver->resetButton = reset ? reset->get<sc::Button>() : nullptr;

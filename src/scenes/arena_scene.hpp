@@ -95,14 +95,6 @@ private:
     bool pulledHandbrake_ = false;
 };
 
-// An on-screen driving control: the key it holds down while it is touched. A renderer or
-// the automation interface presses and releases the key; the control's Button taps it.
-class KeyControl : public sc::Component {
-public:
-    explicit KeyControl(int keyCode = 0) : key(keyCode) {}
-    int key;
-};
-
 // Hides its object `realSeconds` after it was shown (the brake hint).
 class AutoHide : public sc::Behaviour {
 public:

@@ -475,7 +475,7 @@ TEST(ArenaControls, ErasingProgressIsOnNoScreenAPlayerReaches) {
 TEST(ArenaControls, TheKeysAndTheOnScreenControlsDriveTheCar) {
     SceneWorld w;
     w.start(1, 1);
-    EXPECT_EQ(w.object(paths::kAccelerateButton).get<game::KeyControl>()->key, sc::key::UpArrow);
+    EXPECT_EQ(w.object(paths::kAccelerateButton).get<sc::KeyControl>()->key, sc::key::UpArrow);
     w.engine.input().press(sc::key::W);
     w.runSeconds(3);
     EXPECT_GT(w.controller().speed(), 8);
@@ -571,7 +571,7 @@ TEST(Autopilot, BoostsOnStraightRoadThroughTheNitroControlAndNeverIntoAJump) {
     ASSERT_TRUE(game::setAutopilot(w.engine, true));
     game::RouteDriver& driver = autopilotOf(w);
     auto& nitro = *w.car().get<game::VehicleNitro>();
-    const int key = w.object(paths::kNitroButton).get<game::KeyControl>()->key;
+    const int key = w.object(paths::kNitroButton).get<sc::KeyControl>()->key;
     ASSERT_EQ(driver.nitroKey, key) << "the key the nitro control holds";
     ASSERT_EQ(nitro.key, key);
 

@@ -1,0 +1,54 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+
+#include "backends/gl/ui_viewport.hpp"
+#include "platform/engine.hpp"
+
+namespace sc {
+class Button;
+}
+
+namespace sc::gl {
+
+// The game's screens in the window: every element of the UI model drawn over the world,
+// the player's pointer, wheel and focus keys turned into presses and scrolls, the
+// simulated network's adverts, the toast, and the desktop side of the device services
+// (web addresses, the screen kept awake).
+class UiLayer {
+public:
+    // Needs a current OpenGL 3.3 core context; loads fonts from contentDir/fonts.
+    UiLayer(sc::Engine& engine, const std::filesystem::path& contentDir);
+    ~UiLayer();
+    UiLayer(const UiLayer&) = delete;
+    UiLayer& operator=(const UiLayer&) = delete;
+
+    // Pointer in framebuffer pixels; a press acts on release inside the same button.
+    void pointerDown(float x, float y);
+    void pointerMove(float x, float y);
+    void pointerUp(float x, float y);
+    // Wheel notches (SDL's sign: y > 0 away from the player); scrolls what is under the pointer.
+    void wheel(float dx, float dy);
+    // Keyboard / gamepad focus between clickable buttons; the press clicks the focused one.
+    void focusMove(int dx, int dy);
+    void focusPress();
+    void setTouchControlsVisible(bool visible);
+    bool touchControlsVisible() const;
+    // A full-screen advert overlay is up: the game stands still behind it.
+    bool blocksGame() const;
+    // Momentum, advert countdowns, toast timer.
+    void update(float realSeconds);
+    // Over the world, blending on; restores the GL state it changes.
+    void draw(int fbWidth, int fbHeight);
+
+    // What the player sees of the controls (tests, the developer overlay).
+    const sc::Button* focusedButton() const;
+    const sc::Button* hoveredButton() const;
+    int lastDrawCalls() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sc::gl
