@@ -80,7 +80,7 @@ struct UiLayer::Impl {
             bool inScroll = false;
             for (const Object* p = o.parent(); p; p = p->parent())
                 if (p->get<ScrollView>()) inScroll = true;
-            if (!inScroll && !shownRect(o)) continue;
+            if (!inScroll && !visibleRect(o)) continue;
             out.push_back(b);
         }
         return out;
@@ -90,14 +90,14 @@ struct UiLayer::Impl {
         for (Object* p = b.object().parent(); p; p = p->parent()) {
             ScrollView* s = p->get<ScrollView>();
             if (!s || !p->rect) continue;
-            ScreenRect view = placedRect(*p), r = placedRect(b.object());
+            ScreenRect view = screenRect(*p), r = screenRect(b.object());
             const float margin = 16;
             float dx = 0, dy = 0;
             if (r.x < view.x + margin) dx = r.x - view.x - margin;
             else if (r.x + r.width > view.x + view.width - margin) dx = r.x + r.width - (view.x + view.width - margin);
             if (r.y < view.y + margin) dy = r.y - view.y - margin;
             else if (r.y + r.height > view.y + view.height - margin) dy = r.y + r.height - (view.y + view.height - margin);
-            scrollViewBy(*s, dx, dy);
+            s->scrollBy(-dx, -dy);
         }
     }
 };
@@ -146,11 +146,12 @@ void UiLayer::pointerMove(float x, float y) {
         // The press became a drag: the button under it is not pressed after all.
         m.dragging = m.dragCandidate.get();
         m.pressed = nullptr;
-        scrollViewBy(*m.dragging.get(), m.downX - p.x + dx, m.downY - p.y + dy);
-        m.dragAccumX += m.downX - p.x + dx, m.dragAccumY += m.downY - p.y + dy;
+        // The content follows the finger from where the press began.
+        m.dragging.get()->scrollBy(p.x - m.downX, p.y - m.downY);
+        m.dragAccumX += p.x - m.downX, m.dragAccumY += p.y - m.downY;
     } else if (ScrollView* s = m.dragging.get()) {
-        scrollViewBy(*s, -dx, -dy);
-        m.dragAccumX -= dx, m.dragAccumY -= dy;
+        s->scrollBy(dx, dy);
+        m.dragAccumX += dx, m.dragAccumY += dy;
     }
     if (m.heldKey >= 0) return;
     TouchHit hit = m.hitAt(p.x, p.y);
@@ -183,10 +184,11 @@ void UiLayer::wheel(float dx, float dy) {
     TouchHit hit = m.hitAt(m.lastX, m.lastY);
     ScrollView* s = hit.scroll;
     if (!s) return;
-    // A list that only scrolls sideways takes the ordinary wheel too.
-    float sx = dx * kWheelStep, sy = -dy * kWheelStep;
+    // The content moves as a drag would: the wheel turned towards the player (dy < 0)
+    // brings up what lies below, or, in a list that only scrolls sideways, to the right.
+    float sx = -dx * kWheelStep, sy = dy * kWheelStep;
     if (s->horizontal && !s->vertical && dx == 0) sx = sy, sy = 0;
-    scrollViewBy(*s, sx, sy);
+    s->scrollBy(sx, sy);
     m.flung = s;
     m.velocityX = sx * 4, m.velocityY = sy * 4;
 }
@@ -206,7 +208,7 @@ void UiLayer::focusMove(int dx, int dy) {
         Button* best = nullptr;
         float bestD = 1e30f;
         for (Button* b : candidates) {
-            ScreenRect r = placedRect(b->object());
+            ScreenRect r = screenRect(b->object());
             float d = std::hypot(r.x + r.width / 2 - 640, r.y + r.height / 2 - 400);
             if (d < bestD) bestD = d, best = b;
         }
@@ -215,14 +217,14 @@ void UiLayer::focusMove(int dx, int dy) {
         return;
     }
     if (dx == 0 && dy == 0) return;
-    ScreenRect from = placedRect(current->object());
+    ScreenRect from = screenRect(current->object());
     const float fx = from.x + from.width / 2, fy = from.y + from.height / 2;
     const float ux = float((dx > 0) - (dx < 0)), uy = float((dy > 0) - (dy < 0));
     Button* best = nullptr;
     float bestScore = 1e30f;
     for (Button* b : candidates) {
         if (b == current) continue;
-        ScreenRect r = placedRect(b->object());
+        ScreenRect r = screenRect(b->object());
         const float vx = r.x + r.width / 2 - fx, vy = r.y + r.height / 2 - fy;
         const float along = vx * ux + vy * uy;
         if (along <= 1) continue;
@@ -267,7 +269,7 @@ void UiLayer::update(float realSeconds) {
         m.velocityY = 0.5f * m.velocityY + 0.5f * m.dragAccumY / dt;
         m.dragAccumX = m.dragAccumY = 0;
     } else if (ScrollView* s = m.flung.get()) {
-        scrollViewBy(*s, m.velocityX * dt, m.velocityY * dt);
+        s->scrollBy(m.velocityX * dt, m.velocityY * dt);
         const float keep = std::pow(kDecelerationPerSecond, dt);
         m.velocityX *= keep, m.velocityY *= keep;
         if (std::hypot(m.velocityX, m.velocityY) < kStopSpeed) {

@@ -91,7 +91,7 @@ struct Walk {
         }
         ScreenRect r{};
         if (o.rect) {
-            r = placedRect(o);
+            r = screenRect(o);
             r.y += t.dy;
             for (const Image* img : o.getAll<Image>())
                 if (img->isActiveAndEnabled()) image(*img, r, t, clipped);
