@@ -25,6 +25,7 @@ float Engine::frameTime() const { return core_->config.frameTime; }
 
 void Engine::setPhysics(PhysicsWorld* physics) { core_->physics = physics; }
 PhysicsWorld* Engine::physics() const { return core_->physics; }
+void Engine::setTransformWatcher(std::weak_ptr<TransformWatcher> watcher) { core_->watcher = std::move(watcher); }
 void Engine::addSystem(EngineSystem* system) { core_->systems.push_back(system); }
 void Engine::removeSystem(EngineSystem* system) {
     auto& s = core_->systems;

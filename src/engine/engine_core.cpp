@@ -131,7 +131,12 @@ void EngineCore::setParent(Object& o, Object* parent, bool keepWorld) {
     } else {
         roots_.erase(std::find(roots_.begin(), roots_.end(), &o));
     }
+    // Watches below the object now count towards its new ancestors.
+    if (o.watchedBelow_)
+        for (Object* p = o.parent_; p; p = p->parent_) p->watchedBelow_ -= o.watchedBelow_;
     o.parent_ = parent;
+    if (o.watchedBelow_)
+        for (Object* p = o.parent_; p; p = p->parent_) p->watchedBelow_ += o.watchedBelow_;
     o.touch();
     if (parent) {
         parent->children_.push_back(&o);

@@ -69,6 +69,7 @@ public:
     Audio audio;
     Tweens tweens;
     PhysicsWorld* physics = nullptr;
+    std::weak_ptr<TransformWatcher> watcher;
     std::vector<EngineSystem*> systems;
 
 private:

@@ -13,6 +13,15 @@ Object::~Object() {
     components_.clear();
 }
 
+void Object::watchTransform(int delta) {
+    watchSelf_ += delta;
+    for (Object* o = this; o; o = o->parent_) o->watchedBelow_ += delta;
+}
+
+void Object::touchedWatched() {
+    if (auto w = engine_->core().watcher.lock()) w->transformsTouched(*this);
+}
+
 void Object::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer >= kLayerCount ? kLayerCount - 1 : layer); }
 void Object::setActive(bool active) { engine_->core().setActive(*this, active); }
 void Object::setParent(Object* parent, bool keepWorld) { engine_->core().setParent(*this, parent, keepWorld); }

@@ -73,6 +73,9 @@ public:
     // The backend that steps rigid bodies; none means physics never steps.
     void setPhysics(PhysicsWorld* physics);
     PhysicsWorld* physics() const;
+    // Who hears of moved watched objects (Object::watchTransform); held weakly, so it may
+    // go before the engine.
+    void setTransformWatcher(std::weak_ptr<TransformWatcher> watcher);
     void addSystem(EngineSystem* system);
     void removeSystem(EngineSystem* system);
 

@@ -70,6 +70,16 @@ struct UiRect {
     float anchorX = 0, anchorY = 0;
 };
 
+// Hears of writes to the transforms of watched objects and of their ancestors (a write to
+// an ancestor moves the object too). The physics world uses it so that geometry that never
+// moves costs nothing per step, however much of it there is.
+class TransformWatcher {
+public:
+    virtual ~TransformWatcher() = default;
+    // `moved`'s world transform, and that of every object below it, may have changed.
+    virtual void transformsTouched(Object& moved) = 0;
+};
+
 inline constexpr int kLayerCount = 32;
 using LayerMask = uint32_t;
 inline constexpr LayerMask kAllLayers = 0xffffffffu;
@@ -151,6 +161,13 @@ public:
         return s;
     }
 
+    // Counts a watch on (+1) or off (-1) this object's transform: while any is on, writes
+    // to it or to an ancestor reach the engine's TransformWatcher.
+    void watchTransform(int delta);
+    // Watches on this object's own transform, and on it or any descendant.
+    int transformWatches() const { return watchSelf_; }
+    bool watchedBelow() const { return watchedBelow_ > 0; }
+
     // Components. add() raises the new component's hooks at once when the object is
     // active in a running scene.
     template <class T, class... Args>
@@ -206,9 +223,15 @@ private:
     void attach(std::unique_ptr<Component> c);
     // Stamps come from one counter for all objects, so the newest write anywhere on the
     // chain is always the largest.
-    void touch() { stamp_ = ++stampCounter_; }
+    void touch() {
+        stamp_ = ++stampCounter_;
+        if (watchedBelow_) touchedWatched();
+    }
+    void touchedWatched();
     static inline uint64_t stampCounter_ = 0;
     uint64_t stamp_ = 0;
+    int watchSelf_ = 0;
+    int watchedBelow_ = 0;
 
     Engine* engine_;
     std::string name_;

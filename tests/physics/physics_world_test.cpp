@@ -627,4 +627,64 @@ TEST(PhysicsContacts, StaticGeometryMovedByItsObjectCollidesWhereItNowIs) {
     EXPECT_NEAR(ball.position().y, 0.5f, 0.05f);
 }
 
+// Static geometry is only re-read when its object or an ancestor is written to: a floor
+// whose parent moves, one put under a parent elsewhere, one taken off it, and one whose
+// grandparent turns all hold the ball where they now are.
+struct MovedFloorCase {
+    const char* name;
+    std::function<void(PhysicsWorld&, Object& floor)> move;
+};
+
+void PrintTo(const MovedFloorCase& c, std::ostream* out) { *out << c.name; }
+
+class StaticGeometryMoved : public ::testing::TestWithParam<MovedFloorCase> {};
+
+TEST_P(StaticGeometryMoved, ByAnAncestorCollidesWhereItNowIs) {
+    PhysicsWorld w;
+    Object& floor = w.ground({10, 1, 10}, 0);
+    Object& ball = looseBall(w, {20, 2, 0}, 1);
+    w.runSteps(1);
+    GetParam().move(w, floor);
+    w.runSeconds(2);
+    EXPECT_NEAR(ball.position().x, 20, 0.05f) << GetParam().name;
+    EXPECT_NEAR(ball.position().y, 0.5f, 0.05f) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, StaticGeometryMoved,
+    ::testing::Values(
+        MovedFloorCase{"parent_moves",
+                       [](PhysicsWorld& w, Object& floor) {
+                           Object& rig = w.engine().create("Rig");
+                           floor.setParent(&rig);
+                           w.runSteps(1);
+                           rig.setPosition({20, 0, 0});
+                       }},
+        MovedFloorCase{"put_under_a_parent_elsewhere",
+                       [](PhysicsWorld& w, Object& floor) {
+                           Object& rig = w.engine().create("Rig");
+                           rig.setPosition({20, 0, 0});
+                           floor.setParent(&rig, false);
+                       }},
+        MovedFloorCase{"taken_off_a_moved_parent",
+                       [](PhysicsWorld& w, Object& floor) {
+                           Object& rig = w.engine().create("Rig");
+                           floor.setParent(&rig, false);
+                           w.runSteps(1);
+                           rig.setPosition({20, 0, 0});
+                           w.runSteps(1);
+                           floor.setParent(nullptr);  // keeps where the rig took it
+                           rig.setPosition({-50, 0, 0});
+                       }},
+        MovedFloorCase{"grandparent_turns",
+                       [](PhysicsWorld& w, Object& floor) {
+                           Object& top = w.engine().create("Top");
+                           Object& mid = w.engine().create("Mid", &top);
+                           floor.setParent(&mid, false);
+                           floor.setLocalPosition({0, -0.5f, 20});
+                           w.runSteps(1);
+                           top.setRotation(sc::Quat::euler({0, 90, 0}));  // +Z turns to +X
+                       }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace

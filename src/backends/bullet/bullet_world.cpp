@@ -53,6 +53,7 @@ size_t BulletWorld::colliderCount() const { return impl_->colliders.size(); }
 std::shared_ptr<BulletWorld> installBulletPhysics(Engine& engine) {
     auto world = std::make_shared<BulletWorld>(engine);
     engine.setPhysics(world.get());
+    engine.setTransformWatcher(std::shared_ptr<TransformWatcher>(world, static_cast<TransformWatcher*>(world.get())));
     engine.provide<Physics>(std::shared_ptr<Physics>(world, static_cast<Physics*>(world.get())));
     engine.provide<PhysicsBackend>(std::shared_ptr<PhysicsBackend>(world, static_cast<PhysicsBackend*>(world.get())));
     return world;
@@ -434,11 +435,39 @@ void BulletWorld::Impl::place(ColliderRec& r) {
     }
     r.standalone->setActivationState(ISLAND_SLEEPING);
     r.placed = true;
+    r.lastStamp = r.collider->object().transformStamp();
+    watch(r, true);
 }
+
+void BulletWorld::Impl::watch(ColliderRec& r, bool on) {
+    if (r.watched == on) return;
+    r.watched = on;
+    r.collider->object().watchTransform(on ? 1 : -1);
+    if (!on && r.dirty) {
+        r.dirty = false;
+        staticsToSync.erase(std::remove(staticsToSync.begin(), staticsToSync.end(), &r), staticsToSync.end());
+    }
+}
+
+// Marks the static geometry at and below `o` for the next sync, going down only where
+// something is watched.
+void BulletWorld::Impl::markStatics(Object& o) {
+    if (o.transformWatches() > 0)
+        for (Collider* c : o.getAll<Collider>())
+            if (ColliderRec* r = colliderOf(*c); r && r->watched && !r->dirty) {
+                r->dirty = true;
+                staticsToSync.push_back(r);
+            }
+    for (Object* child : o.children())
+        if (child->watchedBelow()) markStatics(*child);
+}
+
+void BulletWorld::transformsTouched(Object& moved) { impl_->markStatics(moved); }
 
 void BulletWorld::Impl::unplace(ColliderRec& r, bool rebuild) {
     if (!r.placed) return;
     r.placed = false;
+    watch(r, false);
     if (r.standalone) {
         world.removeCollisionObject(r.standalone.get());
         r.standalone.reset();
@@ -466,6 +495,7 @@ void BulletWorld::join(Collider& c) {
     auto rec = std::make_unique<ColliderRec>();
     ColliderRec& r = *rec;
     r.collider = &c;
+    r.order = w.nextOrder++;
     w.colliders.push_back(std::move(rec));
     link(c, this, &r);
     w.buildShape(r);
@@ -550,9 +580,15 @@ void BulletWorld::Impl::syncBodies(bool applyMoves) {
     }
 }
 
+// Only geometry whose object or an ancestor was written to is looked at, in join order.
 void BulletWorld::Impl::syncStatics() {
-    for (auto& p : colliders) {
+    if (staticsToSync.empty()) return;
+    std::vector<ColliderRec*> due;
+    due.swap(staticsToSync);
+    std::sort(due.begin(), due.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->order < b->order; });
+    for (ColliderRec* p : due) {
         ColliderRec& r = *p;
+        r.dirty = false;
         if (r.body || !r.standalone || !r.placed) continue;
         const Object& o = r.collider->object();
         // Track pieces never move: skip the transform maths unless something wrote to them.

@@ -11,7 +11,7 @@ namespace sc::bullet {
 
 // The physics world on Bullet: rigid bodies, colliders, raycast-vehicle cars, contacts
 // and queries. One Bullet step per fixed physics tick; Bullet types stay inside.
-class BulletWorld final : public PhysicsWorld, public Physics, public PhysicsBackend {
+class BulletWorld final : public PhysicsWorld, public Physics, public PhysicsBackend, public TransformWatcher {
 public:
     explicit BulletWorld(Engine& engine);
     ~BulletWorld() override;
@@ -53,6 +53,9 @@ public:
     void changed(CarController& car) override;
     float speed(const CarController& car) const override;
     int gear(const CarController& car) const override;
+
+    // TransformWatcher: static geometry at or under `moved` is re-read at the next sync.
+    void transformsTouched(Object& moved) override;
 
     struct Impl;
 

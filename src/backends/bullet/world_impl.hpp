@@ -43,6 +43,9 @@ struct ColliderRec {
     Quat lastRot{};
     uint64_t lastStamp = 0;                // transform stamp when last synced
     bool placed = false;                   // in Bullet (as a child or standalone)
+    bool watched = false;                  // static standalone: its object's transform is watched
+    bool dirty = false;                    // in staticsToSync
+    uint64_t order = 0;                    // rank in `colliders` (join order)
 
     bool trigger() const { return collider->isTrigger(); }
     uint64_t serial() const { return collider->serial(); }
@@ -145,6 +148,9 @@ struct BulletWorld::Impl {
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
     std::vector<btCollisionObject*> queryCandidates;  // scratch of overlapSphere
+    // Static geometry whose object (or an ancestor) was written to since the last sync.
+    std::vector<ColliderRec*> staticsToSync;
+    uint64_t nextOrder = 1;
 
     // Bodies and colliders.
     BodyRec* bodyOf(const RigidBody& rb) const;
@@ -169,6 +175,8 @@ struct BulletWorld::Impl {
     void syncStatics();
     void writeBack();
     void placeFollowers(BodyRec& b);
+    void watch(ColliderRec& r, bool on);
+    void markStatics(Object& o);
     void hashBodies();
 
     // Cars.
