@@ -123,7 +123,9 @@ sc::Routine OverLapSphere::jumpTimeout() {
     co_await sc::WaitRealSeconds{kJumpTimeoutRealSeconds};
     if (!inair) co_return;
     inair = false;
-    time().setTimeScale(1);
+    // A level paused during the slow motion stays paused (time scale 0) until Resume; the
+    // jump still ends, so Resume comes back to normal play, not to slow motion.
+    if (time().timeScale() != 0) time().setTimeScale(1);
     if (sc::ChaseCamera* chase = camController()) chase->view = sc::ChaseCamera::View::SmoothFollow;
 }
 

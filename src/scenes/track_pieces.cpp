@@ -10,6 +10,8 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr float kSlabThickness = 1.0f;
+// How far the fail net's centre lies below the lowest road surface, metres (it is 4 m thick).
+constexpr float kFailNetDepth = 15;
 // A gap's jump must carry the car's centre this far past the gap, metres.
 constexpr float kLandingMargin = 3.0f;
 // Route samples on flat road, metres apart.
@@ -393,9 +395,10 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
             sample(pos, heading, piece, speed, false);
         } else if (const auto* gap = as<GapDef>(piece.shape)) {
             sc::Vec3 far = start + d * gap->length - up * gap->drop;
-            float low = std::min(start.y, far.y);
             sc::Vec3 mid = start + d * (gap->length / 2);
-            volume(pi, base + "GapFail", {mid.x, low - 9.0f, mid.z}, heading, {w + 16, 4, gap->length + 4}, "gameover");
+            // No fail volume of its own: one under the gap would lie over the level's net,
+            // and a car falling through both would fail twice for one fall.
+            out.gaps.push_back(GapSpan{start, far, r, w});
             // One shot per jump: where the level puts it, else beside the gap on alternate sides.
             if (gap->camera) {
                 out.jumpCameras.push_back(mid + r * gap->camera->side + up * gap->camera->up + d * gap->camera->along);
@@ -478,12 +481,19 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
     out.spawnHeading = 0;
     out.spawnRight = rightOf(0);
 
-    // A catch-all under the whole level, for a car that leaves the road anywhere.
+    // The level's only fail volume: one flat net under the whole level, so whatever way a car
+    // leaves the road (into a gap, off an edge, knocked off by a hazard) it falls through
+    // exactly one "gameover" volume. It lies below the lowest road surface: deep enough that
+    // a car going over an edge can still be reset on its way down, near enough that a car
+    // that misses a jump fails soon after it drops out of sight of the deck.
+    float lowestRoad = std::numeric_limits<float>::infinity();
+    for (const RouteSample& s : out.route) lowestRoad = std::min(lowestRoad, s.position.y);
+    if (out.route.empty()) lowestRoad = 0;
     sc::Vec3 c = (out.boundsMin + out.boundsMax) * 0.5f;
     sc::Vec3 e = out.boundsMax - out.boundsMin;
     TrackBlock net;
     net.name = "FailNet";
-    net.position = {c.x, out.boundsMin.y - 25.0f, c.z};
+    net.position = {c.x, lowestRoad - kFailNetDepth, c.z};
     net.size = {e.x + 300, 4, e.z + 300};
     net.tag = "gameover";
     net.trigger = true;

@@ -50,7 +50,7 @@ struct JumpShot {
     float along = 0;
 };
 // Empty air the car must fly over; the far side is `drop` metres lower than the lip.
-// A "gameover" volume waits underneath. `camera` places the jump's camera; empty: beside
+// A car that falls in is caught by the level's one "gameover" net. `camera` places the jump's camera; empty: beside
 // the gap, 12 m off the road and 6 m up, on alternate sides from jump to jump.
 struct GapDef {
     float length = 10;
@@ -197,8 +197,17 @@ struct RouteSample {
     bool airborne = false;  // reached by flying over a gap
 };
 
+// Where a gap lies: the centre of the lip it is jumped from and of the far edge, on the
+// road's centre line, and the road's width there.
+struct GapSpan {
+    sc::Vec3 lip, far;
+    sc::Vec3 right{1, 0, 0};
+    float width = 12;
+};
+
 struct TrackLayout {
     std::vector<TrackBlock> blocks;
+    std::vector<GapSpan> gaps;
     std::vector<PropPlacement> props;
     std::vector<RouteSample> route;
     // One per jump volume, in the order the car meets them: beside the jump, looking on.

@@ -328,17 +328,21 @@ TEST_P(ArenaFailVolume, FailsTheLevelOnlyBeforeTheFinish) {
         ASSERT_TRUE(game::setAutopilot(w.engine, true));
         ASSERT_TRUE(w.runUntil([&] { return w.gm().isPassed; }, 60));
     }
-    // Dropped into the gap, through its fail volume and the net under the level.
-    sc::Object* gap = w.level().find("Track/Piece3_GapFail");
-    ASSERT_TRUE(gap);
-    w.teleport(gap->position() + sc::Vec3{0, 4, 0});
+    // Dropped into the first gap: one fall through the net under the level, one failure.
+    const game::TrackLayout& layout = scenetest::content(1)->layouts.at(0);
+    ASSERT_FALSE(layout.gaps.empty());
+    sc::Object* track = w.level().find("Track");
+    ASSERT_TRUE(track);
+    const game::GapSpan& gap = layout.gaps[0];
+    w.teleport(track->transformPoint((gap.lip + gap.far) * 0.5f + sc::Vec3{0, 1, 0}));
     w.runSeconds(4);
     if (afterFinish) {
         EXPECT_EQ(w.gm().failedtime(), 0);
         EXPECT_FALSE(w.gm().rewardedpanel->activeSelf());
     } else {
-        EXPECT_GE(w.gm().failedtime(), 1);
+        EXPECT_EQ(w.gm().failedtime(), 1);
         EXPECT_TRUE(w.gm().rewardedpanel->activeSelf()) << "the first failure offers the second chance";
+        EXPECT_FALSE(w.gm().levelfailedPanel->activeSelf()) << "the failure screen does not cover the offer";
     }
 }
 

@@ -67,6 +67,27 @@ TEST_F(Contacts, AJumpWithNoGroundEndsAfterFiveSecondsOfRealTime) {
     EXPECT_EQ(w.chase().view, sc::ChaseCamera::View::SmoothFollow);
 }
 
+// A pause never ends by itself: the time-out ends the jump behind the pause panel but the
+// game stays still until Resume.
+TEST_F(Contacts, AJumpTimeOutWhilePausedEndsTheJumpAndKeepsTheGameStill) {
+    startWith([](sc::Engine& e, sc::Object& level) { addVolume(e, &level, "jumpcollider", ahead(12)); });
+    w.launch(16);
+    ASSERT_TRUE(w.runUntil([&] { return w.contacts().inair; }, 200));
+    w.gm().PauseButton();
+    const sc::Vec3 where = w.car().position();
+    const double real0 = w.realTime();
+    ASSERT_TRUE(w.runUntil([&] { return !w.contacts().inair; }, 1000));
+    EXPECT_NEAR(w.realTime() - real0, 5.0, 0.05);
+    EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
+    EXPECT_EQ(w.chase().view, sc::ChaseCamera::View::SmoothFollow);
+    w.engine.advance(2.0);
+    EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
+    EXPECT_LT(sc::distance(w.car().position(), where), 1e-4f) << "the car stays where the pause caught it";
+    EXPECT_TRUE(w.gm().pausePanel->activeSelf());
+    w.gm().ResumeButton();
+    EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
+}
+
 TEST_F(Contacts, ASecondJumpInTheAirIsIgnoredAndStaysArmed) {
     startWith([](sc::Engine& e, sc::Object& level) {
         addVolume(e, &level, "jumpcollider", ahead(12));

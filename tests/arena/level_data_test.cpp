@@ -97,9 +97,10 @@ TEST(LevelData, EveryLayoutHasAJumpCameraPerJumpAndAFinish) {
             EXPECT_GE(jumps, 1);
             EXPECT_EQ(layout.jumpCameras.size(), size_t(jumps));
             EXPECT_EQ(countTagged(layout, "Finish") + countTagged(layout, "finish2"), 1);
-            // Every gap has its fail volume, plus the net under the whole level; every
-            // landing deck its ground volume.
-            EXPECT_EQ(countTagged(layout, "gameover"), jumps + 1);
+            // One fail volume, the net under the whole level (fail_net_test drops cars into
+            // it); every gap is recorded; every landing deck has its ground volume.
+            EXPECT_EQ(countTagged(layout, "gameover"), 1);
+            EXPECT_EQ(layout.gaps.size(), size_t(jumps));
             int groundVolumes = 0;
             for (const auto& b : layout.blocks) groundVolumes += (b.tag == "ground" && b.trigger) ? 1 : 0;
             EXPECT_EQ(groundVolumes, jumps);
@@ -160,16 +161,14 @@ TEST(LevelData, EveryJumpHasACameraOfItsOwnBesideTheGap) {
                     EXPECT_TRUE(g->camera) << "placed by the level, not by default";
                 }
             game::TrackLayout layout = game::layoutTrack(l.pieces, levels.layoutOptions(l));
-            std::vector<const game::TrackBlock*> gapVolumes;
-            for (const auto& b : layout.blocks)
-                if (b.tag == "gameover" && b.piece >= 0) gapVolumes.push_back(&b);
-            ASSERT_EQ(layout.jumpCameras.size(), gapVolumes.size());
+            ASSERT_EQ(layout.jumpCameras.size(), layout.gaps.size());
             for (size_t k = 0; k < layout.jumpCameras.size(); ++k) {
                 const sc::Vec3 cam = layout.jumpCameras[k];
-                // Beside its own gap, above its lip (the gap's fail volume is 9 m below that).
-                const sc::Vec3 mid = gapVolumes[k]->position;
+                // Beside its own gap, above the lower of its edges.
+                const game::GapSpan& gap = layout.gaps[k];
+                const sc::Vec3 mid = (gap.lip + gap.far) * 0.5f;
                 EXPECT_LT(std::hypot(cam.x - mid.x, cam.z - mid.z), 45) << "jump " << k + 1;
-                EXPECT_GT(cam.y, mid.y + 9 + 0.9f) << "jump " << k + 1;
+                EXPECT_GT(cam.y, std::min(gap.lip.y, gap.far.y) + 0.9f) << "jump " << k + 1;
                 for (size_t j = 0; j < k; ++j)
                     EXPECT_GT(distance(cam, layout.jumpCameras[j]), 5) << "jumps " << j + 1 << ", " << k + 1;
                 // Never in the road or its scenery: outside every solid block, by a metre.
