@@ -17,6 +17,7 @@
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/boot_scene.hpp"
+#include "scenes/daily_reward_screen.hpp"
 #include "scenes/main_menu_scene.hpp"
 
 namespace app {
@@ -133,6 +134,7 @@ private:
     void observeCoins();
     int boot();
     int mainMenu();
+    int dailyReward();
     int carShop();
     int levelSelection();
     int level(int mode);
@@ -172,6 +174,8 @@ private:
 
     LevelRun run_;
     ShopVisit shop_;
+    // The daily reward screen was looked at during this visit of the main menu.
+    bool dailyLooked_ = false;
     Selection selection_;
 };
 
@@ -274,7 +278,9 @@ int Campaign::mainMenu() {
     if (visible(menu::kLevelTip)) return tap(menu::kLevelTipOkButton) ? 1 : kMenuLook;
     // A panel switch is under way.
     if (visible(menu::kLoadingPanel)) return kMenuLook;
+    if (visible(menu::kDailyReward)) return dailyReward();
 
+    if (!visible(menu::kMainMenu)) dailyLooked_ = false;
     if (!visible(menu::kCarSelection)) shop_ = ShopVisit{};
     if (!visible(menu::kLevelSelection)) selection_ = Selection{};
     if (visible(menu::kLevelSelection)) return levelSelection();
@@ -284,9 +290,24 @@ int Campaign::mainMenu() {
             end(limitText());
             return 0;
         }
+        // The badge says a daily reward waits: collect it before playing.
+        if (!dailyLooked_ && visible(menu::kDailyRewardBadge) && tap(menu::kDailyRewardButton)) {
+            dailyLooked_ = true;
+            return 1;
+        }
         return tap(menu::kPlayButton) ? 1 : kMenuLook;
     }
     return kMenuLook;
+}
+
+// Claims the reward when the button takes it, closes the pop-up and goes back to the menu.
+int Campaign::dailyReward() {
+    if (visible(menu::kClaimPopup)) return tap(menu::kClaimPopupCloseButton) ? 1 : kMenuLook;
+    if (tap(menu::kDailyRewardClaimButton)) {
+        if (visible(menu::kClaimPopup)) summary_.dailyRewards.push_back(text(menu::kClaimPopupMessage));
+        return 1;
+    }
+    return tap(menu::kDailyRewardCloseButton) ? 1 : kMenuLook;
 }
 
 // Cars are bought in roster order, so the first car it does not own is the next one to buy
@@ -625,6 +646,12 @@ void printAutoplaySummary(const AutoplaySummary& s, std::ostream& out) {
         out << (i ? ", " : " ") << s.carsBought[i].name << " (" << s.carsBought[i].price << ")";
     out << '\n';
     if (!s.lastCar.empty()) out << "car driven last: " << s.lastCar << '\n';
+    out << "daily rewards: ";
+    if (s.dailyRewards.empty()) out << "none claimed";
+    if (!s.dailyRewards.empty()) out << s.dailyRewards.size() << " claimed (";
+    for (size_t i = 0; i < s.dailyRewards.size(); ++i) out << (i ? ", " : "") << s.dailyRewards[i];
+    if (!s.dailyRewards.empty()) out << ")";
+    out << '\n';
     out << "adverts: " << s.interstitialsClosed << " closed, " << s.rewardedWatched
         << " rewarded watched; second chance " << s.secondChancesTaken << " taken of " << s.secondChancesOffered
         << " offered\n";

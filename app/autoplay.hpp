@@ -38,6 +38,8 @@ struct AutoplaySummary {
     std::vector<int> modesOpened;  // modes that opened during the campaign, in order
     std::vector<CarBought> carsBought;
     std::string lastCar;  // the car it chose last in the car shop
+    // What each daily reward it claimed paid, as the claim pop-up said it ("Got 100 Gold").
+    std::vector<std::string> dailyRewards;
     bool consentAnswered = false;
     int interstitialsClosed = 0;
     int rewardedWatched = 0;
@@ -59,7 +61,8 @@ struct AutoplaySummary {
 // Plays the game by itself from its start scene, as a player does: answers the consent
 // dialog, waits out the splash, goes through the main menu and the car shop (buying the
 // next car when the coins are there, and driving the best car it owns) to the level
-// selection, plays the next open level with the autopilot at the wheel, presses Next or
+// selection (claiming the daily reward on the way when one waits), plays the next open
+// level with the autopilot at the wheel, presses Next or
 // Home on the completion panel, retries a lost level, takes the second chance by watching
 // the rewarded advert, and closes every full-screen advert when its countdown is over.
 // It presses buttons only through Button::whyNotClickable() and click(). Starts the host.

@@ -86,6 +86,7 @@ void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewa
     sc::Button& claim = ui::button(e, &panel, "ClaimButton", at(490, 590, 300, 90), colour::primary, "CLAIM", 40);
     DailyRewardds* rules = &screen;
     claim.addListener("DailyRewardds.ClaimReward", [rules] { rules->ClaimReward(); });
+    claim.interactable = false;  // until the screen has looked at the last claim
     screen.claimBtn = &claim;
     screen.rewardPref = sc::Prefab<RewardPref>(makeDayCell);
     screen.rewardsGrid = &grid;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,10 +89,12 @@ TEST(Autoplay, PlaysFromTheConsentDialogIntoTheLevels) {
     EXPECT_EQ(s.modes[1].won, 2);
     EXPECT_EQ(s.modes[1].lost, 0);
     EXPECT_EQ(game.prefs.getInt(game::keys::unlockedLevel(1)), 3);
-    EXPECT_EQ(s.coinsEarned, 1200);
+    EXPECT_EQ(s.dailyRewards, std::vector<std::string>{"Got 100 Gold"}) << "the fake clock stands still: once";
+    EXPECT_EQ(game.prefs.getInt(game::keys::currentStreak), 1);
+    EXPECT_EQ(s.coinsEarned, 1300);
     EXPECT_EQ(s.coinsSpent, 0);
-    EXPECT_EQ(s.coinsAtEnd, 1200);
-    EXPECT_EQ(game.prefs.getInt(game::keys::totalEarning), 1200);
+    EXPECT_EQ(s.coinsAtEnd, 1300);
+    EXPECT_EQ(game.prefs.getInt(game::keys::totalEarning), 1300);
     EXPECT_TRUE(s.carsBought.empty()) << "3000 coins buy the next car";
     EXPECT_EQ(s.lastCar, "Rookie");
     EXPECT_TRUE(s.modesOpened.empty());
@@ -110,7 +114,8 @@ TEST(Autoplay, PlaysFromTheConsentDialogIntoTheLevels) {
     app::printAutoplaySummary(s, out);
     for (const char* line :
          {"autoplay: 2 level runs, 2 of 65 levels won\n", "mode 1: 2 won, 0 lost\n", "mode 5: 0 won, 0 lost\n",
-          "coins: 1200 earned, 0 spent, 1200 now (from 0)\n", "modes opened: none\n", "cars bought: none\n",
+          "coins: 1300 earned, 0 spent, 1300 now (from 0)\n", "modes opened: none\n", "cars bought: none\n",
+          "daily rewards: 1 claimed (Got 100 Gold)\n",
           "simulated time: ", "wall time: ", "peak memory: ", "ended: played the 2 level runs it was asked for\n"})
         EXPECT_NE(out.str().find(line), std::string::npos) << line << " in\n" << out.str();
 }
@@ -145,6 +150,7 @@ TEST(Autoplay, BuysTheNextCarWhenTheCoinsAreThereAndDrivesIt) {
         GameFixture game;
         game.consentGiven();
         game.prefs.setInt(game::keys::totalEarning, c.coins);
+        game.claimedDailyRewardNow();  // the coins are exactly these
         const AutoplaySummary s = play(game, 1);
         std::vector<std::string> bought;
         int spent = 0;
@@ -215,6 +221,39 @@ TEST(Autoplay, ALevelLostThreeTimesIsLeftForAnotherMode) {
     EXPECT_EQ(s.modes[1].won, 0);
     EXPECT_EQ(s.modes[2].won, 1) << "mode 2 is open from the start";
     EXPECT_EQ(s.secondChancesTaken, 3);
+}
+
+TEST(Autoplay, ClaimsTheDailyRewardWhenOneWaits) {
+    struct Case {
+        const char* what;
+        std::optional<std::chrono::hours> claimedAgo;  // none: never claimed
+        int32_t streak;
+        std::vector<std::string> claimed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"never claimed", std::nullopt, 0, {"Got 100 Gold"}, "daily rewards: 1 claimed (Got 100 Gold)\n"},
+        {"a day ago", std::chrono::hours{25}, 1, {"Got 150 Arrows"}, "daily rewards: 1 claimed (Got 150 Arrows)\n"},
+        {"an hour ago", std::chrono::hours{1}, 1, {}, "daily rewards: none claimed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFixture game;
+        game.consentGiven();
+        game.prefs.setInt(game::keys::currentStreak, c.streak);
+        if (c.claimedAgo) {
+            const sc::SystemTime at = game.engine().clock().utcNow() - *c.claimedAgo;
+            game.prefs.setString(game::keys::lastClaimedTime, game.engine().culture().formatDateTime(at));
+        }
+        const AutoplaySummary s = play(game, 2);
+        EXPECT_FALSE(s.stuck) << s.ending;
+        EXPECT_EQ(s.dailyRewards, c.claimed);
+        EXPECT_EQ(game.prefs.getInt(game::keys::currentStreak), c.streak + (c.claimed.empty() ? 0 : 1));
+        EXPECT_EQ(s.modes[1].won, 2) << "and it plays on";
+        std::ostringstream out;
+        app::printAutoplaySummary(s, out);
+        EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
+    }
 }
 
 TEST(Autoplay, SaysItIsStuckOnAScreenItCannotPlay) {

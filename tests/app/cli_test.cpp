@@ -219,7 +219,8 @@ TEST_F(Cli, AutoplayPlaysACampaignAndSummarisesIt) {
     ProcessResult r = run(withData({"--autoplay", "--levels", "1", "--seed", "3"}));
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* line : {"autoplay: 1 level run, 1 of 65 levels won\n", "mode 1: 1 won, 0 lost\n",
-                             "coins: 600 earned, 0 spent, 600 now (from 0)\n", "wall time: ", "peak memory: "})
+                             "coins: 700 earned, 0 spent, 700 now (from 0)\n",
+                             "daily rewards: 1 claimed (Got 100 Gold)\n", "wall time: ", "peak memory: "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     EXPECT_NE(r.err.find("autoplay: 1/1 played, mode 1 level 1 won in "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no display: the game plays itself"), std::string::npos) << r.err;

@@ -37,8 +37,9 @@ sc::test::ProcessResult playSixLevels() {
     return sc::test::runProcess(STUNTCAR_EXE, {"--headless", "--autoplay", "--levels", "6", "--seed", "1"}, {}, env);
 }
 
-// Six level runs: five of mode 1 with the first car, the purchase of the second, and the
-// first level of the mode that opens.
+// Six level runs: the daily reward of day 1 on the way in, five of mode 1 with the first
+// car, the purchase of the second, and the first level of the mode that opens. (The claim
+// adds four frames in the menu, and the hash mixes every physics step, empty ones too.)
 TEST(Determinism, ACampaignSeedGivesTheSameSummaryAndPhysicsHash) {
     const sc::test::ProcessResult r = playSixLevels();
     ASSERT_EQ(r.code, 0) << r.err;
@@ -50,21 +51,22 @@ TEST(Determinism, ACampaignSeedGivesTheSameSummaryAndPhysicsHash) {
               "mode 3: 1 won, 0 lost\n"
               "mode 4: 0 won, 0 lost\n"
               "mode 5: 0 won, 0 lost\n"
-              "coins: 3600 earned, 3000 spent, 600 now (from 0)\n"
+              "coins: 3700 earned, 3000 spent, 700 now (from 0)\n"
               "modes opened: 3\n"
               "cars bought: Streak (3000)\n"
               "car driven last: Streak\n"
+              "daily rewards: 1 claimed (Got 100 Gold)\n"
               "adverts: 9 closed, 0 rewarded watched; second chance 0 taken of 0 offered\n"
-              "simulated time: 227.6 s real, 170.9 s game, 10973 frames\n"
-              "physics hash: 332f4e6c50dfc6f1\n"
+              "simulated time: 227.7 s real, 170.9 s game, 10977 frames\n"
+              "physics hash: e9d5b1bfa2ca9213\n"
               "log: 0 warnings, 1 errors\n");
     EXPECT_EQ(progressLines(r.err),
-              "autoplay: 1/6 played, mode 1 level 1 won in 18.3 s, coins 600\n"
-              "autoplay: 2/6 played, mode 1 level 2 won in 29.5 s, coins 1200\n"
-              "autoplay: 3/6 played, mode 1 level 3 won in 29.3 s, coins 1800\n"
-              "autoplay: 4/6 played, mode 1 level 4 won in 33.8 s, coins 2400\n"
-              "autoplay: 5/6 played, mode 1 level 5 won in 35.5 s, coins 3000\n"
-              "autoplay: 6/6 played, mode 3 level 1 won in 21.3 s, coins 600\n");
+              "autoplay: 1/6 played, mode 1 level 1 won in 18.3 s, coins 700\n"
+              "autoplay: 2/6 played, mode 1 level 2 won in 29.5 s, coins 1300\n"
+              "autoplay: 3/6 played, mode 1 level 3 won in 29.3 s, coins 1900\n"
+              "autoplay: 4/6 played, mode 1 level 4 won in 33.8 s, coins 2500\n"
+              "autoplay: 5/6 played, mode 1 level 5 won in 35.5 s, coins 3100\n"
+              "autoplay: 6/6 played, mode 3 level 1 won in 21.3 s, coins 700\n");
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ struct GameFixture {
         prefs.setInt(game::keys::consentShown, 1);
         prefs.setInt(game::keys::consent, 1);
     }
+    // The daily reward was claimed just now: none waits.
+    void claimedDailyRewardNow() {
+        prefs.setString(game::keys::lastClaimedTime, engine().culture().formatDateTime(engine().clock().utcNow()));
+    }
 };
 
 // An arena level running with the first car, as the level screen leaves it: the scene is

@@ -96,6 +96,9 @@ void checkSession(const std::string& name) {
 
 TEST(Session, Mode1Level1IsPlayedToItsFinishAndPays) { checkSession("mode1_level1.jsonl"); }
 
+// Day 1, the clock moved by the cool-down, day 2, moved past the deadline, day 1 again.
+TEST(Session, TheDailyRewardStreakGoesOnAfterADayAndLapsesAfterTwo) { checkSession("daily_reward.jsonl"); }
+
 TEST(Session, HoldsComparesOnlyWhatIsExpected) {
     std::string why;
     const json reply = {{"ok", true}, {"value", 2}, {"text", {{"text", "1600"}, {"fontSize", 28}}}};
