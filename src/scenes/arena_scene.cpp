@@ -434,6 +434,14 @@ void buildPlayerCars(Arena& a) {
     }
 }
 
+sc::Object& rivalWheelHub(sc::Engine& e, sc::Object& wheel, const sc::CarTuning& t) {
+    sc::Object& hub = e.create("Hub", &wheel);
+    if (sc::Object* tyre = wheel.find("Tyre")) tyre->setParent(&hub, false);
+    visualObject(e, &hub, "Spoke", {}, sc::Shape::Box, {t.wheelWidth + 0.04f, t.wheelRadius * 1.7f, 0.14f},
+                 kSteelColor);
+    return hub;
+}
+
 sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, const TrackLayout& layout) {
     sc::Engine& e = a.e;
     const OpponentDef& o = *def.opponent;
@@ -450,9 +458,11 @@ sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, cons
     sc::makeCar(car, t);
     // Held on the grid until the race starts (GameManager.Waitforstart).
     car.get<sc::RigidBody>()->setKinematic(true);
+    // The physics rewrites each wheel's pose on every tick, so AIcar turns a hub inside it,
+    // which holds the tyre and a spoke that shows the turning.
     auto& ai = car.add<AIcar>();
     for (int w = 0; w < 4; ++w)
-        if (sc::Object* wheel = car.find("Wheel" + std::to_string(w))) ai.wheels.push_back(wheel);
+        if (sc::Object* wheel = car.find("Wheel" + std::to_string(w))) ai.wheels.push_back(&rivalWheelHub(e, *wheel, t));
     car.add<AIcartrigger>().positiontxt = a.positionText;
     auto& driver = car.add<RouteDriver>();
     driver.waypoints = routePoints(layout, o.lane);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "arena/ai_car.hpp"
 #include "arena/ai_cartrigger.hpp"
 #include "arena/route_driver.hpp"
 #include "arena/car_particles.hpp"
@@ -534,6 +535,35 @@ TEST(ArenaVersus, TheVersusPanelStartsTheRaceAndTheRivalDrives) {
     w.runSeconds(3);
     EXPECT_GT(distance(rival.position(), grid), 15) << "the rival drives its route";
     EXPECT_FALSE(w.object(paths::kCountdownText).activeSelf());
+}
+
+// The physics places the rival's wheels on every tick; the 5 degrees a frame its AIcar
+// adds still show, on the hub that holds each tyre.
+TEST(ArenaVersus, TheRivalsWheelsSpinFiveDegreesAFrameThroughThePhysics) {
+    SceneWorld w;
+    w.start(2, 1);
+    ASSERT_TRUE(w.pressVsOk());
+    ASSERT_TRUE(w.runUntil([&] { return !w.gm().activeLevel()->enemyCar->get<sc::RigidBody>()->isKinematic(); }, 6));
+    w.runSeconds(1);  // rolling, so the physics is writing the wheel poses
+    sc::Object& rival = *w.gm().activeLevel()->enemyCar;
+    game::AIcar* ai = rival.get<game::AIcar>();
+    ASSERT_NE(ai, nullptr);
+    ASSERT_EQ(ai->wheels.size(), 4u);
+    std::vector<sc::Quat> before;
+    for (auto& wheel : ai->wheels) before.push_back(wheel->localRotation());
+    const int frames = 7;
+    w.engine.runFrames(frames);
+    for (size_t i = 0; i < ai->wheels.size(); ++i) {
+        sc::Object& hub = *ai->wheels[i];
+        EXPECT_EQ(hub.parent()->name(), "Wheel" + std::to_string(i)) << "inside the wheel the physics places";
+        EXPECT_NE(hub.find("Tyre"), nullptr) << "the tyre turns with it";
+        const sc::Quat turned = before[i].inverse() * hub.localRotation();
+        const sc::Quat expected = sc::Quat::angleAxis(game::AIcar::kWheelDegreesPerFrame * frames, sc::Vec3::right());
+        EXPECT_NEAR(std::fabs(turned.x * expected.x + turned.y * expected.y + turned.z * expected.z +
+                              turned.w * expected.w),
+                    1.0f, 1e-4f)
+            << "wheel " << i;
+    }
 }
 
 class ArenaRivalWins : public ::testing::TestWithParam<int> {};
