@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/log.hpp"
+
 namespace game {
 
 // The pop-up is active when its scene loads, so that it registers itself, and hides at
@@ -9,6 +11,8 @@ namespace game {
 // drawn over the screen and take its touches.
 void ClaimRewardPanel::onCreated() {
     instance.reset(this);
+    if (!rewardIcon || !rewardValue || !cg)
+        log().warning("ClaimRewardPanel: no icon, message or touch group in the scene data");
     Hide();
 }
 

@@ -18,6 +18,7 @@ constexpr const char* kNextRewardText = " for Your Next Reward ";
 }  // namespace
 
 void DailyRewardds::onStart() {
+    if (!status || !claimBtn) log().warning("DailyRewardds: no status line or claim button in the scene data");
     sc::Object* grid = rewardsGrid.get();
     if (maxStreakCount > 0 && (!rewardPref || !grid))
         log().warning("DailyRewardds: no day cell template or grid in the scene data: no day cells");

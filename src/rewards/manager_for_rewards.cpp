@@ -10,7 +10,10 @@ namespace game {
 
 void ManagerForRewards::onCreated() { instance.reset(this); }
 
-void ManagerForRewards::onStart() { refresh(); }
+void ManagerForRewards::onStart() {
+    if (!goldText || !arrowsText) log().warning("ManagerForRewards: no gold or arrows text in the scene data");
+    refresh();
+}
 
 int32_t ManagerForRewards::Gold() const { return prefs().getInt(keys::totalEarning); }
 

@@ -26,6 +26,9 @@ public:
     // Fills the cell for the 0-based `day`; it is the highlighted one when `day` equals
     // `currentStreak`.
     void SetRewardData(int32_t day, int32_t currentStreak, const Rewardd& reward);
+
+private:
+    bool warned_ = false;  // missing scene data is told once
 };
 
 }  // namespace game

@@ -20,7 +20,7 @@ namespace colour = ui::colour;
 
 constexpr float kW = 1280, kH = 720;
 constexpr const char* kGoldPicture = "coin";
-constexpr const char* kArrowPicture = "arrow";
+constexpr const char* kArrowPicture = "arrow_up";
 
 // The day cell grid: four cells a row.
 constexpr int kGridColumns = 4;
@@ -54,7 +54,7 @@ void click(sc::Engine& e) { sounds::click(e.log()); }
 void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewardSettings& settings) {
     sc::Button& open =
         ui::button(e, &mainMenu, "DailyRewardButton", at(1040, 300, 210, 90), colour::secondary, "DAILY REWARD", 26);
-    sc::Image& badge = ui::image(e, &open.object(), "Badge", at(180, -14, 44, 44), colour::danger, "badge");
+    sc::Image& badge = ui::image(e, &open.object(), "Badge", at(180, -14, 44, 44), colour::danger);
     ui::text(e, &badge.object(), "Mark", at(0, 0, 44, 44), "!", 30);
 
     sc::Object& panel = ui::panel(e, &mainMenu, "DailyRewardPanel", at(0, 0, kW, kH), colour::panel, false);

@@ -24,7 +24,7 @@ TEST(DailyRewardds, OnAFreshInstallAClaimWaitsAndDayOneIsHighlighted) {
     ASSERT_EQ(w.screen().dayCells().size(), 8u);
     EXPECT_EQ(w.highlighted(), 1);
     const char* values[] = {"100", "150", "200", "300", "400", "600", "800", "1200"};
-    const char* icons[] = {"coin", "arrow", "coin", "arrow", "coin", "arrow", "coin", "coin"};
+    const char* icons[] = {"coin", "arrow_up", "coin", "arrow_up", "coin", "arrow_up", "coin", "coin"};
     for (int day = 1; day <= 8; ++day) {
         EXPECT_EQ(w.text(w.cell(day) + "/DayText"), "Day " + std::to_string(day));
         EXPECT_EQ(w.text(w.cell(day) + "/RewardValue"), values[day - 1]);
@@ -85,7 +85,7 @@ TEST(DailyRewardds, AnArrowRewardRaisesTheSameBalanceAndShowsTheArrowIcon) {
     w.tap(paths::kDailyRewardClaimButton);
     EXPECT_EQ(w.coins(), 190);
     EXPECT_EQ(w.text(paths::kClaimPopupMessage), "Got 150 Arrows");
-    EXPECT_EQ(w.comp<sc::Image>(paths::kClaimPopupIcon).sprite, "arrow");
+    EXPECT_EQ(w.comp<sc::Image>(paths::kClaimPopupIcon).sprite, "arrow_up");
     EXPECT_EQ(w.text(paths::kWalletGoldText), "190");
     EXPECT_EQ(w.text(paths::kWalletArrowsText), "190");
 }
@@ -387,6 +387,56 @@ TEST(DailyRewardds, TheMenuBadgeShowsWhileAClaimWaits) {
     EXPECT_TRUE(unread.shown(paths::kDailyRewardBadge));
     EXPECT_EQ(unread.lastClaimed(), "garbage");
     EXPECT_EQ(unread.streak(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rwtest;
+namespace keys = game::keys;
+
+// Scene data the rules rely on but that a designer can get wrong: the screen says so in
+// the log and claims nothing it cannot pay.
+TEST(DailyRewardds, InconsistentSceneDataIsToldAndPaysNothingItHasNot) {
+    struct Case {
+        const char* what;
+        int32_t days;
+        size_t rewards;
+        size_t cells;
+        int32_t pays;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no days", 0, 8, 0, 0, "the scene data gives no reward days"},
+        {"no rewards", 8, 0, 8, 0, "0 rewards for a cycle of 8 days"},
+        {"fewer rewards than days", 8, 3, 8, 100, "3 rewards for a cycle of 8 days"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RewardWorld w;
+        w.load();
+        w.screen().maxStreakCount = c.days;
+        w.screen().rewardds.resize(c.rewards);
+        const size_t mark = w.engine.log().mark();
+        w.tap(paths::kDailyRewardButton);
+        w.engine.frame();
+        EXPECT_EQ(w.screen().dayCells().size(), c.cells);
+        w.comp<sc::Button>(paths::kDailyRewardClaimButton).click();
+        EXPECT_EQ(w.coins(), c.pays);
+        EXPECT_TRUE(w.engine.log().contains(c.logged, mark));
+    }
+
+    // Three rewards for eight days: after day 3 the streak has no reward and starts again.
+    RewardWorld w(defaultTimings());
+    w.load();
+    w.screen().rewardds.resize(3);
+    w.prefs.setInt(keys::currentStreak, 2);
+    w.tap(paths::kDailyRewardButton);
+    w.engine.frame();
+    w.tap(paths::kDailyRewardClaimButton);
+    EXPECT_EQ(w.coins(), 200);
+    EXPECT_EQ(w.streak(), 0) << "day 4 has no reward: day 1 is next";
 }
 
 }  // namespace
