@@ -71,17 +71,30 @@ struct UiLayer::Impl {
         heldKey = -1;
     }
 
+    // A button scrolled out of its list that a player could press once it is scrolled to.
+    bool pressableOnceScrolledTo(const Button& b) const {
+        const Object& o = b.object();
+        if (!o.activeInHierarchy() || !b.enabled() || !b.interactable || looksDisabled(b)) return false;
+        bool inScroll = false;
+        for (const Object* p = o.parent(); p; p = p->parent())
+            if (p->get<ScrollView>()) inScroll = true;
+        if (!inScroll) return false;
+        if (const Object* modal = topModal(engine)) {
+            bool inside = false;
+            for (const Object* p = &o; p; p = p->parent())
+                if (p == modal) inside = true;
+            if (!inside) return false;
+        }
+        return true;
+    }
+
     std::vector<Button*> focusable() {
         std::vector<Button*> out;
         for (Button* b : engine.findAll<Button>()) {
             const Object& o = b->object();
-            if (!o.rect || isTouchControl(o) || !b->whyNotClickable().empty()) continue;
-            // Buttons scrolled out of their view stay reachable: focusing one scrolls to it.
-            bool inScroll = false;
-            for (const Object* p = o.parent(); p; p = p->parent())
-                if (p->get<ScrollView>()) inScroll = true;
-            if (!inScroll && !visibleRect(o)) continue;
-            out.push_back(b);
+            if (!o.rect || isTouchControl(o)) continue;
+            // Buttons scrolled out of their list stay reachable: focusing one scrolls to it.
+            if (b->whyNotClickable().empty() || (!visibleRect(o) && pressableOnceScrolledTo(*b))) out.push_back(b);
         }
         return out;
     }
@@ -220,8 +233,11 @@ void UiLayer::focusMove(int dx, int dy) {
     ScreenRect from = screenRect(current->object());
     const float fx = from.x + from.width / 2, fy = from.y + from.height / 2;
     const float ux = float((dx > 0) - (dx < 0)), uy = float((dy > 0) - (dy < 0));
+    // First the buttons level with this one across the move (a row or a column), then
+    // those within 45 degrees of the direction; the nearest wins.
     Button* best = nullptr;
     float bestScore = 1e30f;
+    bool bestLevel = false;
     for (Button* b : candidates) {
         if (b == current) continue;
         ScreenRect r = screenRect(b->object());
@@ -229,8 +245,11 @@ void UiLayer::focusMove(int dx, int dy) {
         const float along = vx * ux + vy * uy;
         if (along <= 1) continue;
         const float across = std::fabs(vx * uy - vy * ux);
+        const bool level = ux != 0 ? (r.y < from.y + from.height && r.y + r.height > from.y)
+                                   : (r.x < from.x + from.width && r.x + r.width > from.x);
+        if (!level && across > along) continue;
         const float score = along + 2.5f * across;
-        if (score < bestScore) bestScore = score, best = b;
+        if ((level && !bestLevel) || (level == bestLevel && score < bestScore)) bestScore = score, best = b, bestLevel = level;
     }
     if (best) {
         m.focused = best;
