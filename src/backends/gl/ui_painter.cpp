@@ -7,6 +7,20 @@
 
 namespace sc::gl {
 
+namespace {
+// Lines a label would have with one word on each (more means a word was broken).
+int countWords(const std::vector<StyledChar>& chars) {
+    int words = 0;
+    bool inWord = false;
+    for (const StyledChar& c : chars) {
+        const bool space = c.codepoint == ' ' || c.codepoint == '\n';
+        if (!space && !inWord) ++words;
+        inWord = !space;
+    }
+    return words;
+}
+}  // namespace
+
 UiViewport fitReference(int fbWidth, int fbHeight) {
     UiViewport v;
     v.fbWidth = fbWidth, v.fbHeight = fbHeight;
@@ -53,8 +67,19 @@ void UiPainter::text(const ScreenRect& r, std::string_view s, const TextStyle& s
     if (s.empty() || style.color.a <= 0) return;
     const float scale = viewport_.scale;
     std::vector<StyledChar> chars = parseRichText(s, style.rich, float(style.fontSize), style.color, style.bold);
-    TextLayout layout = layoutText(*fonts_, chars, viewport_.toPixelX(r.x), viewport_.toPixelY(r.y), r.width * scale,
-                                   r.height * scale, style.align, scale);
+    const float boxX = viewport_.toPixelX(r.x), boxY = viewport_.toPixelY(r.y), boxW = r.width * scale,
+                boxH = r.height * scale;
+    TextLayout layout = layoutText(*fonts_, chars, boxX, boxY, boxW, boxH, style.align, scale);
+    // A label too big for its box shrinks until it fits (down to half its size), rather
+    // than spilling over its neighbours or breaking a word.
+    auto fits = [&](const TextLayout& l) {
+        return l.height <= boxH + 0.5f && l.lines <= std::max<int>(1, countWords(chars));
+    };
+    for (float shrink = 0.92f; !fits(layout) && shrink > 0.5f; shrink -= 0.08f) {
+        std::vector<StyledChar> smaller = chars;
+        for (StyledChar& c : smaller) c.size *= shrink;
+        layout = layoutText(*fonts_, smaller, boxX, boxY, boxW, boxH, style.align, scale);
+    }
     auto draw = [&](float dx, float dy, bool shadow) {
         for (const PlacedGlyph& g : layout.glyphs) {
             const FontAtlas::Glyph& a = atlas_.glyph(g.bold, int(std::lround(g.px)), g.codepoint);

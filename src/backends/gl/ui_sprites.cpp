@@ -43,8 +43,12 @@ void lock(UiPainter& p, const ScreenRect& r, Color c) {
     // A translucent lock image covers what it locks (a level or mode button) and shows
     // the padlock on top; an opaque one is the padlock itself.
     if (c.a < 0.99f) {
-        p.rect(r, c, std::min(r.width, r.height) * 0.12f);
-        lockIcon(p, square(r, 0.45f), withAlpha(Color::white(), std::min(1.0f, c.a + 0.3f)));
+        const float s = std::min(r.width, r.height);
+        p.rect(r, c, std::min(18.0f, s * 0.2f));
+        // In the corner, so the label under the cover can still be read.
+        const float icon = s * 0.34f;
+        lockIcon(p, ScreenRect{r.x + r.width - icon - s * 0.06f, r.y + s * 0.06f, icon, icon},
+                 withAlpha(Color::white(), std::min(1.0f, c.a + 0.3f)));
         return;
     }
     lockIcon(p, r, c);

@@ -1,0 +1,265 @@
+// Pictures of every screen of the game as a player sees it in the window, written into the
+// build tree (screens/NAME.png, and half-size copies in screens/small/ for the docs), each
+// checked for what must be there: a panel's colour where its rectangle is, text present.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/game_fixture.hpp"
+#include "backends/adsim/ad_sim.hpp"
+#include "backends/gl/ui_layer.hpp"
+#include "core/selections.hpp"
+#include "gl/gl_context.hpp"
+#include "platform/ui.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sc::test::GlContext;
+using Image = GlContext::Image;
+
+const fs::path kContent = STUNTCAR_DATA_DIR;
+const fs::path kOut = fs::path(STUNTCAR_BINARY_DIR) / "screens";
+
+int distance(std::array<int, 3> a, std::array<int, 3> b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+std::array<int, 3> rgb(sc::Color c) {
+    return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
+}
+
+// Half the size, each pixel the mean of four.
+Image halfSize(const Image& img) {
+    Image out{img.width / 2, img.height / 2, {}};
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += img.rgba[(size_t(2 * y + k / 2) * size_t(img.width) + size_t(2 * x + k % 2)) * 4 + size_t(c)];
+                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
+class Screens : public ::testing::Test {
+protected:
+    GlContext& gl = GlContext::shared();
+    std::unique_ptr<sc::test::GameFixture> game;
+    std::unique_ptr<sc::gl::UiLayer> ui;
+
+    static void SetUpTestSuite() { fs::create_directories(kOut / "small"); }
+
+    sc::Engine& e() { return game->engine(); }
+    void start(std::unique_ptr<sc::test::GameFixture> fixture) {
+        ui.reset();
+        game = std::move(fixture);
+        ui = std::make_unique<sc::gl::UiLayer>(e(), kContent);
+    }
+    // The window's loop at 60 frames a second: the game stands still while an advert is up.
+    void run(double seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
+            if (!ui->blocksGame()) e().frame(1 / 60.0f);
+            ui->update(1 / 60.0f);
+        }
+    }
+    sc::Object& object(const std::string& path) {
+        sc::Object* o = e().find(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    void press(const std::string& path, double thenSeconds = 0.5) {
+        sc::Button* b = object(path).get<sc::Button>();
+        ASSERT_NE(b, nullptr) << path;
+        // A player's tap at the middle of what they see of the button.
+        auto r = sc::visibleRect(b->object());
+        ASSERT_TRUE(r) << path << " is not on screen";
+        ui->pointerDown(r->x + r->width / 2, r->y + r->height / 2);
+        ui->pointerUp(r->x + r->width / 2, r->y + r->height / 2);
+        run(thenSeconds);
+    }
+
+    Image picture(const std::string& name) {
+        gl.target(1280, 720);
+        const sc::Color sky = e().sky.horizon;
+        glClearColor(sky.r, sky.g, sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ui->draw(1280, 720);
+        Image img = gl.read();
+        EXPECT_TRUE(img.writePng(kOut / (name + ".png")));
+        EXPECT_TRUE(halfSize(img).writePng(kOut / "small" / (name + ".png")));
+        return img;
+    }
+
+    // The colour of an opaque image is where its rectangle is (at its left edge, clear of its text).
+    void expectPanel(const Image& img, const std::string& path) {
+        sc::Object& o = object(path);
+        ASSERT_TRUE(o.activeInHierarchy()) << path;
+        const sc::Image* image = o.get<sc::Image>();
+        ASSERT_NE(image, nullptr) << path;
+        auto r = sc::visibleRect(o);
+        ASSERT_TRUE(r) << path;
+        const auto seen = img.at(int(r->x + 10), int(r->y + r->height / 2));
+        EXPECT_LT(distance(seen, rgb(image->color)), 40) << path << " seen as " << seen[0] << "," << seen[1] << "," << seen[2];
+    }
+    // Pixels of a label's colour inside its rectangle: the text is drawn.
+    void expectText(const Image& img, const std::string& path, int atLeast = 60) {
+        sc::Object& o = object(path);
+        ASSERT_TRUE(o.activeInHierarchy()) << path;
+        const sc::Text* text = o.get<sc::Text>();
+        ASSERT_NE(text, nullptr) << path;
+        auto r = sc::visibleRect(o);
+        ASSERT_TRUE(r) << path;
+        int ink = 0;
+        for (int y = int(r->y); y < int(r->y + r->height); ++y)
+            for (int x = int(r->x); x < int(r->x + r->width); ++x)
+                if (distance(img.at(x, y), rgb(text->color)) < 60) ++ink;
+        EXPECT_GE(ink, atLeast) << path << " '" << text->text << "'";
+    }
+};
+
+std::unique_ptr<sc::test::GameFixture> menu(std::function<void(sc::MemoryPrefs&)> prefs = {}) {
+    auto f = std::make_unique<sc::test::GameFixture>("MainMenu");
+    f->consentGiven();
+    if (prefs) prefs(f->prefs);
+    f->host->start();
+    return f;
+}
+
+TEST_F(Screens, ConsentThenSplash) {
+    start(std::make_unique<sc::test::GameFixture>());
+    game->host->start();
+    run(1.0);
+    auto img = picture("consent");
+    expectPanel(img, "ConsentCanvas/ConsentDialog/AcceptButton");
+    expectText(img, "ConsentCanvas/ConsentDialog/Title");
+    expectText(img, "ConsentCanvas/ConsentDialog/AcceptButton/Label");
+
+    press("ConsentCanvas/ConsentDialog/AcceptButton", 1.5);
+    ASSERT_EQ(e().scenes().activeName(), "Splash");
+    img = picture("splash");
+    expectText(img, "Canvas/SplashPanel/Logo");
+}
+
+TEST_F(Screens, MainMenuSettingsAndExit) {
+    start(menu());
+    run(1.5);
+    auto img = picture("menu");
+    expectPanel(img, "Canvas/MainMenuPanel/PlayButton");
+    expectText(img, "Canvas/MainMenuPanel/Title");
+    expectText(img, "Canvas/MainMenuPanel/PlayButton/Label");
+
+    press("Canvas/MainMenuPanel/SettingsButton");
+    img = picture("settings");
+    expectPanel(img, "Canvas/MainMenuPanel/SettingsPanel/CloseButton");
+    expectText(img, "Canvas/MainMenuPanel/SettingsPanel/Title");
+    press("Canvas/MainMenuPanel/SettingsPanel/CloseButton");
+
+    press("Canvas/MainMenuPanel/ExitButton");
+    img = picture("exit");
+    expectPanel(img, "Canvas/MainMenuPanel/ExitDialogue/YesButton");
+    expectText(img, "Canvas/MainMenuPanel/ExitDialogue/Message");
+}
+
+TEST_F(Screens, CarShopBuyDialogueAndLevelSelection) {
+    start(menu([](sc::MemoryPrefs& p) { p.setInt(game::keys::unlockedLevel(1), 12); }));
+    run(1.5);
+    press("Canvas/MainMenuPanel/PlayButton", 4);
+    auto img = picture("car_shop_owned");
+    expectPanel(img, "Canvas/CarSelectionPanel/NextButton");
+    expectText(img, "Canvas/CarSelectionPanel/CarName");
+
+    press("Canvas/CarSelectionPanel/RightArrow", 2);
+    img = picture("car_shop_locked");
+    expectPanel(img, "Canvas/CarSelectionPanel/BuyControls/BuyButton");
+    expectText(img, "Canvas/CarSelectionPanel/Price/Cash");
+    EXPECT_TRUE(object("Canvas/CarSelectionPanel/LockedImage").activeInHierarchy());
+
+    press("Canvas/CarSelectionPanel/BuyControls/BuyButton");
+    img = picture("buy_dialogue");
+    expectPanel(img, "Canvas/CarSelectionPanel/UnlockPanel/YesButton");
+    expectText(img, "Canvas/CarSelectionPanel/UnlockPanel/Message");
+    press("Canvas/CarSelectionPanel/UnlockPanel/NoButton");
+
+    press("Canvas/CarSelectionPanel/LeftArrow", 2);
+    press("Canvas/CarSelectionPanel/NextButton", 4);
+    img = picture("level_selection");
+    const std::string level12 = "Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level12";
+    ASSERT_TRUE(sc::visibleRect(object(level12))) << "scrolled to the furthest open level";
+    expectPanel(img, level12);
+    expectText(img, level12 + "/Number");
+    expectText(img, "Canvas/LevelSelectionPanel/Title");
+
+    // An interstitial from the network over the screen (the menu runs here without the boot
+    // scene's advertising manager, so the network is asked directly).
+    std::shared_ptr<sc::InterstitialAd> ad;
+    game->host->adSim().loadInterstitial(sc::testAdUnitId(sc::AdFormat::Interstitial), {},
+                                         [&](auto loaded, auto) { ad = loaded; });
+    run(1.0);
+    ASSERT_TRUE(ad);
+    ad->show();
+    run(2.0);
+    ASSERT_TRUE(ui->blocksGame());
+    img = picture("interstitial");
+    EXPECT_GT(img.at(640, 300)[2], 150) << "the advert's blue card";
+}
+
+struct ArenaCase {
+    int mode;
+    const char* picture;
+};
+
+class ArenaScreens : public Screens, public ::testing::WithParamInterface<ArenaCase> {};
+
+TEST_P(ArenaScreens, Hud) {
+    const ArenaCase c = GetParam();
+    start(std::make_unique<sc::test::ArenaFixture>(c.mode, 1));
+    run(1.0);
+    if (c.mode == 2) press("Canvas/VsPanel/OkButton", 1.5);
+    run(1.5);
+    auto img = picture(c.picture);
+    expectPanel(img, "Canvas/HUD/PauseButton");
+    expectText(img, "Canvas/HUD/PauseButton/Label", 20);
+    expectText(img, "Canvas/ControlPanel/AccelerateButton/Label", 20);
+    if (c.mode == 2) expectText(img, "Canvas/HUD/PositionText");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, ArenaScreens,
+                         ::testing::Values(ArenaCase{1, "hud_mode1"}, ArenaCase{2, "hud_mode2"}, ArenaCase{3, "hud_mode3"},
+                                           ArenaCase{4, "hud_mode4"}, ArenaCase{5, "hud_mode5"}),
+                         [](const auto& info) { return std::string(info.param.picture); });
+
+TEST_F(Screens, PauseCompletionSecondChanceAndFailure) {
+    start(std::make_unique<sc::test::ArenaFixture>(1, 1));
+    run(2.0);
+    press("Canvas/HUD/PauseButton");
+    auto img = picture("pause");
+    expectPanel(img, "Canvas/PausePanel/ResumeButton");
+    expectText(img, "Canvas/PausePanel/Box/Title");
+    press("Canvas/PausePanel/ResumeButton");
+
+    auto& gm = *game::GameManager::instance.get();
+    gm.Levelcomplete();
+    run(1.5);
+    img = picture("completion");
+    expectPanel(img, "Canvas/LevelCompletePanel/NextButton");
+    expectText(img, "Canvas/LevelCompletePanel/Box/Title");
+    expectText(img, "Canvas/LevelCompletePanel/Reward");
+
+    start(std::make_unique<sc::test::ArenaFixture>(1, 2));
+    run(2.0);
+    game::GameManager::instance.get()->Levelfailed();
+    run(1.0);
+    img = picture("second_chance");
+    expectPanel(img, "Canvas/RewardedPanel/WatchVideoButton");
+    expectText(img, "Canvas/RewardedPanel/Box/Title");
+
+    press("Canvas/RewardedPanel/NoThanksButton", 1.5);
+    img = picture("failure");
+    expectPanel(img, "Canvas/LevelFailedPanel/RestartButton");
+    expectText(img, "Canvas/LevelFailedPanel/Box/Title");
+}
+
+}  // namespace
