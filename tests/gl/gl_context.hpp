@@ -27,6 +27,9 @@ public:
 
 private:
     GlContext() {
+        // Mesa's software rasteriser without worker threads: the leak checker at exit
+        // cannot stop threads it did not start safely, and the pictures are small.
+        setenv("LP_NUM_THREADS", "0", 0);
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
