@@ -53,7 +53,7 @@ void click(sc::Engine& e) { sounds::click(e.log()); }
 
 void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewardSettings& settings) {
     sc::Button& open =
-        ui::button(e, &mainMenu, "DailyRewardButton", at(1040, 300, 210, 90), colour::secondary, "DAILY REWARD", 26);
+        ui::button(e, &mainMenu, "DailyRewardButton", at(1040, 300, 210, 90), colour::secondary, "DAILY REWARD", 24);
     sc::Image& badge = ui::image(e, &open.object(), "Badge", at(180, -14, 44, 44), colour::danger);
     ui::text(e, &badge.object(), "Mark", at(0, 0, 44, 44), "!", 30);
 
@@ -67,12 +67,13 @@ void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewa
             panelObj->setActive(false);
         });
 
-    sc::Object& wallet = ui::group(e, &panel, "Wallet", at(860, 20, 400, 60));
+    // Two rows, wide enough for the largest balance ("2,147,483,647").
+    sc::Object& wallet = ui::group(e, &panel, "Wallet", at(1010, 10, 260, 92));
     auto& manager = wallet.add<ManagerForRewards>();
-    ui::image(e, &wallet, "GoldIcon", at(0, 5, 50, 50), colour::gold, kGoldPicture);
-    manager.goldText = &ui::text(e, &wallet, "GoldText", at(55, 0, 140, 60), "0", 28, sc::TextAlign::Left);
-    ui::image(e, &wallet, "ArrowIcon", at(205, 5, 50, 50), kArrowColour, kArrowPicture);
-    manager.arrowsText = &ui::text(e, &wallet, "ArrowsText", at(260, 0, 140, 60), "0", 28, sc::TextAlign::Left);
+    ui::image(e, &wallet, "GoldIcon", at(0, 3, 40, 40), colour::gold, kGoldPicture);
+    manager.goldText = &ui::text(e, &wallet, "GoldText", at(48, 0, 212, 46), "0", 24, sc::TextAlign::Left);
+    ui::image(e, &wallet, "ArrowIcon", at(0, 49, 40, 40), kArrowColour, kArrowPicture);
+    manager.arrowsText = &ui::text(e, &wallet, "ArrowsText", at(48, 46, 212, 46), "0", 24, sc::TextAlign::Left);
 
     sc::Object& grid = ui::group(e, &panel, "RewardsGrid", at((kW - kGridW) / 2, 120, kGridW, 2 * kCellH + kCellGapY));
     auto& layout = grid.add<sc::GridLayout>();
