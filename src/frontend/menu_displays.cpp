@@ -30,4 +30,6 @@ void CarAdsProgressLabel::refresh() {
     t->text = prefix + " " + std::to_string(watched) + "/" + std::to_string(CarSelectionScript::kAdsToOwn);
 }
 
+void StandTurner::onFrame() { object().rotate({0, degreesPerSecond * engine().time().deltaTime(), 0}); }
+
 }  // namespace game

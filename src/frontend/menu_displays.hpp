@@ -47,4 +47,13 @@ private:
     void refresh();
 };
 
+// Turns its object slowly about the vertical axis (the car stand of the menu).
+class StandTurner : public sc::Behaviour {
+public:
+    float degreesPerSecond = 12;
+
+protected:
+    void onFrame() override;
+};
+
 }  // namespace game

@@ -91,6 +91,7 @@ void buildWorld(Menu& m) {
     m.standParticles->visual = sc::Visual{sc::Shape::Torus, {6.4f, 0.1f, 6.4f}, colour::gold};
 
     sc::Object& cars = e.create("Cars", &stand);
+    cars.add<StandTurner>();
     sc::Object& rosterRoot = e.create("Roster");
     for (size_t i = 0; i < m.roster.cars.size(); ++i) {
         const CarSpec& car = m.roster.cars[i];

@@ -288,4 +288,14 @@ TEST_F(MainMenuTest, EveryMenuDialogueHoldsTheMenuBehindIt) {
     EXPECT_FALSE(w.activeSelf(paths::kExitDialogue));
 }
 
+TEST_F(MainMenuTest, TheCarStandTurnsSlowly) {
+    sc::Object* cars = w.engine.find("CarStand/Cars");
+    ASSERT_NE(cars, nullptr);
+    const float before = cars->localEulerAngles().y;
+    w.engine.advance(1.0);
+    float turned = cars->localEulerAngles().y - before;
+    if (turned < 0) turned += 360;
+    EXPECT_NEAR(turned, 12, 0.5) << "degrees in one second";
+}
+
 }  // namespace

@@ -165,4 +165,30 @@ TEST_F(UiLayerTest, FillBarsGroupsAndScrollViews) {
     EXPECT_EQ(img.at(650, 400), (std::array<int, 3>{0, 0, 0}));
 }
 
+TEST_F(UiLayerTest, NamedSpritesAreDrawnInTheirRectangleAndAnUnknownNameIsAPlainPanel) {
+    const char* names[] = {"coin", "lock", "selection_frame", "arrow_left", "arrow_right", "arrow_up",
+                           "arrow_down", "car", "star", "pause", "nitro", "no_such_sprite"};
+    scene([&](sc::Engine& engine, sc::Object& canvas) {
+        for (int i = 0; i < 12; ++i) {
+            sc::Object& o = sc::test::uiPanel(engine, &canvas, names[i], UiRect{20 + (i % 6) * 210.0f, 100 + (i / 6) * 250.0f, 180, 180},
+                                              Color{1, 0.8f, 0.1f, 1});
+            o.get<sc::Image>()->sprite = names[i];
+        }
+    });
+    sc::gl::UiLayer ui(e, kContent);
+    auto img = render(ui, 1280, 720);
+    save(img, "sprites");
+    for (int i = 0; i < 12; ++i) {
+        const int x0 = 20 + (i % 6) * 210, y0 = 100 + (i / 6) * 250;
+        const int drawn = ink(img, x0, y0, x0 + 180, y0 + 180, {0, 0, 0});
+        EXPECT_GT(drawn, 800) << names[i];
+        EXPECT_EQ(ink(img, x0 - 14, y0, x0 - 2, y0 + 180, {0, 0, 0}), 0) << names[i] << " stays in its rectangle";
+        if (i < 11) {
+            EXPECT_LT(drawn, 180 * 180 * 95 / 100) << names[i] << " is a shape, not a filled panel";
+        } else {
+            EXPECT_GT(drawn, 180 * 180 * 95 / 100) << "the plain panel";
+        }
+    }
+}
+
 }  // namespace
