@@ -14,7 +14,7 @@ build-debug: deps
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
-# Runs the game. There is no window yet: it plays a campaign by itself and prints a summary.
+# Runs the game: in a window when there is a display, else it plays a campaign by itself.
 run: build-release
 	./scripts/run-game $(ARGS)
 

@@ -535,13 +535,13 @@ void AutomationServer::addCoreCommands() {
               });
 
     core_.add("snapshot", "writes a PNG of what the player sees now: {\"path\":\"screen.png\"}",
-              [&host](const Json& request) {
+              [this, &host](const Json& request) {
                   const std::filesystem::path path = stringField(request, "path");
                   if (path.empty() || path.extension() != ".png")
                       throw AutomationError("field 'path' must name a .png file");
                   if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path()))
                       throw AutomationError("the folder of '" + path.string() + "' does not exist");
-                  sc::Snapshot shot = sc::Snapshot::take(host.engine());
+                  sc::Snapshot shot = snapshotSource_ ? snapshotSource_() : sc::Snapshot::take(host.engine());
                   std::string error;
                   if (!shot.writePng(path, &error)) throw AutomationError(error);
                   return Json{{"path", path.string()}, {"width", shot.width}, {"height", shot.height}};

@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
+#include "backends/snapshot/snapshot.hpp"
 #include "engine/automation_commands.hpp"
 #include "scenes/game_host.hpp"
 
@@ -30,6 +32,9 @@ public:
 
     // True once a "quit" request was answered.
     bool quitRequested() const { return quit_; }
+    // Where `snapshot` gets its picture: the software renderer by default, the drawn GL
+    // frame in a window.
+    void setSnapshotSource(std::function<sc::Snapshot()> source) { snapshotSource_ = std::move(source); }
     // The core commands (the host's own are in host.commands()).
     const sc::AutomationCommands& coreCommands() const { return core_; }
 
@@ -40,6 +45,7 @@ private:
     game::GameHost& host_;
     sc::AutomationCommands core_;
     bool quit_ = false;
+    std::function<sc::Snapshot()> snapshotSource_;
 };
 
 }  // namespace app

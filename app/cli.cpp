@@ -19,6 +19,7 @@
 #include "prefs_command.hpp"
 #include "scene_map.hpp"
 #include "scenes/game_host.hpp"
+#include "window_game.hpp"
 
 #ifndef STUNTCAR_VERSION
 #define STUNTCAR_VERSION "0.0.0"
@@ -49,6 +50,11 @@ struct CliOptions {
     std::optional<int> levels;
     bool prefs = false;
     std::vector<std::string> prefsArgs;
+    // The window.
+    std::optional<std::pair<int, int>> windowSize;
+    bool fullscreen = false;
+    bool noVsync = false;
+    bool frameStats = false;
 };
 
 class UsageError : public std::exception {
@@ -67,6 +73,16 @@ std::optional<Int> parseWhole(std::string_view word) {
     const auto [ptr, ec] = std::from_chars(word.data(), end, value);
     if (word.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
     return value;
+}
+
+// "1280x720": a width and a height in the ranges a desktop screen can show.
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& word) {
+    const size_t x = word.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    const auto w = parseWhole<int>(std::string_view(word).substr(0, x));
+    const auto h = parseWhole<int>(std::string_view(word).substr(x + 1));
+    if (!w || !h || *w < 320 || *w > 7680 || *h < 240 || *h > 4320) return std::nullopt;
+    return std::pair{*w, *h};
 }
 
 std::optional<double> parseSeconds(const std::string& word) {
@@ -114,6 +130,15 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
         else if (name == "--automation") flag(o.automation);
         else if (name == "--scene-map") flag(o.sceneMap);
         else if (name == "--autoplay") flag(o.autoplay);
+        else if (name == "--fullscreen") flag(o.fullscreen);
+        else if (name == "--no-vsync") flag(o.noVsync);
+        else if (name == "--frame-stats") flag(o.frameStats);
+        else if (name == "--window") {
+            const std::string word = value();
+            o.windowSize = parseWindowSize(word);
+            if (!o.windowSize)
+                throw UsageError("--window takes WIDTHxHEIGHT from 320x240 to 7680x4320, like 1280x720, not '" + word + "'");
+        }
         else if (name == "--data-dir") {
             o.dataDir = value();
             if (o.dataDir->empty()) throw UsageError("--data-dir needs a directory");
@@ -170,6 +195,9 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.sceneMap && (runOptions || o.dataDir))
         throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
     if (o.autoplay && o.scene) throw UsageError("--autoplay plays from the boot scene: it takes no --scene");
+    const bool windowOptions = o.windowSize || o.fullscreen || o.noVsync || o.frameStats;
+    if (windowOptions && (o.prefs || o.sceneMap)) throw UsageError("the window options go with a run of the game");
+    if (windowOptions && o.headless) throw UsageError("the window options do not go with --headless");
     return o;
 }
 
@@ -187,7 +215,7 @@ bool wantsAutoplay(const CliOptions& o) {
 
 int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     if (!o.headless) {
-        err << (hasDisplay() ? "stuntcar: there is no window yet: playing headless\n"
+        err << (hasDisplay() ? "stuntcar: --autoplay plays headless\n"
                              : "stuntcar: no display: the game plays itself (--autoplay)\n");
     }
     game::GameOptions options;
@@ -233,10 +261,14 @@ std::vector<std::string> registeredScenes() {
 
 int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
     if (o.levels) throw UsageError("--levels goes with --autoplay");
-    if (!o.headless) {
-        err << (hasDisplay() ? "stuntcar: there is no window yet: running headless\n"
-                             : "stuntcar: no display: running headless\n");
+    // A display opens the window, unless asked for headless or for a run of a set length.
+    bool windowed = !o.headless && hasDisplay() && !o.frames && !o.seconds;
+    if (!o.headless && !windowed) {
+        err << (hasDisplay() ? "stuntcar: --frames and --seconds run headless\n" : "stuntcar: no display: running headless\n");
     }
+    if (!windowed && (o.windowSize || o.fullscreen || o.noVsync || o.frameStats))
+        throw UsageError(hasDisplay() ? "the window options do not go with --frames or --seconds"
+                                      : "the window options need a display");
     if (o.scene) {
         const std::vector<std::string> names = registeredScenes();
         if (std::find(names.begin(), names.end(), *o.scene) == names.end()) {
@@ -260,15 +292,41 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
 
+    sc::sdl::WindowOptions window;
+    if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
+    window.fullscreen = o.fullscreen;
+    window.vsync = !o.noVsync;
+
     if (o.automation) {
         host.engine().log().setSink([&err](const sc::LogLine& line) {
             if (line.level != sc::LogLevel::Info) err << "stuntcar: " << sc::toString(line.level) << ": " << line.text << '\n';
         });
+        if (windowed) {
+            int status = 0;
+            try {
+                status = runWindowedAutomation(host, window, o.frameStats, in, out, err);
+            } catch (const WindowUnavailable& e) {
+                err << "stuntcar: " << e.what() << ": running headless\n";
+                windowed = false;
+            }
+            if (windowed) {
+                host.engine().log().setSink(nullptr);
+                return status;
+            }
+        }
         host.start();
         AutomationServer server(host);
         const int status = server.serve(in, out);
         host.engine().log().setSink(nullptr);
         return status;
+    }
+
+    if (windowed) {
+        try {
+            return runWindowed(host, window, o.frameStats, out, err);
+        } catch (const WindowUnavailable& e) {
+            err << "stuntcar: " << e.what() << ": running headless\n";
+        }
     }
 
     HeadlessRunLength length;
@@ -287,8 +345,9 @@ std::string usageText() {
     return "usage: stuntcar [OPTIONS]\n"
            "       stuntcar [--data-dir DIR] prefs COMMAND [ARGS]\n"
            "\n"
-           "Runs the stunt car game. There is no window yet: the game always runs headless, at a\n"
-           "fixed frame time of 1/60 s with a seeded random source.\n"
+           "Runs the stunt car game. With a display it opens a window and runs in real time; without\n"
+           "one (or with --headless) it runs headless at a fixed frame time of 1/60 s with a seeded\n"
+           "random source.\n"
            "\n"
            "options:\n"
            "  --help, -h         this text\n"
@@ -296,6 +355,11 @@ std::string usageText() {
            "  --data-dir DIR     where the saved settings live\n"
            "                     (default $XDG_DATA_HOME/stuntcar, else ~/.local/share/stuntcar)\n"
            "  --headless         run without a window (the default when there is no display)\n"
+           "  --window WxH       the window's size (default 1280x720); F11 or Alt+Enter toggles fullscreen\n"
+           "  --fullscreen       start fullscreen\n"
+           "  --no-vsync         draw as fast as the machine can instead of at the display's pace\n"
+           "  --frame-stats      at the end of a windowed run, print the frame count and the frame time\n"
+           "                     median, p99 and max\n"
            "  --automation       JSON Lines on standard input, one JSON reply per line on standard\n"
            "                     output (docs/automation.md); the device clock is a fake one that\n"
            "                     starts now (or at --clock) and moves only when told\n"

@@ -34,8 +34,10 @@
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
+#include "scenes/car_model.hpp"
 
 namespace game {
 
@@ -163,6 +165,35 @@ std::vector<sc::SkyMaterial> arenaSkies() {
 
 sc::Color darker(sc::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+// How each effect the behaviours switch on looks in a renderer that draws particles.
+namespace fx {
+using Kind = sc::ParticleSettings::Kind;
+sc::ParticleSettings make(Kind kind, float rate, int burst, float lifetime, sc::Vec3 direction, float speed,
+                          float spread, float size, float gravity, sc::Color color) {
+    sc::ParticleSettings p;
+    p.kind = kind, p.rate = rate, p.burst = burst, p.lifetime = lifetime, p.direction = direction, p.speed = speed;
+    p.spread = spread, p.size = size, p.gravity = gravity, p.color = color;
+    return p;
+}
+const sc::ParticleSettings kAfterBurner = make(Kind::Flame, 140, 10, 0.22f, {0, 0, -1}, 7, 0.12f, 0.38f, 0, {0.3f, 0.6f, 1, 1});
+const sc::ParticleSettings kExhaust = make(Kind::Flame, 90, 25, 0.35f, {0, 0.1f, -1}, 5, 0.25f, 0.45f, -1, {1, 0.5f, 0.1f, 1});
+const sc::ParticleSettings kStar = make(Kind::Sparkle, 40, 70, 0.9f, {0, 1, 0}, 3.5f, 1, 0.28f, -0.5f, {1, 0.85f, 0.2f, 1});
+const sc::ParticleSettings kFinish = make(Kind::Confetti, 60, 150, 2.6f, {0, 1, 0}, 6, 1, 0.12f, 3, {1, 0.3f, 0.8f, 1});
+const sc::ParticleSettings kNitroStreaks = make(Kind::Sparkle, 90, 0, 0.3f, {0, 0, -1}, 22, 0.55f, 0.07f, 0, {0.7f, 0.9f, 1, 1});
+sc::ParticleSettings debris(sc::Color c) {
+    sc::ParticleSettings p = make(Kind::Debris, 30, 0, 0.8f, {0, 1, 0}, 3.5f, 1, 0.25f, 9.81f, darker(c, 0.8f));
+    p.whileMoving = true;
+    p.replacesVisual = false;
+    return p;
+}
+sc::ParticleSettings dust(sc::Color c) {
+    sc::ParticleSettings p = make(Kind::Smoke, 18, 0, 1.1f, {0, 1, 0}, 1, 1, 0.9f, -0.3f, {c.r + 0.2f, c.g + 0.2f, c.b + 0.2f, 1});
+    p.whileMoving = true;
+    p.replacesVisual = false;
+    return p;
+}
+}  // namespace fx
+
 sc::Object& visualObject(sc::Engine& e, sc::Object* parent, std::string name, sc::Vec3 localPos, sc::Shape shape,
                          sc::Vec3 size, sc::Color color, bool active = true) {
     sc::Object& o = e.create(std::move(name), parent);
@@ -235,6 +266,7 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                 o.setLocalRotation(yaw);
                 o.setTag("box");
                 o.setLayer(kPropLayer);
+                o.add<sc::ParticleEmitter>(fx::debris(kBoxColor));
                 o.add<sc::BoxCollider>(sc::Vec3{def.size, def.size, def.size}).setTrigger(true);
             } else if constexpr (std::is_same_v<T, StarDef>) {
                 sc::Object& o =
@@ -274,6 +306,7 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                     sc::Object& rock = solidBox(e, &rocks, "Rock" + std::to_string(k + 1), local, {1.6f, 1.6f, 1.6f},
                                                 kRockColor, kPropLayer);
                     rock.add<sc::RigidBody>(150.0f);
+                    rock.add<sc::ParticleEmitter>(fx::dust(kRockColor));
                 }
             } else if constexpr (std::is_same_v<T, HammerDef>) {
                 // The post stands just off the edge its offset points to; at the middle of its
@@ -386,10 +419,7 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
 // ---------------------------------------------------------------- cars
 
 sc::Object& buildCarBody(sc::Engine& e, sc::Object& car, const sc::CarTuning& t, sc::Color color) {
-    sc::Object& body = visualObject(e, &car, "Body", {}, sc::Shape::Box, {t.size.x, t.size.y * 0.6f, t.size.z}, color);
-    visualObject(e, &body, "Cabin", {0, t.size.y * 0.45f, -0.1f * t.size.z}, sc::Shape::Box,
-                 {t.size.x * 0.8f, t.size.y * 0.4f, t.size.z * 0.45f}, darker(color, 0.6f));
-    return body;
+    return buildCarModel(e, car, t.size, color);
 }
 
 void buildPlayerCars(Arena& a) {
@@ -404,7 +434,7 @@ void buildPlayerCars(Arena& a) {
         car.setActive(false);
         // Children in this order: the contact handler takes child 1 as the star effect.
         buildCarBody(e, car, t, entry.color);
-        visualObject(e, &car, "StarParticles", {}, sc::Shape::Sphere, {2.5f, 2.5f, 2.5f}, kStarColor, false);
+        sc::Object& stars = visualObject(e, &car, "StarParticles", {}, sc::Shape::Sphere, {2.5f, 2.5f, 2.5f}, kStarColor, false);
         const float rear = -t.size.z / 2 - 0.4f;
         sc::Object& burner1 = visualObject(e, &car, "AfterBurner1", {-0.4f, -0.1f, rear}, sc::Shape::Capsule,
                                            {0.3f, 0.9f, 0.3f}, {0.3f, 0.6f, 1, 1}, false);
@@ -414,6 +444,11 @@ void buildPlayerCars(Arena& a) {
                                             {0.5f, 0.5f, 0.5f}, {1, 0.5f, 0.1f, 1}, false);
         sc::Object& exhaust2 = visualObject(e, &car, "Exhaust2", {0.4f, -0.1f, rear}, sc::Shape::Sphere,
                                             {0.5f, 0.5f, 0.5f}, {1, 0.5f, 0.1f, 1}, false);
+        stars.add<sc::ParticleEmitter>(fx::kStar);
+        burner1.add<sc::ParticleEmitter>(fx::kAfterBurner);
+        burner2.add<sc::ParticleEmitter>(fx::kAfterBurner);
+        exhaust1.add<sc::ParticleEmitter>(fx::kExhaust);
+        exhaust2.add<sc::ParticleEmitter>(fx::kExhaust);
         sc::makeCar(car, t);
 
         // The brake hint hears a jump volume before the contact handler, which switches the
@@ -540,10 +575,12 @@ void buildCameras(Arena& a) {
     lookAt.add<sc::Camera>().depth = 1;
     lookAt.add<LookAtScript>();
     // Child 1: the nitro's camera effect (speed streaks).
-    visualObject(e, &cam, "NitroEffect", {0, 0, 2}, sc::Shape::Torus, {3, 0.05f, 3}, {0.6f, 0.85f, 1, 0.5f}, false);
+    visualObject(e, &cam, "NitroEffect", {0, 0, 2}, sc::Shape::Torus, {3, 0.05f, 3}, {0.6f, 0.85f, 1, 0.5f}, false)
+        .add<sc::ParticleEmitter>(fx::kNitroStreaks);
     // Child 2: the finish effect (confetti); its start hides the driving controls.
     sc::Object& finishFx =
         visualObject(e, &cam, "FinishEffect", {0, 0, 4}, sc::Shape::Sphere, {2, 2, 2}, {1, 0.3f, 0.8f, 0.6f}, false);
+    finishFx.add<sc::ParticleEmitter>(fx::kFinish);
     auto& event = finishFx.add<AnimationEvent>();
     GameManager* gm = a.gm;
     event.description = "GameManager.OnAnimationPlay";

@@ -6,6 +6,7 @@
 #include "core/pref_keys.hpp"
 #include "frontend/ad_calls.hpp"
 #include "frontend/car_selection_script.hpp"
+#include "scenes/car_model.hpp"
 #include "frontend/level_selection.hpp"
 #include "frontend/main_menu_script.hpp"
 #include "frontend/menu_displays.hpp"
@@ -103,15 +104,12 @@ void buildWorld(Menu& m) {
         if (car.tuning.contains("wheelRadius") && car.tuning["wheelRadius"].is_number())
             wheel = car.tuning["wheelRadius"].get<float>();
 
-        sc::Object& body = e.create("Car" + std::to_string(i) + "_" + car.name, &cars);
-        body.setLocalPosition({0, 0.15f + wheel + size.y * 0.3f, 0});
-        body.setLocalEulerAngles({0, 35, 0});
-        body.visual = sc::Visual{sc::Shape::Box, {size.x, size.y * 0.6f, size.z}, car.color};
-        sc::Object& cabin = e.create("Cabin", &body);
-        cabin.setLocalPosition({0, size.y * 0.5f, -0.1f * size.z});
-        cabin.visual = sc::Visual{sc::Shape::Box,
-                                  {size.x * 0.8f, size.y * 0.4f, size.z * 0.45f},
-                                  {car.color.r * 0.6f, car.color.g * 0.6f, car.color.b * 0.6f, 1}};
+        // The stand's car is the one driven in the levels: the same shapes and colours.
+        sc::Object& model = e.create("Car" + std::to_string(i) + "_" + car.name, &cars);
+        model.setLocalPosition({0, 0.15f + wheel + size.y * 0.3f, 0});
+        model.setLocalEulerAngles({0, 35, 0});
+        sc::Object& body = model;
+        buildCarModel(e, model, size, car.color);
         const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
         for (int w = 0; w < 4; ++w) {
             sc::Object& wh = e.create(wheelNames[w], &body);

@@ -49,8 +49,9 @@ TEST_F(Cli, VersionAndHelp) {
     EXPECT_EQ(help.err, "");
     for (const char* word : {"--version", "--help", "--data-dir DIR", "--headless", "--automation", "--scene NAME",
                              "--seed S", "--culture NAME", "--clock TIME", "--frames N", "--seconds S", "--scene-map",
-                             "--autoplay", "--levels N", "prefs list", "prefs get KEY", "prefs set KEY INT",
-                             "prefs set-text KEY TEXT", "prefs delete KEY", "prefs reset", "STUNTCAR_CONTENT_DIR"})
+                             "--autoplay", "--levels N", "--window WxH", "--fullscreen", "--frame-stats",
+                             "prefs list", "prefs get KEY", "prefs set KEY INT", "prefs set-text KEY TEXT",
+                             "prefs delete KEY", "prefs reset", "STUNTCAR_CONTENT_DIR"})
         EXPECT_NE(help.out.find(word), std::string::npos) << "--help does not mention " << word;
     EXPECT_EQ(run({"-h"}).out, help.out);
     EXPECT_FALSE(fs::exists(xdg_)) << "--help and --version open no store";
@@ -104,6 +105,16 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         withData({"--levels", "3", "--frames", "5"}),
         withData({"--levels", "3", "--automation"}),
         withData({"--levels", "3", "prefs", "list"}),
+        withData({"--window", "800"}),
+        withData({"--window", "100x100"}),
+        withData({"--window", "1280x720x3"}),
+        withData({"--window", "x720"}),
+        withData({"--window"}),
+        withData({"--headless", "--window", "1280x720"}),
+        withData({"--headless", "--frame-stats"}),
+        withData({"--frames", "5", "--fullscreen"}),
+        withData({"--fullscreen=yes"}),
+        withData({"--scene-map", "--frame-stats"}),
         {"--data-dir", ""},
         {"--data-dir"},
     };
@@ -156,7 +167,7 @@ TEST_F(Cli, AHeadlessRunSaysWhatItDid) {
          {"scenes visited: MainMenu (2)\n", "frames: 2\n"},
          ""},
         {withData({"--frames", "1"}), {}, {"frames: 1\n"}, "no display: running headless"},
-        {withData({"--frames", "1"}), {{"DISPLAY", ":42"}}, {"frames: 1\n"}, "there is no window yet"},
+        {withData({"--frames", "1"}), {{"DISPLAY", ":42"}}, {"frames: 1\n"}, "--frames and --seconds run headless"},
     };
     for (const Case& c : cases) {
         ProcessResult r = run(c.args, {}, c.env);
@@ -234,7 +245,7 @@ TEST_F(Cli, AutoplayPlaysACampaignAndSummarisesIt) {
     EXPECT_NE(byDefault.out.find("autoplay: 1 level run"), std::string::npos) << byDefault.out;
     EXPECT_FALSE(fs::exists(xdg_)) << "no store was opened";
 
-    // With a display there is no window yet: a plain run, where --levels has no place.
+    // With a display it is a plain run in a window, where --levels has no place.
     ProcessResult onDisplay = run({"--levels", "1"}, {}, {{"DISPLAY", ":42"}});
     EXPECT_EQ(onDisplay.code, 2);
     EXPECT_NE(onDisplay.err.find("--levels goes with --autoplay"), std::string::npos) << onDisplay.err;

@@ -239,9 +239,12 @@ TEST_F(MainMenuTest, TheStandHoldsADisplayModelOfEveryCarInItsColour) {
     ASSERT_EQ(cars.childCount(), w.roster.cars.size());
     for (size_t i = 0; i < w.roster.cars.size(); ++i) {
         sc::Object* body = cars.child(i);
-        ASSERT_TRUE(body->visual.has_value());
-        EXPECT_EQ(body->visual->color, w.roster.cars[i].color);
-        EXPECT_EQ(body->childCount(), 5u);  // cabin and four wheels
+        sc::Object* paint = body->find("Body");
+        ASSERT_TRUE(paint && paint->visual.has_value());
+        EXPECT_EQ(paint->visual->color, w.roster.cars[i].color);
+        EXPECT_EQ(body->childCount(), 5u);  // the body and four wheels
+        for (const char* piece : {"Body/Cabin", "Body/FrontBumper", "Body/HeadlightLeft", "Body/TaillightRight"})
+            EXPECT_NE(body->find(piece), nullptr) << piece;
         EXPECT_EQ(body->activeSelf(), i == 0);
     }
 }

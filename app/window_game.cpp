@@ -1,0 +1,290 @@
+#include "window_game.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "automation_server.hpp"
+#include "backends/gl/frame_capture.hpp"
+#include "backends/gl/world_renderer.hpp"
+#include "backends/sdl/gamepad.hpp"
+#include "backends/sdl/keys.hpp"
+#include "platform/ui.hpp"
+#include "scenes/arena_scene.hpp"
+#include "ui_input.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr float kVignetteFadePerSecond = 4;
+
+}  // namespace
+
+struct WindowedGame::Impl : sc::EngineSystem {
+    explicit Impl(const sc::sdl::WindowOptions& options) : window(options) {}
+    void afterFrame() override {
+        if (engine) renderer.observe(*engine);
+    }
+    sc::Engine* engine = nullptr;
+    sc::sdl::Window window;
+    sc::gl::WorldRenderer renderer;
+    sc::sdl::Gamepads pads;
+    std::unique_ptr<UiInput> ui;
+    uint64_t lastCounter = 0;
+    double realTime = 0;
+    float vignette = 0;
+};
+
+namespace {
+
+std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& options) {
+    try {
+        return std::make_unique<WindowedGame::Impl>(options);
+    } catch (const std::runtime_error& e) {
+        throw WindowUnavailable(e.what());
+    }
+}
+
+}  // namespace
+
+WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options)
+    : impl_(openWindow(options)), host_(host) {
+    impl_->ui = makeUiInput(host.engine());
+    impl_->engine = &host.engine();
+    host.engine().addSystem(impl_.get());
+    sc::Device& device = host.engine().device();
+    device.onVibrate = [this] { impl_->pads.rumble(); };
+    impl_->lastCounter = SDL_GetPerformanceCounter();
+}
+
+WindowedGame::~WindowedGame() {
+    sc::Device& device = host_.engine().device();
+    device.onVibrate = nullptr;
+    host_.engine().removeSystem(impl_.get());
+    impl_->ui.reset();
+}
+
+sc::sdl::Window& WindowedGame::window() { return impl_->window; }
+
+int WindowedGame::drawCalls() const { return impl_->renderer.stats().drawCalls; }
+
+namespace {
+
+// A HUD button pressed the way a player's tap presses it, guards and all.
+void pressButton(sc::Engine& engine, const char* path) {
+    sc::Object* o = engine.find(path);
+    if (auto* b = o ? o->get<sc::Button>() : nullptr) b->click();
+}
+
+bool inLevel(sc::Engine& engine) {
+    sc::Object* pause = engine.find(game::arena_paths::kPauseButton);
+    return pause && pause->activeInHierarchy();
+}
+
+}  // namespace
+
+bool WindowedGame::pumpEvents() {
+    sc::Engine& engine = host_.engine();
+    Impl& w = *impl_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: closed_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (!followFocus_) break;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_.setForeground(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host_.setForeground(true);
+                break;
+            case SDL_KEYDOWN: {
+                if (e.key.repeat) break;
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (sym == SDLK_F11) {
+                    w.window.toggleFullscreen();
+                    break;
+                }
+                if (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+                    w.window.toggleFullscreen();
+                    break;
+                }
+                const int code = sc::sdl::gameKeyFor(sym);
+                if (code >= 0) engine.input().press(code);
+                // The back key pauses a level; R and P are the HUD's reset and pause.
+                if (sym == SDLK_ESCAPE && inLevel(engine)) pressButton(engine, game::arena_paths::kPauseButton);
+                if (sym == SDLK_p) pressButton(engine, game::arena_paths::kPauseButton);
+                if (sym == SDLK_r) pressButton(engine, game::arena_paths::kResetButton);
+                break;
+            }
+            case SDL_KEYUP: {
+                const int code = sc::sdl::gameKeyFor(e.key.keysym.sym);
+                if (code >= 0) engine.input().release(code);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID) break;
+                float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+                float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+                w.window.toPixels(x, y);
+                if (e.type == SDL_MOUSEBUTTONDOWN) w.ui->pointerDown(x, y);
+                else if (e.type == SDL_MOUSEBUTTONUP) w.ui->pointerUp(x, y);
+                else w.ui->pointerMove(x, y);
+                break;
+            }
+            case SDL_MOUSEWHEEL: w.ui->wheel(float(e.wheel.x), float(e.wheel.y)); break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERAXISMOTION:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                const bool driving = inLevel(engine) && engine.time().timeScale() > 0;
+                for (sc::sdl::PadAction a : w.pads.handle(e, engine.input())) {
+                    using A = sc::sdl::PadAction;
+                    switch (a) {
+                        case A::Pause: pressButton(engine, game::arena_paths::kPauseButton); break;
+                        case A::Back:
+                            // The back key is held for one frame, as a tap of it.
+                            engine.input().press(sc::key::Escape);
+                            engine.input().release(sc::key::Escape);
+                            if (inLevel(engine)) pressButton(engine, game::arena_paths::kPauseButton);
+                            break;
+                        case A::FocusUp: w.ui->focusMove(0, -1); break;
+                        case A::FocusDown: w.ui->focusMove(0, 1); break;
+                        case A::FocusLeft: if (!driving) w.ui->focusMove(-1, 0); break;
+                        case A::FocusRight: if (!driving) w.ui->focusMove(1, 0); break;
+                        // A is the handbrake while driving, the press of a button elsewhere.
+                        case A::Press: if (!driving) w.ui->focusPress(); break;
+                    }
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    return !closed_;
+}
+
+void WindowedGame::frame(bool advance) {
+    sc::Engine& engine = host_.engine();
+    Impl& w = *impl_;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double delta = double(now - w.lastCounter) / double(SDL_GetPerformanceFrequency());
+    w.lastCounter = now;
+    w.realTime += delta;
+    stats_.add(delta);
+
+    if (advance && !w.ui->blocksGame()) engine.frame(static_cast<float>(delta));
+    w.ui->update(static_cast<float>(delta));
+
+    sc::Object* vignette = engine.find(game::arena_paths::kNitroVignette);
+    const float target = vignette && vignette->activeInHierarchy() ? 1.0f : 0.0f;
+    const float step = kVignetteFadePerSecond * static_cast<float>(delta);
+    w.vignette = target > w.vignette ? std::min(target, w.vignette + step) : std::max(target, w.vignette - step);
+    w.renderer.setVignette(w.vignette);
+
+    int fbW = 0, fbH = 0;
+    w.window.drawableSize(fbW, fbH);
+    w.renderer.draw(engine, fbW, fbH);
+    w.ui->draw(fbW, fbH);
+    w.window.swap();
+}
+
+sc::Snapshot WindowedGame::capture() {
+    Impl& w = *impl_;
+    int fbW = 0, fbH = 0;
+    w.window.drawableSize(fbW, fbH);
+    w.renderer.draw(host_.engine(), fbW, fbH);
+    w.ui->draw(fbW, fbH);
+    return sc::gl::readFrame(fbW, fbH);
+}
+
+// ---------------------------------------------------------------- the two loops
+
+int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
+                std::ostream& err) {
+    WindowedGame game(host, options);
+    err << "stuntcar: " << game.window().rendererName() << ", " << game.window().msaaSamples() << "x MSAA, vsync "
+        << (game.window().vsync() ? "on" : "off") << '\n';
+    host.start();
+    while (game.pumpEvents() && !host.engine().device().quitRequested()) game.frame();
+    if (frameStats) game.frameStats().print(out);
+    return 0;
+}
+
+namespace {
+
+// Request lines read on their own thread, so the window keeps drawing while none come.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : thread_([this, &in] {
+        std::string line;
+        while (std::getline(in, line)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(line);
+        }
+        done_ = true;
+    }) {}
+    ~LineReader() {
+        // A reader blocked on a terminal cannot be woken: let it go with the process.
+        if (done_)
+            thread_.join();
+        else
+            thread_.detach();
+    }
+    bool next(std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (lines_.empty()) return false;
+        line = std::move(lines_.front());
+        lines_.pop_front();
+        return true;
+    }
+    bool finished() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_ && lines_.empty();
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::string> lines_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats,
+                          std::istream& in, std::ostream& out, std::ostream& err) {
+    WindowedGame game(host, options);
+    game.setFollowFocus(false);
+    host.start();
+    AutomationServer server(host);
+    server.setSnapshotSource([&game] { return game.capture(); });
+    LineReader reader(in);
+    std::string line;
+    while (game.pumpEvents() && !server.quitRequested()) {
+        bool handled = false;
+        while (!server.quitRequested() && reader.next(line)) {
+            const std::string reply = server.handleLine(line);
+            handled = true;
+            if (!reply.empty()) out << reply << '\n' << std::flush;
+        }
+        if (server.quitRequested() || (!handled && reader.finished())) break;
+        game.frame(false);
+        if (!handled) SDL_Delay(2);
+    }
+    (void)err;
+    if (frameStats) game.frameStats().print(err);
+    return 0;
+}
+
+}  // namespace app

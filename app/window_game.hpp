@@ -1,0 +1,73 @@
+#pragma once
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+
+#include "backends/sdl/window.hpp"
+#include "backends/snapshot/snapshot.hpp"
+#include "frame_stats.hpp"
+#include "scenes/game_host.hpp"
+
+namespace app {
+
+class AutomationServer;
+
+// No window could be opened (no usable display, no OpenGL 3.3): the caller may run headless.
+class WindowUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The game in a window: SDL events to the game's input and the screens, the engine run
+// on real time, the world and the screens drawn every frame. The game itself never learns
+// it is windowed: the same GameHost, scenes and behaviours as headless.
+class WindowedGame {
+public:
+    // Opens the window (throws WindowUnavailable when it cannot) and wires the device
+    // hooks (vibration to the pad's rumble). The host is not started here.
+    WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options);
+    ~WindowedGame();
+    WindowedGame(const WindowedGame&) = delete;
+    WindowedGame& operator=(const WindowedGame&) = delete;
+
+    // Takes every pending window, keyboard, mouse and pad event. False once the window
+    // was closed.
+    bool pumpEvents();
+    // One frame: the engine advances by the real time since the last frame (unless a
+    // full-screen advert holds the game, or `advance` is false), then the frame is drawn
+    // and shown. Records the frame time.
+    void frame(bool advance = true);
+    // Draws the current state and reads it back (the automation `snapshot` when windowed).
+    sc::Snapshot capture();
+
+    // Focus changes send the app to the background and back, as on a phone; an
+    // automation session owns that itself (`app.state`), so it turns this off.
+    void setFollowFocus(bool follow) { followFocus_ = follow; }
+    bool closed() const { return closed_; }
+    const FrameStats& frameStats() const { return stats_; }
+    // Draw calls of the last frame (world and overlay).
+    int drawCalls() const;
+    sc::sdl::Window& window();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    game::GameHost& host_;
+    FrameStats stats_;
+    bool closed_ = false;
+    bool followFocus_ = true;
+};
+
+// The real-time game until the window closes or the game asks to quit. Prints the frame
+// figures to `out` at the end when `frameStats`. Returns the exit status (0).
+int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
+                std::ostream& err);
+
+// The automation interface with a window: requests from `in` as they come, frames only
+// when a request runs them, the window redrawn all along; `snapshot` reads the drawn
+// frame. Ends on "quit", at the end of the input, or when the window closes.
+int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats,
+                          std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace app

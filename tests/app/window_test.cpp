@@ -1,0 +1,134 @@
+// The game in a window under a virtual X display (Xvfb, Mesa's software renderer): played
+// into mode 1 level 1 through the automation interface, with the GL frames of the menu,
+// the car shop and the level read back to PNG and looked at pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "prefs/temp_dir.hpp"
+#include "run_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+
+    explicit Picture(const fs::path& file) {
+        int channels = 0;
+        pixels.reset(stbi_load(file.c_str(), &width, &height, &channels, 3));
+    }
+    struct Rgb {
+        int r, g, b;
+    };
+    Rgb at(int x, int y) const {
+        const unsigned char* p = pixels.get() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    // How many pixels of a box are strongly red: the Rookie's paint.
+    int reddish(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                Rgb c = at(x, y);
+                if (c.r > 90 && c.r > c.g * 2 && c.r > c.b * 2) ++n;
+            }
+        return n;
+    }
+    // Distinct colours in a coarse grid: a blank or one-colour picture has one or two.
+    int distinctColours() const {
+        std::set<int> seen;
+        for (int y = 0; y < height; y += 16)
+            for (int x = 0; x < width; x += 16) {
+                Rgb c = at(x, y);
+                seen.insert((c.r / 8) << 10 | (c.g / 8) << 5 | (c.b / 8));
+            }
+        return int(seen.size());
+    }
+};
+
+int difference(Picture::Rgb a, Picture::Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+const char* const kXvfbRun = "/usr/bin/xvfb-run";
+
+TEST(Window, TheWindowedGamePlaysIntoTheFirstLevelAndItsFramesShowTheCarAndTheRoad) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << kXvfbRun << " is not installed (package xvfb)";
+    sc::test::TempDir dir;
+    const fs::path shots = fs::path(STUNTCAR_BINARY_DIR) / "window-test";
+    fs::create_directories(shots);
+    const std::string menu = (shots / "menu.png").string(), shop = (shots / "car_shop.png").string(),
+                      level = (shots / "level.png").string();
+    for (const std::string& f : {menu, shop, level}) fs::remove(f);
+
+    const std::string session = std::string() +
+        R"({"cmd":"wait","path":"ConsentCanvas/ConsentDialog/AcceptButton","clickable":true,"seconds":5})" "\n"
+        R"({"cmd":"tap","path":"ConsentCanvas/ConsentDialog/AcceptButton"})" "\n"
+        R"({"cmd":"wait","scene":"MainMenu","seconds":15})" "\n"
+        R"({"cmd":"wait","path":"Canvas/MainMenuPanel/PlayButton","clickable":true,"seconds":5})" "\n"
+        R"({"cmd":"snapshot","path":")" + menu + R"("})" "\n"
+        R"({"cmd":"tap","path":"Canvas/MainMenuPanel/PlayButton"})" "\n"
+        R"({"cmd":"wait","path":"Canvas/CarSelectionPanel/NextButton","clickable":true,"seconds":10})" "\n"
+        R"({"cmd":"snapshot","path":")" + shop + R"("})" "\n"
+        R"({"cmd":"tap","path":"Canvas/CarSelectionPanel/NextButton"})" "\n"
+        R"({"cmd":"wait","path":"Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level1","clickable":true,"seconds":10})" "\n"
+        R"({"cmd":"tap","path":"Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level1"})" "\n"
+        R"({"cmd":"wait","scene":"mode1","seconds":15})" "\n"
+        R"({"cmd":"wait","path":"Cars/Car0_Rookie","active":true,"seconds":5})" "\n"
+        R"({"cmd":"advance","seconds":6})" "\n"
+        R"({"cmd":"snapshot","path":")" + level + R"("})" "\n"
+        R"({"cmd":"quit"})" "\n";
+    // The GL driver's own allocations outlive the process's exit; the game's code is
+    // leak-checked by every other test.
+    const sc::test::ProcessResult r = sc::test::runProcess(
+        kXvfbRun,
+        {"-a", "-s", "-screen 0 1280x720x24", STUNTCAR_EXE, "--automation", "--data-dir", (dir / "data").string(),
+         "--seed", "3"},
+        session, {{"ASAN_OPTIONS", "detect_leaks=0"}, {"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream replies(r.out);
+    std::string line;
+    int count = 0;
+    while (std::getline(replies, line)) {
+        const nlohmann::json reply = nlohmann::json::parse(line);
+        EXPECT_TRUE(reply.value("ok", false)) << line;
+        if (reply.contains("met")) {
+            EXPECT_TRUE(reply["met"].get<bool>()) << line;
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, 16) << r.out;
+
+    for (const std::string& file : {menu, shop}) {
+        Picture p(file);
+        ASSERT_TRUE(p.pixels) << file;
+        ASSERT_EQ(p.width, 1280);
+        ASSERT_EQ(p.height, 720);
+        EXPECT_GT(p.distinctColours(), 20) << file << " is blank";
+        // The red car stands in the middle of the stand, under the sky.
+        EXPECT_GT(p.reddish(440, 280, 840, 470), 20000) << file;
+        EXPECT_GT(difference(p.at(640, 40), p.at(640, 450)), 60) << file << ": sky above, car below";
+    }
+
+    Picture p(level);
+    ASSERT_TRUE(p.pixels) << level;
+    EXPECT_GT(p.distinctColours(), 20) << "the level is blank";
+    // Behind the car: its red back in the middle of the picture, the road under it
+    // running to the bottom edge, the sky above.
+    EXPECT_GT(p.reddish(540, 300, 740, 480), 2000);
+    const Picture::Rgb road = p.at(640, 680), sky = p.at(640, 40);
+    EXPECT_GT(difference(road, sky), 60) << "road " << road.r << "," << road.g << "," << road.b;
+    EXPECT_LT(difference(road, p.at(400, 690)), 40) << "the road spans the bottom of the picture";
+}
+
+}  // namespace
