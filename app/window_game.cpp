@@ -14,12 +14,12 @@
 
 #include "automation_server.hpp"
 #include "backends/gl/frame_capture.hpp"
+#include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/gamepad.hpp"
 #include "backends/sdl/keys.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
-#include "ui_input.hpp"
 
 namespace app {
 
@@ -38,7 +38,7 @@ struct WindowedGame::Impl : sc::EngineSystem {
     sc::sdl::Window window;
     sc::gl::WorldRenderer renderer;
     sc::sdl::Gamepads pads;
-    std::unique_ptr<UiInput> ui;
+    std::unique_ptr<sc::gl::UiLayer> ui;
     uint64_t lastCounter = 0;
     double realTime = 0;
     float vignette = 0;
@@ -58,7 +58,7 @@ std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& opt
 
 WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options)
     : impl_(openWindow(options)), host_(host) {
-    impl_->ui = makeUiInput(host.engine());
+    impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
     impl_->engine = &host.engine();
     host.engine().addSystem(impl_.get());
     sc::Device& device = host.engine().device();
@@ -83,6 +83,13 @@ namespace {
 void pressButton(sc::Engine& engine, const char* path) {
     sc::Object* o = engine.find(path);
     if (auto* b = o ? o->get<sc::Button>() : nullptr) b->click();
+}
+
+bool drivesTheCar(int code) {
+    using namespace sc::key;
+    for (int k : {UpArrow, DownArrow, LeftArrow, RightArrow, W, A, S, D, Space, N})
+        if (code == k) return true;
+    return false;
 }
 
 bool inLevel(sc::Engine& engine) {
@@ -117,6 +124,8 @@ bool WindowedGame::pumpEvents() {
                 }
                 const int code = sc::sdl::gameKeyFor(sym);
                 if (code >= 0) engine.input().press(code);
+                // Driving from the keyboard: the on-screen controls would only hide the road.
+                if (drivesTheCar(code)) w.ui->setTouchControlsVisible(false);
                 // The back key pauses a level; R and P are the HUD's reset and pause.
                 if (sym == SDLK_ESCAPE && inLevel(engine)) pressButton(engine, game::arena_paths::kPauseButton);
                 if (sym == SDLK_p) pressButton(engine, game::arena_paths::kPauseButton);
@@ -132,7 +141,8 @@ bool WindowedGame::pumpEvents() {
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION: {
                 if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
-                if (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID) break;
+                // A finger on the screen brings the on-screen driving controls back.
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which == SDL_TOUCH_MOUSEID) w.ui->setTouchControlsVisible(true);
                 float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
                 float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
                 w.window.toPixels(x, y);
@@ -147,6 +157,7 @@ bool WindowedGame::pumpEvents() {
             case SDL_CONTROLLERAXISMOTION:
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
+                if (e.type == SDL_CONTROLLERDEVICEADDED) w.ui->setTouchControlsVisible(false);
                 const bool driving = inLevel(engine) && engine.time().timeScale() > 0;
                 for (sc::sdl::PadAction a : w.pads.handle(e, engine.input())) {
                     using A = sc::sdl::PadAction;

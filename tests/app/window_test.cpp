@@ -79,12 +79,14 @@ TEST(Window, TheWindowedGamePlaysIntoTheFirstLevelAndItsFramesShowTheCarAndTheRo
         R"({"cmd":"snapshot","path":")" + menu + R"("})" "\n"
         R"({"cmd":"tap","path":"Canvas/MainMenuPanel/PlayButton"})" "\n"
         R"({"cmd":"wait","path":"Canvas/CarSelectionPanel/NextButton","clickable":true,"seconds":10})" "\n"
+        R"({"cmd":"ads.close"})" "\n"
         R"({"cmd":"snapshot","path":")" + shop + R"("})" "\n"
         R"({"cmd":"tap","path":"Canvas/CarSelectionPanel/NextButton"})" "\n"
         R"({"cmd":"wait","path":"Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level1","clickable":true,"seconds":10})" "\n"
         R"({"cmd":"tap","path":"Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level1"})" "\n"
         R"({"cmd":"wait","scene":"mode1","seconds":15})" "\n"
         R"({"cmd":"wait","path":"Cars/Car0_Rookie","active":true,"seconds":5})" "\n"
+        R"({"cmd":"ads.close"})" "\n"
         R"({"cmd":"advance","seconds":6})" "\n"
         R"({"cmd":"snapshot","path":")" + level + R"("})" "\n"
         R"({"cmd":"quit"})" "\n";
@@ -101,13 +103,15 @@ TEST(Window, TheWindowedGamePlaysIntoTheFirstLevelAndItsFramesShowTheCarAndTheRo
     int count = 0;
     while (std::getline(replies, line)) {
         const nlohmann::json reply = nlohmann::json::parse(line);
+        ++count;
+        // The interstitials of the menu may or may not have filled; an empty close is fine.
+        if (reply.value("error", "") == "no full-screen advert is shown") continue;
         EXPECT_TRUE(reply.value("ok", false)) << line;
         if (reply.contains("met")) {
             EXPECT_TRUE(reply["met"].get<bool>()) << line;
         }
-        ++count;
     }
-    EXPECT_EQ(count, 16) << r.out;
+    EXPECT_EQ(count, 18) << r.out;
 
     for (const std::string& file : {menu, shop}) {
         Picture p(file);
