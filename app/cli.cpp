@@ -243,6 +243,11 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
         err << "stuntcar: autoplay is stuck: " << summary.ending << '\n';
         return 1;
     }
+    if (host.saveFailures() > 0) {
+        err << "stuntcar: " << host.saveFailures() << " game write(s) could not be saved; the first: "
+            << host.firstSaveFailure().value_or("?") << '\n';
+        return 1;
+    }
     return 0;
 }
 

@@ -109,28 +109,19 @@ void printValue(std::ostream& out, const sc::PrefValue& value, bool escape) {
 }
 
 int run(const Request& request, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
-    // Looking must not create anything: without a file there is nothing to list or get.
-    const bool readOnly = request.command == Command::List || request.command == Command::Get;
-    std::error_code ec;
-    if (readOnly && !std::filesystem::exists(dataDir / sc::prefsFileName, ec) && !ec) {
-        if (request.command == Command::List) return 0;
-        err << "prefs: no saved setting '" << request.key << "'\n";
-        return 1;
-    }
-
-    sc::PrefsStore store = sc::openPrefsStore(dataDir);
-    if (store.warning) err << "prefs: warning: " << *store.warning << '\n';
-    sc::SqlitePrefs& prefs = *store.prefs;
-    switch (request.command) {
-    case Command::List:
-        for (const sc::PrefEntry& entry : prefs.entries()) {
-            out << escaped(entry.key) << '\t' << sc::toString(entry.kind()) << '\t';
-            printValue(out, entry.value, true);
-            out << '\n';
+    // Looking must not create, rename or change anything, not even a damaged file.
+    if (request.command == Command::List || request.command == Command::Get) {
+        const std::unique_ptr<sc::SqlitePrefs> prefs = sc::openPrefsForReading(dataDir);
+        if (request.command == Command::List) {
+            if (!prefs) return 0;
+            for (const sc::PrefEntry& entry : prefs->entries()) {
+                out << escaped(entry.key) << '\t' << sc::toString(entry.kind()) << '\t';
+                printValue(out, entry.value, true);
+                out << '\n';
+            }
+            return 0;
         }
-        return 0;
-    case Command::Get: {
-        const std::optional<sc::PrefValue> value = prefs.find(request.key);
+        const std::optional<sc::PrefValue> value = prefs ? prefs->find(request.key) : std::nullopt;
         if (!value) {
             err << "prefs: no saved setting '" << request.key << "'\n";
             return 1;
@@ -139,6 +130,13 @@ int run(const Request& request, const std::filesystem::path& dataDir, std::ostre
         out << '\n';
         return 0;
     }
+
+    sc::PrefsStore store = sc::openPrefsStore(dataDir);
+    if (store.warning) err << "prefs: warning: " << *store.warning << '\n';
+    sc::SqlitePrefs& prefs = *store.prefs;
+    switch (request.command) {
+    case Command::List:
+    case Command::Get: break;
     case Command::Set: prefs.putInt(request.key, request.number); return 0;
     case Command::SetText: prefs.putString(request.key, request.text); return 0;
     case Command::Delete: prefs.erase(request.key); return 0;

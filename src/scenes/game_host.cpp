@@ -8,12 +8,14 @@
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
+#include "scenes/save_watch.hpp"
 
 namespace game {
 
 struct GameHost::Parts {
     std::shared_ptr<sc::bullet::BulletWorld> physics;
     std::shared_ptr<sc::AdSim> adSim;
+    std::unique_ptr<SaveWatch> saveWatch;
 };
 
 std::filesystem::path defaultContentDir() { return locateContent(processContentSearch()); }
@@ -57,6 +59,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (storeWarning_) engine_->log().error(*storeWarning_);
 
     parts_ = std::make_unique<Parts>();
+    if (ownedPrefs_) parts_->saveWatch = std::make_unique<SaveWatch>(*engine_, *ownedPrefs_);
     parts_->physics = sc::bullet::installBulletPhysics(*engine_);
     sc::AdSimConfig adConfig;
     adConfig.seed = options_.seed;
@@ -66,6 +69,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
 }
 
 GameHost::~GameHost() {
+    if (parts_) parts_->saveWatch.reset();
     engine_.reset();
     parts_.reset();
 }
@@ -85,5 +89,12 @@ void GameHost::setForeground(bool foreground) {
 sc::AdSim& GameHost::adSim() { return *parts_->adSim; }
 
 uint64_t GameHost::physicsHash() const { return parts_->physics->stateHash(); }
+
+size_t GameHost::saveFailures() const { return parts_->saveWatch ? parts_->saveWatch->failures() : 0; }
+
+std::optional<std::string> GameHost::firstSaveFailure() const {
+    if (!parts_->saveWatch) return std::nullopt;
+    return parts_->saveWatch->firstFailure();
+}
 
 }  // namespace game

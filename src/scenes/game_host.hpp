@@ -11,6 +11,7 @@
 
 namespace sc {
 class AdSim;
+class SqlitePrefs;
 }
 
 namespace game {
@@ -49,6 +50,10 @@ public:
     sc::FakeClock* fakeClock() { return fakeClock_.get(); }
     // Set when the saved-settings file was unusable and moved aside.
     const std::optional<std::string>& storeWarning() const { return storeWarning_; }
+    // Game writes that could not be saved in this run (0 with an in-memory store), and the
+    // first of them as logged.
+    size_t saveFailures() const;
+    std::optional<std::string> firstSaveFailure() const;
     const GameOptions& options() const { return options_; }
 
     // Loads the start scene and runs the frame that builds it.
@@ -63,7 +68,7 @@ public:
 private:
     struct Parts;
     GameOptions options_;
-    std::unique_ptr<sc::Prefs> ownedPrefs_;
+    std::unique_ptr<sc::SqlitePrefs> ownedPrefs_;
     std::unique_ptr<sc::Clock> clock_;
     std::shared_ptr<sc::FakeClock> fakeClock_;
     std::unique_ptr<sc::Engine> engine_;

@@ -89,8 +89,6 @@ TEST_F(OpenPrefsStore, UnusableFileIsMovedAsideWithItsSideFilesAndAFreshStoreSta
         {"garbage after a SQLite header",
          [](const fs::path& f) { sc::test::writeFile(f, "SQLite format 3\0"s + std::string(4000, '\x01')); }},
         {"another program's table layout", [](const fs::path& f) { sqlExec(f, "CREATE TABLE prefs (a, b)"); }},
-        {"a directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
-        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
         {"a damaged table page", [](const fs::path& f) { makeDamagedStore(f); }},
     };
     for (const Case& c : cases) {
@@ -202,8 +200,8 @@ TEST_F(OpenPrefsStore, ThrowsNamingThePathWhenNoStoreCanBeCreated) {
         ADD_FAILURE() << "created a store where no file can be created";
     } catch (const std::runtime_error& error) {
         const std::string what = error.what();
-        EXPECT_NE(what.find("/proc/self/prefs.sqlite3"), std::string::npos) << what;
-        EXPECT_NE(what.find("unable to open database file"), std::string::npos) << what;
+        EXPECT_NE(what.find("folder /proc/self"), std::string::npos) << what;
+        EXPECT_NE(what.find("permission denied"), std::string::npos) << what;
     }
 }
 

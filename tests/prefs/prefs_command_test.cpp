@@ -156,14 +156,41 @@ TEST_F(PrefsCommand, ReportsAStoreThatCannotBeOpened) {
     EXPECT_NE(result.err.find((dir_ / "a-file").string()), std::string::npos) << result.err;
 }
 
-TEST_F(PrefsCommand, DamagedStoreIsMovedAsideWithAWarning) {
+TEST_F(PrefsCommand, LookingAtADamagedStoreReportsItAndChangesNothing) {
     fs::create_directories(dataDir_);
     sc::test::writeFile(file_, std::string(3000, '#'));
-    Result result = run({"list"});
+    for (const Args& args : {Args{"list"}, Args{"get", "sound"}}) {
+        SCOPED_TRACE(args[0]);
+        Result result = run(args);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(file_.string()), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("not a database"), std::string::npos) << result.err;
+        EXPECT_EQ(sc::test::readFile(file_), std::string(3000, '#'));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dataDir_), fs::directory_iterator()), 1)
+            << "nothing renamed or created beside it";
+    }
+}
+
+TEST_F(PrefsCommand, ChangingADamagedStoreMovesItAsideWithAWarning) {
+    fs::create_directories(dataDir_);
+    sc::test::writeFile(file_, std::string(3000, '#'));
+    Result result = run({"set", "sound", "1"});
     EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("warning"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("prefs.sqlite3.corrupt-"), std::string::npos) << result.err;
+    EXPECT_EQ(stored(), (std::vector<PrefEntry>{{"sound", 1}}));
+}
+
+TEST_F(PrefsCommand, ADataDirThatIsAFileIsAnErrorForEveryCommand) {
+    sc::test::writeFile(dir_ / "a-file", "mine");
+    for (const Args& args : {Args{"list"}, Args{"get", "sound"}, Args{"set", "sound", "1"}, Args{"reset"}}) {
+        SCOPED_TRACE(args[0]);
+        Result result = runIn(dir_ / "a-file", args);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_NE(result.err.find((dir_ / "a-file").string()), std::string::npos) << result.err;
+        EXPECT_EQ(sc::test::readFile(dir_ / "a-file"), "mine");
+    }
 }
 
 }  // namespace

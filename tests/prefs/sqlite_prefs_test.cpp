@@ -128,7 +128,11 @@ TEST_F(SqlitePrefsFile, ATransactionReachesTheFileAllAtOnceWhenItReturns) {
 TEST_F(SqlitePrefsFile, GameWriteUnderAHeldLockIsKeptAndSavedOnceTheLockIsGone) {
     sc::SqlitePrefs prefs(file_);
     std::vector<std::optional<std::string>> heard;
-    prefs.setSaveListener([&](const std::optional<std::string>& failure) { heard.push_back(failure); });
+    std::vector<std::string> toldPlayer;
+    prefs.setSaveListener([&](const sc::SqlitePrefsError* failure) {
+        heard.push_back(failure ? std::optional<std::string>(failure->what()) : std::nullopt);
+        if (failure) toldPlayer.push_back(failure->forPlayer());
+    });
     prefs.setInt("sound", 0);
     RawDb other(file_);
     other.exec("BEGIN IMMEDIATE");  // holds the write lock, as a second writer would
@@ -146,6 +150,7 @@ TEST_F(SqlitePrefsFile, GameWriteUnderAHeldLockIsKeptAndSavedOnceTheLockIsGone) 
     }
     EXPECT_NE(heard[0]->find("write of key 'sound'"), std::string::npos) << *heard[0];
     EXPECT_NE(heard[1]->find("save of keys 'GameOver', 'Time'"), std::string::npos) << *heard[1];
+    EXPECT_EQ(toldPlayer[0], "another program is using the saved settings");
     EXPECT_TRUE(prefs.hasUnsavedChanges());
     EXPECT_EQ(prefs.getInt("sound"), 1) << "the game reads what it wrote";
     EXPECT_EQ(prefs.find("sound"), sc::PrefValue(0)) << "the tool reads what the file holds";
@@ -170,7 +175,7 @@ TEST_F(SqlitePrefsFile, GameWriteUnderAHeldLockIsKeptAndSavedOnceTheLockIsGone) 
 
 TEST_F(SqlitePrefsFile, GameWriteWaitsOnlyBrieflyForALock) {
     sc::SqlitePrefs prefs(file_);
-    prefs.setSaveListener([](const std::optional<std::string>&) {});
+    prefs.setSaveListener([](const sc::SqlitePrefsError*) {});
     RawDb other(file_);
     other.exec("BEGIN IMMEDIATE");
     // Far below the tool's two seconds: a frame is not held up while the lock is away.

@@ -2,15 +2,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <system_error>
+#include <signal.h>
+#include <unistd.h>
 
 namespace sc {
 namespace fs = std::filesystem;
 namespace {
+
 
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
@@ -82,37 +87,143 @@ fs::path moveAside(const fs::path& file, SystemTime now) {
     return aside;
 }
 
+
+// A symlink could point the store at another program's database, which would then get our
+// table and a WAL journal; a directory or FIFO in its place would fail oddly or block.
+void checkIsPlainFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw std::runtime_error("cannot inspect the saved settings " + file.string() + ": " + ec.message());
+    if (!fs::exists(status) || fs::is_regular_file(status)) return;
+    const char* what = fs::is_symlink(status)     ? "a symbolic link"
+                       : fs::is_directory(status) ? "a directory"
+                                                  : "not a regular file";
+    throw std::runtime_error("the saved settings " + file.string() + " is " + what +
+                             "; refusing to use it (move it away to start with fresh settings)");
+}
+
+[[noreturn]] void folderProblem(const fs::path& dataDir, std::string_view doing, int error);
+
+void checkWritable(const fs::path& dataDir, const fs::path& file) {
+    if (::access(file.c_str(), R_OK | W_OK) == 0) return;
+    const int error = errno;
+    if (error == EROFS) folderProblem(dataDir, "save progress", error);
+    throw std::runtime_error("cannot open the saved settings " + file.string() + ": " +
+                             (error == EACCES || error == EPERM ? std::string("permission denied")
+                                                                : std::string(std::strerror(error))) +
+                             " (" + std::strerror(error) + "); the file was left as it is");
+}
+
+// The folder's own problems in the player's words, with the system's reason.
+[[noreturn]] void folderProblem(const fs::path& dataDir, std::string_view doing, int error) {
+    std::string why;
+    switch (error) {
+    case EACCES:
+    case EPERM: why = "permission denied"; break;
+    case EROFS: why = "the disk is read-only"; break;
+    case ENOSPC:
+    case EDQUOT: why = "the disk is full"; break;
+    default: why = std::strerror(error); break;
+    }
+    throw std::runtime_error("cannot " + std::string(doing) + " in the saved settings folder " + dataDir.string() +
+                             ": " + why + " (" + std::strerror(error) + ")");
+}
+
+void syncPath(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path.string() + " to sync it: " + std::strerror(errno));
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0) throw std::runtime_error("cannot sync " + path.string() + ": " + std::strerror(error));
+}
+
+// Temporary names of stores being created: prefs.sqlite3.new-PID.
+constexpr std::string_view kCreatingPrefix = ".new-";
+
+// Files left by a creation that was killed half way; only those of dead processes.
+void removeStaleCreations(const fs::path& file) {
+    const std::string prefix = file.filename().string() + std::string(kCreatingPrefix);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string pidText = name.substr(prefix.size(), name.find('-', prefix.size()) - prefix.size());
+        char* end = nullptr;
+        const long pid = std::strtol(pidText.c_str(), &end, 10);
+        if (end == pidText.c_str() || pid <= 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        fs::remove(entry.path(), ec);
+    }
+}
+
+// Makes the store complete under a temporary name and renames it into place, so a crash
+// at any moment leaves either no store or a whole one, never a half-made file with a hot
+// journal beside it.
+void createStore(const fs::path& dataDir, const fs::path& file, std::chrono::milliseconds busyTimeout) {
+    removeStaleCreations(file);
+    fs::path temp = file;
+    temp += std::string(kCreatingPrefix) + std::to_string(::getpid());
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(withSuffix(temp, suffix), ec);
+    try {
+        // Closing the only connection checkpoints the WAL into the file and removes it.
+        SqlitePrefs made(temp, busyTimeout);
+    } catch (const SqlitePrefsError& error) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(withSuffix(temp, suffix), ec);
+        int cause = error.systemErrno();
+        if (cause == 0 && error.code() == SQLITE_FULL) cause = ENOSPC;
+        if (cause != 0) folderProblem(dataDir, "create the saved settings", cause);
+        throw std::runtime_error("cannot create the saved settings in the folder " + dataDir.string() + ": " +
+                                 error.forPlayer() + " (" + error.what() + ")");
+    }
+    syncPath(temp, O_RDONLY);
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        fs::remove(temp, ec);
+        // Another process made the store first: theirs is as good as ours.
+        if (error != EEXIST) folderProblem(dataDir, "create the saved settings", error);
+    }
+    syncPath(dataDir, O_RDONLY | O_DIRECTORY);
+}
+
 }  // namespace
 
 PrefsStore openPrefsStore(const fs::path& dataDir, const PrefsOpenOptions& options) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
-        throw std::runtime_error("cannot create saved settings directory " + dataDir.string() + ": " +
+        throw std::runtime_error("cannot create the saved settings folder " + dataDir.string() + ": " +
                                  ec.message());
     }
+    // The store needs to make its -wal and -shm files beside it.
+    if (::access(dataDir.c_str(), W_OK | X_OK) != 0) folderProblem(dataDir, "write", errno);
 
     const fs::path file = dataDir / prefsFileName;
-    const bool existed = pathExists(file);
-    std::optional<std::string> problem;
-    if (existed) {
-        // A directory or a FIFO in its place would fail with an I/O error or block on open.
-        const fs::file_status status = fs::status(file, ec);
-        if (ec || !fs::is_regular_file(status)) {
-            problem = "not a regular file";
-        } else {
-            problem = SqlitePrefs::findProblem(file, options.busyTimeout);
-        }
-    }
+    checkIsPlainFile(file);
+    if (!pathExists(file)) createStore(dataDir, file, options.busyTimeout);
+    checkIsPlainFile(file);
+    checkWritable(dataDir, file);
 
+    // Failures that say nothing bad about the file itself, in the player's words.
+    const auto cannotOpen = [&](const SqlitePrefsError& error) {
+        return std::runtime_error("cannot open the saved settings " + file.string() + ": " + error.forPlayer() +
+                                  " (" + error.what() + "); the file was left as it is");
+    };
+    std::optional<std::string> problem;
+    try {
+        problem = SqlitePrefs::findProblem(file, options.busyTimeout);
+    } catch (const SqlitePrefsError& error) {
+        throw cannotOpen(error);
+    }
     PrefsStore store;
     if (!problem) {
         try {
             store.prefs = std::make_unique<SqlitePrefs>(file, options.busyTimeout);
             return store;
         } catch (const SqlitePrefsError& error) {
-            // A file that was not there before has nothing of the player's to move aside.
-            if (!existed || !SqlitePrefs::meansFileUnusable(error.code())) throw;
+            if (!SqlitePrefs::meansFileUnusable(error.code())) throw cannotOpen(error);
             problem = error.what();
         }
     }
@@ -120,8 +231,23 @@ PrefsStore openPrefsStore(const fs::path& dataDir, const PrefsOpenOptions& optio
     const fs::path aside = moveAside(file, options.now.value_or(std::chrono::system_clock::now()));
     store.warning = "saved settings file " + file.string() + " could not be used (" + *problem + "); moved it to " +
                     aside.string() + " and started with fresh settings";
+    createStore(dataDir, file, options.busyTimeout);
     store.prefs = std::make_unique<SqlitePrefs>(file, options.busyTimeout);
     return store;
+}
+
+std::unique_ptr<SqlitePrefs> openPrefsForReading(const fs::path& dataDir) {
+    const fs::path file = dataDir / prefsFileName;
+    checkIsPlainFile(file);
+    if (!pathExists(file)) return nullptr;
+    if (::access(file.c_str(), R_OK) != 0) {
+        const int error = errno;
+        throw std::runtime_error("cannot read the saved settings " + file.string() + ": " +
+                                 (error == EACCES || error == EPERM ? std::string("permission denied")
+                                                                    : std::string(std::strerror(error))) +
+                                 " (" + std::strerror(error) + ")");
+    }
+    return std::make_unique<SqlitePrefs>(file, SqlitePrefs::readOnly);
 }
 
 }  // namespace sc

@@ -28,13 +28,23 @@ struct PrefsOpenOptions {
 };
 
 // Opens the saved settings in `dataDir`/prefs.sqlite3, creating the directory and the file
-// when needed. A file that cannot be opened, is not a regular file or not a database, holds
-// another table layout or fails PRAGMA integrity_check is never deleted: it is renamed (with its -wal, -shm and
-// -journal side files) to prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS, with "-1", "-2", ... added
-// if that name is taken, and a fresh store is started. A file that is only locked by
-// another process, or an out-of-memory or disk-full condition, is left in place and
-// reported by throwing: the file is probably healthy. Throws std::runtime_error (naming the
-// path and the cause) when no store can be opened or created.
+// when needed. A new store is made complete under a temporary name and renamed into place,
+// so a crash during the very first start leaves no store or a whole one. An existing file
+// is opened read-write first, so a hot journal or WAL left by a crash is recovered, and
+// then checked with PRAGMA integrity_check.
+//
+// Only a file that is not a valid store (not a database, damaged, another table layout,
+// failed integrity check) is moved aside: renamed (with its -wal, -shm and -journal side
+// files) to prefs.sqlite3.corrupt-YYYYMMDD-HHMMSS, with "-1", "-2", ... added if that name
+// is taken, never deleted, and a fresh store is started. Anything else is thrown as
+// std::runtime_error naming the folder or file and what is wrong in plain words (permission
+// denied, the disk is full or read-only, locked by another program, a symbolic link or not
+// a regular file), and the file is left exactly as it is.
 PrefsStore openPrefsStore(const std::filesystem::path& dataDir, const PrefsOpenOptions& options = {});
+
+// Opens an existing store for looking only: nothing is created, renamed or written (no
+// table, no journal switch). Null when there is no store file. Throws std::runtime_error as
+// openPrefsStore does; a damaged file is reported, not moved.
+std::unique_ptr<SqlitePrefs> openPrefsForReading(const std::filesystem::path& dataDir);
 
 }  // namespace sc

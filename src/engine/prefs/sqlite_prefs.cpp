@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -76,8 +77,27 @@ SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, std::chrono::millise
     openConnection();
 }
 
+SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, ReadOnly)
+    : path_(file), busyTimeout_(defaultBusyTimeout), readOnly_(true) {
+    openConnection();
+}
+
 void SqlitePrefs::openConnection() {
     sqlite3* raw = nullptr;
+    if (readOnly_) {
+        const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
+        db_.reset(raw);
+        if (rc != SQLITE_OK) fail(rc, "open for reading");
+        sqlite3_extended_result_codes(db_.get(), 1);
+        sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout_.count()));
+        Stmt exists = prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
+        const int step = sqlite3_step(exists.get());
+        if (step == SQLITE_DONE) return;  // no table yet: every read finds nothing
+        if (step != SQLITE_ROW) fail(step, "open for reading");
+        select_ = prepare(kSelect);
+        list_ = prepare(kList);
+        return;
+    }
     const int rc = sqlite3_open_v2(path_.c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     db_.reset(raw);
@@ -141,7 +161,38 @@ void SqlitePrefs::fail(int code, std::string_view what) const {
     message += path_.string();
     message += "): ";
     message += db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
-    throw SqlitePrefsError(code & 0xff, message);
+    const int systemErrno = db_ ? sqlite3_system_errno(db_.get()) : 0;
+    if (systemErrno != 0) {
+        message += " (";
+        message += std::strerror(systemErrno);
+        message += ')';
+    }
+    throw SqlitePrefsError(code & 0xff, message, systemErrno);
+}
+
+std::string SqlitePrefsError::forPlayer() const {
+    switch (systemErrno_) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "the disk is read-only";
+    case EIO: return "the disk reported an error";
+    default: break;
+    }
+    switch (code_ & 0xff) {
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program is using the saved settings";
+    case SQLITE_READONLY: return "the saved settings cannot be written (read-only)";
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return "permission denied";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "the saved settings file is damaged";
+    case SQLITE_NOMEM: return "out of memory";
+    case SQLITE_IOERR: return "the disk reported an error";
+    default: return sqlite3_errstr(code_);
+    }
 }
 
 void SqlitePrefs::report(const SqlitePrefsError& error) const {
@@ -174,6 +225,7 @@ void SqlitePrefs::stepDone(sqlite3_stmt* stmt, std::string_view what) {
 
 std::optional<PrefValue> SqlitePrefs::find(std::string_view key) {
     if (!db_) openConnection();
+    if (!select_) return std::nullopt;
     sqlite3_stmt* stmt = select_.get();
     ResetOnExit reset{stmt};
     if (const int rc = bindText(stmt, 1, key); rc != SQLITE_OK) fail(rc, ofKey("read", key));
@@ -249,6 +301,7 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
     CommitResult result;
     if (changes.empty()) return result;
     try {
+        if (readOnly_) fail(SQLITE_READONLY, describe(changes));
         // A connection lost to an earlier I/O error is opened again first.
         if (!db_) openConnection();
         sqlite3_busy_timeout(db_.get(), static_cast<int>(timeout.count()));
@@ -321,6 +374,7 @@ void SqlitePrefs::eraseAll() { commitOrThrow(everyKeyDeleted()); }
 
 std::vector<PrefEntry> SqlitePrefs::entries() {
     if (!db_) openConnection();
+    if (!list_) return {};
     sqlite3_stmt* stmt = list_.get();
     ResetOnExit reset{stmt};
     std::vector<PrefEntry> out;
@@ -366,7 +420,6 @@ bool SqlitePrefs::meansFileUnusable(int code) {
     switch (code & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_CANTOPEN:
     case SQLITE_ERROR:
     case SQLITE_FORMAT:
     case SQLITE_SCHEMA:
@@ -378,18 +431,26 @@ bool SqlitePrefs::meansFileUnusable(int code) {
 
 std::optional<std::string> SqlitePrefs::findProblem(const std::filesystem::path& file,
                                                     std::chrono::milliseconds busyTimeout) {
-    // Read-only on purpose: closing the last read-write connection checkpoints and deletes
-    // the -wal file, which belongs with the damaged file when it is moved aside.
+    // Read-write, so that a hot journal or WAL left by a crash is recovered as any use of
+    // the file would; but never checkpointed on close, so the -wal still goes with a damaged
+    // file when it is moved aside.
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     std::unique_ptr<sqlite3, DbCloser> db(raw);
     auto verdict = [&](int code, std::string_view context) -> std::optional<std::string> {
         std::string message(context);
         message += db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
         if (meansFileUnusable(code)) return message;
-        throw SqlitePrefsError(code & 0xff, "check of " + file.string() + " failed: " + message);
+        const int systemErrno = db ? sqlite3_system_errno(db.get()) : 0;
+        if (systemErrno != 0) {
+            message += " (";
+            message += std::strerror(systemErrno);
+            message += ')';
+        }
+        throw SqlitePrefsError(code & 0xff, "check of " + file.string() + " failed: " + message, systemErrno);
     };
     if (rc != SQLITE_OK) return verdict(rc, "");
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db.get(), static_cast<int>(busyTimeout.count()));
 
     sqlite3_stmt* rawStmt = nullptr;
@@ -467,7 +528,7 @@ void SqlitePrefs::save(const ChangeSet& event, std::string_view what) {
         failing_ = false;
         if (recovered) {
             if (listener_)
-                listener_(std::nullopt);
+                listener_(nullptr);
             else
                 std::fprintf(stderr, "prefs: %s: every held-back change is saved now\n", path_.c_str());
         }
@@ -475,11 +536,13 @@ void SqlitePrefs::save(const ChangeSet& event, std::string_view what) {
     }
     unsaved_ = std::move(result.unlanded);
     failing_ = true;
+    const SqlitePrefsError& cause = *result.error;
     std::string message(what);
     message += " not saved: ";
-    message += result.error->what();
+    message += cause.what();
+    const SqlitePrefsError failure(cause.code(), message, cause.systemErrno());
     if (listener_)
-        listener_(message);
+        listener_(&failure);
     else
         std::fprintf(stderr, "prefs: %s\n", message.c_str());
 }

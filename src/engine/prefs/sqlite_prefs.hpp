@@ -21,11 +21,17 @@ namespace sc {
 // The message names the database file and SQLite's own error text.
 class SqlitePrefsError : public std::runtime_error {
 public:
-    SqlitePrefsError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    SqlitePrefsError(int code, const std::string& message, int systemErrno = 0)
+        : std::runtime_error(message), code_(code), systemErrno_(systemErrno) {}
     int code() const { return code_; }
+    // The errno of the system call that failed underneath (ENOSPC, EACCES ...), or 0.
+    int systemErrno() const { return systemErrno_; }
+    // What went wrong in a player's words: "the disk is full", "permission denied" ...
+    std::string forPlayer() const;
 
 private:
     int code_;
+    int systemErrno_;
 };
 
 // The real saved settings: one SQLite database file with a single table (key, kind, value).
@@ -60,6 +66,11 @@ public:
     // integrity check (see integrityOk, and openPrefsStore which does both).
     explicit SqlitePrefs(const std::filesystem::path& file,
                          std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
+    // Opens an existing file for reading only: nothing is created or changed, and every
+    // write fails. A file without our table reads as empty.
+    struct ReadOnly {};
+    static constexpr ReadOnly readOnly{};
+    SqlitePrefs(const std::filesystem::path& file, ReadOnly);
     ~SqlitePrefs() override;
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -72,10 +83,10 @@ public:
     void deleteAll() override;
     void transaction(const std::function<void()>& writes) override;
 
-    // Called with the reason when a game write could not be saved, and with nullopt when
-    // everything held back has been saved after all. Without a listener, failures go to
-    // stderr.
-    using SaveListener = std::function<void(const std::optional<std::string>& failure)>;
+    // Called with the failure when a game write could not be saved (its message names what
+    // was not saved and why), and with null when everything held back has been saved after
+    // all. Without a listener, failures go to stderr.
+    using SaveListener = std::function<void(const SqlitePrefsError* failure)>;
     void setSaveListener(SaveListener listener) { listener_ = std::move(listener); }
     void setGameBusyTimeout(std::chrono::milliseconds timeout) { gameBusyTimeout_ = timeout; }
     // True while game writes are held in memory because they could not be saved.
@@ -99,8 +110,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Looks at an existing file through a read-only connection, without writing to it or its
-    // -wal (SQLite may rebuild the -shm index):
+    // Looks at an existing file through a read-write connection (so a hot journal or WAL is
+    // recovered) that never checkpoints the -wal into the file:
     // returns why it cannot serve as the store (not a database, damaged, fails the
     // integrity check, holds another table layout), or nullopt when it can. Throws
     // SqlitePrefsError for failures that say nothing bad about the file (locked by another
@@ -147,6 +158,7 @@ private:
     ChangeSet unsaved_;      // game writes that failed to save, oldest first merged
     ChangeSet pending_;      // the open transaction's writes
     int transactionDepth_ = 0;
+    bool readOnly_ = false;
     bool failing_ = false;   // the last save attempt failed
     std::unique_ptr<sqlite3, DbCloser> db_;  // declared before the statements: closed last
     Stmt select_;
