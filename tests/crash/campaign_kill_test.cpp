@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <future>
 #include <iostream>
 #include <optional>
@@ -43,20 +45,54 @@ int32_t valueOf(const std::vector<sc::PrefEntry>& entries, const std::string& ke
     return 0;
 }
 
-// The progress a store holds, in game events: cars bought, then levels won.
+bool has(const std::vector<sc::PrefEntry>& entries, const std::string& key) {
+    return std::any_of(entries.begin(), entries.end(), [&](const sc::PrefEntry& e) { return e.key == key; });
+}
+
+nlohmann::json content(const char* file) {
+    std::ifstream in(fs::path(STUNTCAR_DATA_DIR) / file);
+    return nlohmann::json::parse(in);
+}
+
+// The progress a store holds, counted in game events: daily rewards claimed, cars bought,
+// levels won; and whether the keys agree with those counts the way whole events leave them.
 struct Progress {
+    int claims = 0;
     int carsBought = 0;
     int levelsWon = 0;
-    int32_t coins = 0;
-    bool operator==(const Progress&) const = default;
+    bool whole = true;
+    std::string why;
 };
 
 Progress progressOf(const std::vector<sc::PrefEntry>& entries) {
+    static const nlohmann::json cars = content("cars.json")["cars"];
+    static const nlohmann::json rewards = content("frontend.json")["dailyReward"]["rewards"];
     Progress p;
-    for (int car = 1; car < 20; ++car) p.carsBought += valueOf(entries, "car" + std::to_string(car)) == 1;
+    int64_t coins = kStartCoins;
+    for (size_t car = 1; car < cars.size(); ++car) {
+        if (valueOf(entries, "car" + std::to_string(car)) != 1) continue;
+        ++p.carsBought;
+        coins -= cars[car]["price"].get<int64_t>();
+    }
     p.levelsWon = std::max(0, valueOf(entries, "UnlockedLevel1") - 1);
-    p.coins = valueOf(entries, "TotalEarning");
+    coins += int64_t{kLevelPayout} * p.levelsWon;
+    p.claims = valueOf(entries, "currentStreak");
+    for (int day = 0; day < p.claims && size_t(day) < rewards.size(); ++day) coins += rewards[size_t(day)]["value"].get<int64_t>();
+    if (has(entries, "lastClaimedTime") != (p.claims > 0)) {
+        p.whole = false;
+        p.why = "claim moment and streak disagree";
+    }
+    if (coins != valueOf(entries, "TotalEarning")) {
+        p.whole = false;
+        p.why += " coins " + std::to_string(valueOf(entries, "TotalEarning")) + " where the events make " +
+                 std::to_string(coins);
+    }
     return p;
+}
+
+bool notBefore(const Progress& later, const Progress& earlier) {
+    return later.claims >= earlier.claims && later.carsBought >= earlier.carsBought &&
+           later.levelsWon >= earlier.levelsWon;
 }
 
 void runInParallel(int count, const std::function<void(int)>& one) {
@@ -81,21 +117,14 @@ TEST(CampaignKill, EveryFsyncOfAShortCampaignLeavesWholeEventsOnly) {
     ASSERT_EQ(whole.code, 0) << whole.err;
     ASSERT_GT(counts.syncs, 5);
     const Progress end = progressOf(sc::openPrefsStore(reference).prefs->entries());
+    ASSERT_TRUE(end.whole) << end.why;
     ASSERT_EQ(end.carsBought, 1) << "the campaign buys a car";
     ASSERT_EQ(end.levelsWon, 2);
-    const int32_t price = kStartCoins + 2 * kLevelPayout - end.coins;
-
-    // The only states whole events can leave, in the campaign's order.
-    const std::vector<Progress> allowed = {
-        {0, 0, kStartCoins},
-        {1, 0, kStartCoins - price},
-        {1, 1, kStartCoins - price + kLevelPayout},
-        {1, 2, kStartCoins - price + 2 * kLevelPayout},
-    };
 
     const int points = static_cast<int>(counts.syncs);
     std::vector<std::string> findings(size_t(points) + 1);
     std::vector<int> opened(size_t(points) + 1), halfEvents(size_t(points) + 1), killed(size_t(points) + 1);
+    std::vector<Progress> progress(size_t(points) + 1);
     runInParallel(points, [&](int n) {
         const fs::path data = dir / ("kill-" + std::to_string(n));
         giveCoins(data);
@@ -107,16 +136,21 @@ TEST(CampaignKill, EveryFsyncOfAShortCampaignLeavesWholeEventsOnly) {
             const bool healthy = !store.warning && store.prefs->integrityOk();
             opened[size_t(n)] = healthy;
             const Progress p = progressOf(store.prefs->entries());
-            const bool whole = std::find(allowed.begin(), allowed.end(), p) != allowed.end();
-            halfEvents[size_t(n)] = !whole;
-            if (!healthy || !whole)
+            progress[size_t(n)] = p;
+            halfEvents[size_t(n)] = !p.whole;
+            if (!healthy || !p.whole)
                 findings[size_t(n)] = "after fsync " + std::to_string(n) + ": " + (store.warning ? *store.warning : "") +
-                                      " cars " + std::to_string(p.carsBought) + " won " +
-                                      std::to_string(p.levelsWon) + " coins " + std::to_string(p.coins);
+                                      p.why;
         } catch (const std::exception& error) {
             findings[size_t(n)] = "after fsync " + std::to_string(n) + ": " + error.what();
         }
     });
+
+    // Each crash point holds a prefix of the events: never less than an earlier point, never
+    // more than the whole campaign.
+    for (int n = 2; n <= points; ++n)
+        EXPECT_TRUE(notBefore(progress[size_t(n)], progress[size_t(n - 1)])) << "progress went back at fsync " << n;
+    EXPECT_TRUE(notBefore(end, progress[size_t(points)]));
 
     const auto sum = [](const std::vector<int>& v) { return std::count(v.begin(), v.end(), 1); };
     for (const std::string& f : findings)
