@@ -57,7 +57,9 @@ void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewa
     sc::Image& badge = ui::image(e, &open.object(), "Badge", at(180, -14, 44, 44), colour::danger);
     ui::text(e, &badge.object(), "Mark", at(0, 0, 44, 44), "!", 30);
 
-    sc::Object& panel = ui::panel(e, &mainMenu, "DailyRewardPanel", at(0, 0, kW, kH), colour::panel, false);
+    // Opaque: the main menu stays up behind it.
+    const sc::Color backdrop{colour::panel.r, colour::panel.g, colour::panel.b, 1};
+    sc::Object& panel = ui::panel(e, &mainMenu, "DailyRewardPanel", at(0, 0, kW, kH), backdrop, false);
     auto& screen = panel.add<DailyRewardds>();
     ui::text(e, &panel, "Title", at(390, 20, 500, 70), "DAILY REWARD", 40);
     sc::Object* panelObj = &panel;

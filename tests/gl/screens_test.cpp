@@ -163,6 +163,32 @@ TEST_F(Screens, MainMenuSettingsAndExit) {
     expectText(img, "Canvas/MainMenuPanel/ExitDialogue/Message");
 }
 
+TEST_F(Screens, DailyRewardAndItsClaimPopUp) {
+    start(menu([](sc::MemoryPrefs& p) { p.setInt(game::keys::totalEarning, 1234467); }));
+    run(1.5);
+    const std::string screen = "Canvas/MainMenuPanel/DailyRewardPanel";
+    press("Canvas/MainMenuPanel/DailyRewardButton");
+    auto img = picture("daily_reward");
+    expectText(img, screen + "/Title");
+    expectText(img, screen + "/Status");
+    expectText(img, screen + "/Wallet/GoldText");
+    expectPanel(img, screen + "/RewardsGrid/Day1");
+    expectPanel(img, screen + "/RewardsGrid/Day8");
+    expectText(img, screen + "/RewardsGrid/Day8/RewardValue");
+    expectPanel(img, screen + "/ClaimButton");
+
+    press(screen + "/ClaimButton");
+    img = picture("daily_reward_claimed");
+    expectText(img, screen + "/ClaimRewardPopup/Box/Message");
+    expectPanel(img, screen + "/ClaimRewardPopup/Box/CloseButton");
+    EXPECT_EQ(object(screen + "/ClaimRewardPopup/Box/Message").get<sc::Text>()->text, "Got 100 Gold");
+    EXPECT_EQ(game->prefs.getInt(game::keys::totalEarning), 1234567);
+    press(screen + "/ClaimRewardPopup/Box/CloseButton");
+    EXPECT_FALSE(object(screen + "/ClaimRewardPopup").activeInHierarchy());
+    press(screen + "/CloseButton");
+    EXPECT_FALSE(object(screen).activeInHierarchy());
+}
+
 TEST_F(Screens, CarShopBuyDialogueAndLevelSelection) {
     start(menu([](sc::MemoryPrefs& p) { p.setInt(game::keys::unlockedLevel(1), 12); }));
     run(1.5);
