@@ -1,5 +1,7 @@
 #include "automation_server.hpp"
 
+#include "core/json_depth.hpp"
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -593,8 +595,15 @@ std::string AutomationServer::handleLine(std::string_view line) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) return {};
 
     Json reply;
-    Json request = Json::parse(line.begin(), line.end(), nullptr, false);
-    if (request.is_discarded())
+    // A request nested thousands deep would parse, then overflow the stack when its id is
+    // copied into the reply or printed: refused before it is parsed.
+    const bool tooDeep = game::jsonDeeperThan(line);
+    Json request = tooDeep ? Json(Json::value_t::discarded) : Json::parse(line.begin(), line.end(), nullptr, false);
+    if (tooDeep)
+        reply = {{"ok", false},
+                 {"error", "request nests objects and arrays more than " + std::to_string(game::kMaxJsonDepth) +
+                               " deep"}};
+    else if (request.is_discarded())
         reply = {{"ok", false}, {"error", "not valid JSON: " + std::string(line.substr(0, 80))}};
     else
         reply = handle(request);

@@ -8,6 +8,7 @@
 #include "ads/ad_manager.hpp"
 #include "core/instance_ref.hpp"
 #include "core/pref_keys.hpp"
+#include "core/saturating.hpp"
 #include "core/selections.hpp"
 #include "frontend/loadingscript.hpp"
 #include "level/audio_script.hpp"
@@ -25,12 +26,6 @@ constexpr float kOpponentHoldSeconds = 5;
 // Mode 4 replays its last three level numbers as a random pick of levels 3 to 11.
 constexpr int kMode4SubstituteAbove = 11;
 constexpr int kMode4SubstituteFrom = 2, kMode4SubstituteToExclusive = 11;
-
-int32_t addSaturating(int32_t a, int32_t b) {
-    int64_t sum = int64_t(a) + int64_t(b);
-    sum = std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    return int32_t(sum);
-}
 
 void setActive(const sc::Ref<sc::Object>& o, bool on) {
     if (sc::Object* obj = o.get()) obj->setActive(on);
@@ -68,8 +63,8 @@ void GameManager::onEnabled() { instance.reset(this); }
 
 void GameManager::onStart() {
     engine().audio().setListenerVolume(1);
-    activeLevelNo = Selections::selectedLevelNo - 1;
-    selectedCar = prefs().getInt(keys::selectedVehicle) - 1;
+    activeLevelNo = minusOne(Selections::selectedLevelNo);
+    selectedCar = minusOne(prefs().getInt(keys::selectedVehicle));
     if (prefs().getInt(keys::mode) == 4 && activeLevelNo > kMode4SubstituteAbove)
         activeLevelNo = engine().random().range(kMode4SubstituteFrom, kMode4SubstituteToExclusive);
     activeLevelNo = clampIndex(activeLevelNo, levels.size(), log(), "level");
@@ -213,9 +208,9 @@ void GameManager::loadWithLoader(const std::string& sceneName) {
 void GameManager::nextLevel() {
     AdManager::Instance()->ShowInterstitial();
     setActive(loading, true);
-    Selections::selectedLevelNo += 1;
+    Selections::selectedLevelNo = plusOne(Selections::selectedLevelNo);
     const std::string key = keys::levelNo(prefs().getInt(keys::mode));
-    prefs().setInt(key, prefs().getInt(key) + 1);
+    prefs().setInt(key, plusOne(prefs().getInt(key)));
     loadWithLoader(engine().scenes().activeName());
 }
 

@@ -2,15 +2,33 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
+
+#include "core/json_depth.hpp"
 
 namespace game {
 
 nlohmann::json JsonReader::parseFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ContentError(file, "", std::filesystem::is_directory(status) ? "is a folder, expected a JSON file"
+                                                                           : "is not a regular file, expected a JSON file");
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file, "", "cannot be opened");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw ContentError(file, "", "cannot be read");
+    const std::string text = bytes.str();
+    if (jsonDeeperThan(text))
+        throw ContentError(file, "", "nests objects and arrays more than " + std::to_string(kMaxJsonDepth) +
+                                         " deep, expected a flatter document");
     try {
-        return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number such as 1e400: nlohmann names only the text of the number.
+        throw ContentError(file, "", std::string("holds a number outside the range of a double: ") + e.what());
+    } catch (const nlohmann::json::exception& e) {
         throw ContentError(file, "", std::string("is not valid JSON: ") + e.what());
     }
 }

@@ -6,6 +6,7 @@
 #include "core/load_progress.hpp"
 #include "core/panel_switch.hpp"
 #include "core/pref_keys.hpp"
+#include "core/saturating.hpp"
 #include "frontend/ad_calls.hpp"
 #include "frontend/sounds.hpp"
 #include "platform/engine.hpp"
@@ -33,7 +34,6 @@ void tint(const sc::Ref<sc::Button>& b, sc::Color color) {
         if (auto* image = button->object().get<sc::Image>()) image->color = color;
 }
 
-int32_t plusOne(int32_t v) { return v == std::numeric_limits<int32_t>::max() ? v : v + 1; }
 
 }  // namespace
 

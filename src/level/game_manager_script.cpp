@@ -11,6 +11,7 @@
 #include "core/instance_ref.hpp"
 #include "core/load_progress.hpp"
 #include "core/pref_keys.hpp"
+#include "core/saturating.hpp"
 #include "core/selections.hpp"
 #include "level/audio_script.hpp"
 #include "level/vehicle_nitro.hpp"
@@ -34,12 +35,6 @@ void setActive(const sc::Ref<sc::Object>& o, bool on) {
 
 void setText(const sc::Ref<sc::Text>& t, std::string s) {
     if (sc::Text* text = t.get()) text->text = std::move(s);
-}
-
-int32_t addSaturating(int32_t a, int32_t b) {
-    int64_t sum = int64_t(a) + int64_t(b);
-    sum = std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    return int32_t(sum);
 }
 
 // Whole seconds toward zero; NaN and out-of-range values read 0 rather than undefined.
@@ -292,7 +287,7 @@ void GameManagerScript::LevelCompleted() {
     clearCameraTarget();
     invoke(&GameManagerScript::LevelCompleteAnimations, kCompleteAnimationsDelay, "LevelCompleteAnimations");
     const int unlocked = p.getInt(keys::timedUnlockedLevel);
-    if (unlocked == p.getInt(keys::level)) p.setInt(keys::timedUnlockedLevel, unlocked + 1);
+    if (unlocked == p.getInt(keys::level)) p.setInt(keys::timedUnlockedLevel, plusOne(unlocked));
 }
 
 void GameManagerScript::LevelCompleteAnimations() {

@@ -1,6 +1,10 @@
 #include "scenes/game_scenes.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "core/content_error.hpp"
 
 #include "scenes/arena_scene.hpp"
 #include "scenes/boot_scene.hpp"
@@ -9,10 +13,25 @@
 
 namespace game {
 
+const std::vector<std::string>& gameSceneNames() {
+    static const std::vector<std::string> names = {"Boot",  "Splash", "MainMenu", "mode1",   "mode2",
+                                                   "mode3", "mode4",  "mode5",    "GamePlay", "Home"};
+    return names;
+}
+
 GameContent GameContent::load(const std::filesystem::path& contentDir) {
     GameContent c;
     c.ads = loadAdSettings(defaultAdSettingsFile(contentDir));
     c.frontend = std::make_shared<const FrontendSettings>(FrontendSettings::load(contentDir / "frontend.json"));
+    // A splash aimed at a scene nobody registers would wait on its screen forever.
+    const auto& names = gameSceneNames();
+    if (std::find(names.begin(), names.end(), c.frontend->sceneToLoad) == names.end()) {
+        std::string known;
+        for (const std::string& name : names) known += (known.empty() ? "" : ", ") + name;
+        throw ContentError(contentDir / "frontend.json", "splash.sceneToLoad",
+                           "expected the name of a scene of the game (" + known + "), got '" +
+                               c.frontend->sceneToLoad + "'");
+    }
     c.roster = std::make_shared<const CarRoster>(CarRoster::load(contentDir / "cars.json"));
     for (int mode = 1; mode <= 5; ++mode) c.arenas[mode - 1] = loadArenaContent(contentDir, mode);
     return c;

@@ -2,6 +2,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ads/ad_settings.hpp"
 #include "core/car_roster.hpp"
@@ -22,6 +24,9 @@ struct GameContent {
     // Throws ContentError naming the file, the field and what was expected.
     static GameContent load(const std::filesystem::path& contentDir);
 };
+
+// The names registerGameScenes gives the scenes, in build order.
+const std::vector<std::string>& gameSceneNames();
 
 // Registers every scene of the game in build order: 0 boot (advertising and consent),
 // 1 splash, then MainMenu, mode1 ... mode5, GamePlay and Home.

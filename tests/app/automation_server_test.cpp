@@ -74,6 +74,23 @@ TEST_F(Automation, BadRequestsGetAnErrorReplyAndTheSessionGoesOn) {
     EXPECT_EQ(game.engine().time().frameCount(), 1u) << "no bad request ran a frame";
 }
 
+TEST_F(Automation, ADeeplyNestedRequestIsRefusedAndTheSessionGoesOn) {
+    const std::string nest(100000, '[');
+    const std::string close(100000, ']');
+    for (const std::string& line : {R"({"cmd":"scene","id":)" + nest + close + "}",
+                                    R"({"cmd":"no-such-command","id":)" + nest + close + "}",
+                                    R"({"cmd":"scene","id":{"a":)" + std::string(65, '[') + std::string(65, ']') + "}}",
+                                    nest}) {
+        const Json reply = callLine(line);
+        EXPECT_EQ(reply["ok"], false);
+        EXPECT_NE(reply["error"].get<std::string>().find("more than 64 deep"), std::string::npos) << reply;
+        EXPECT_FALSE(reply.contains("id"));
+    }
+    // Brackets inside texts are only text, and 64 levels are still fine.
+    EXPECT_EQ(call({{"cmd", "scene"}, {"id", std::string(500, '[')}})["ok"], true);
+    EXPECT_EQ(callLine(R"({"cmd":"scene","id":)" + std::string(63, '[') + std::string(63, ']') + "}")["ok"], true);
+}
+
 TEST_F(Automation, TheIdIsEchoedAndOkComesFirst) {
     const std::string line = server.handleLine(R"({"cmd":"scene","id":7})");
     EXPECT_EQ(line.rfind(R"({"ok":true,"id":7,)", 0), 0u) << line;

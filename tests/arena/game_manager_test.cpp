@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <set>
 
 #include "arena_world.hpp"
@@ -61,6 +63,10 @@ TEST(ArenaStart, OutOfRangeLevelAndCarNumbersAreClampedWithAWarning) {
         {0, 1, 0, 0},    // no level chosen yet
         {3, 0, 2, 0},    // "SelectedVehicle" never written
         {3, 9, 2, 1},    // a car number the scene does not have
+        // Saved values anyone can edit, at the 32-bit limits: clamped, never overflowing.
+        {3, std::numeric_limits<int32_t>::min(), 2, 0},
+        {std::numeric_limits<int32_t>::min(), 1, 0, 0},
+        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), 14, 1},
     };
     for (const Case& c : cases) {
         ArenaWorld w;
@@ -201,6 +207,16 @@ TEST(ArenaCompletion, ThePayoutSaturatesAtTheLargestBalance) {
     w.start(1, 2);
     w.gm().Levelcomplete();
     EXPECT_EQ(w.coins(), 2147483647);
+}
+
+TEST(ArenaCompletion, NextLevelAtTheLargestLevelNumberStaysThere) {
+    ArenaWorld w;
+    w.start(1, 4);
+    w.prefs.setInt(keys::levelNo(1), std::numeric_limits<int32_t>::max());
+    game::Selections::selectedLevelNo = std::numeric_limits<int32_t>::max();
+    w.gm().nextLevel();
+    EXPECT_EQ(w.prefs.getInt(keys::levelNo(1)), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(game::Selections::selectedLevelNo, std::numeric_limits<int32_t>::max());
 }
 
 TEST(ArenaCompletion, NextLevelReloadsTheSceneWithTheFollowingLevel) {

@@ -2,10 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/content_error.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "scenes/game_host.hpp"
+#include "scenes/game_scenes.hpp"
 
 namespace {
 
@@ -55,6 +59,66 @@ TEST(GameHost, ContentThatDoesNotValidateStopsTheGameBeforeTheStoreIsOpened) {
         }
         EXPECT_FALSE(fs::exists(options.dataDir)) << "nothing may be written for a game that cannot start";
     }
+}
+
+// The game's own content with one spot changed: each error names the file, the field where
+// it can be known, and what was expected.
+TEST(GameHost, HostileContentIsRefusedWithTheFileAndWhatWasExpected) {
+    const std::string deep = "{\"deep\": " + std::string(200, '[') + std::string(200, ']') + "}";
+    struct Case {
+        const char* file;
+        const char* from;  // null: the whole file becomes `to`; "" with to null: a folder
+        const char* to;
+        std::vector<const char*> mentions;
+    } cases[] = {
+        {"cars.json", "\"price\": 3000", "\"price\": 1e400", {"cars.json", "outside the range of a double"}},
+        {"cars.json", "\"size\": [1.8, 1.0, 4.1]", "\"size\": [1.8, 1.0, 1e308]", {"cars.json", "size", "at most 50"}},
+        {"frontend.json", "\"sceneToLoad\": \"MainMenu\"", "\"sceneToLoad\": \"Nowhere\"",
+         {"frontend.json", "splash.sceneToLoad", "'Nowhere'", "MainMenu"}},
+        {"frontend.json", nullptr, deep.c_str(), {"frontend.json", "more than 64 deep"}},
+        {"cars.json", "", nullptr, {"cars.json", "is a folder"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + (c.to ? c.to : "(folder)"));
+        TempDir dir;
+        fs::path content = dir.path / "content";
+        fs::copy(STUNTCAR_DATA_DIR, content, fs::copy_options::recursive);
+        const fs::path target = content / c.file;
+        if (!c.to) {
+            fs::remove(target);
+            fs::create_directories(target / "inside");
+        } else if (!c.from) {
+            std::ofstream(target) << c.to;
+        } else {
+            std::ifstream in(target);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << "the data changed: " << c.from;
+            text.replace(at, std::string_view(c.from).size(), c.to);
+            std::ofstream(target) << text;
+        }
+        game::GameOptions options;
+        options.contentDir = content;
+        options.dataDir = dir.path / "saves";
+        try {
+            game::GameHost host(options);
+            ADD_FAILURE() << "bad content was accepted";
+        } catch (const game::ContentError& e) {
+            for (const char* m : c.mentions) EXPECT_NE(std::string(e.what()).find(m), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(options.dataDir));
+    }
+}
+
+TEST(GameHost, EverySceneNameTheContentMayUseIsRegistered) {
+    sc::MemoryPrefs prefs;
+    game::GameOptions options;
+    options.prefsOverride = &prefs;
+    options.fakeClockStart = sc::SystemTime{};
+    game::GameHost host(options);
+    const auto& names = game::gameSceneNames();
+    ASSERT_EQ(static_cast<int>(names.size()), host.engine().scenes().count());
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(host.engine().scenes().nameOf(static_cast<int>(i)), names[i]);
 }
 
 TEST(GameHost, StartsOnTheBootSceneWithPhysicsAndAdverts) {

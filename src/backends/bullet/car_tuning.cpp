@@ -78,12 +78,16 @@ CarTuning CarTuning::fromJson(const Json& tuning) {
     r.number("drag", t.drag, false, 0, 0.999f, false, "a share per second from 0 to 0.999");
 
     const Json* size = r.find("size", true);
-    const char* sizeExpected = "[width, height, length], three positive numbers of metres";
+    // A body beyond a few tens of metres is no car, and a double beyond float range
+    // would turn into infinity in the physics.
+    constexpr double kMaxDimension = 50;
+    const char* sizeExpected = "[width, height, length], three positive numbers of metres, at most 50 each";
     if (!size->is_array() || size->size() != 3) fail("size", sizeExpected, *size);
     float dims[3];
     for (int i = 0; i < 3; ++i) {
         const Json& d = (*size)[static_cast<size_t>(i)];
-        if (!d.is_number() || !(d.get<double>() > 0) || !std::isfinite(d.get<double>())) fail("size", sizeExpected, *size);
+        if (!d.is_number() || !(d.get<double>() > 0) || !(d.get<double>() <= kMaxDimension))
+            fail("size", sizeExpected, *size);
         dims[i] = static_cast<float>(d.get<double>());
     }
     t.size = {dims[0], dims[1], dims[2]};
