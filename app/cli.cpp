@@ -40,6 +40,9 @@ struct CliOptions {
     bool automation = false;
     bool sceneMap = false;
     bool autoplay = false;
+    bool developer = false;
+    // The first option other than --data-dir, for `prefs`, which takes no other.
+    std::optional<std::string> firstRunOption;
     std::optional<std::string> dataDir;
     std::optional<std::string> scene;
     std::optional<uint64_t> seed;
@@ -124,6 +127,7 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
             return args[++i];
         };
 
+        if (name != "--data-dir" && name != "--help" && !o.firstRunOption) o.firstRunOption = name;
         if (name == "--help") flag(o.help);
         else if (name == "--version") flag(o.version);
         else if (name == "--headless") flag(o.headless);
@@ -139,6 +143,7 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
             if (!o.windowSize)
                 throw UsageError("--window takes WIDTHxHEIGHT from 320x240 to 7680x4320, like 1280x720, not '" + word + "'");
         }
+        else if (name == "--developer") flag(o.developer);
         else if (name == "--data-dir") {
             o.dataDir = value();
             if (o.dataDir->empty()) throw UsageError("--data-dir needs a directory");
@@ -190,8 +195,9 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.frames) actions.emplace_back("--frames");
     if (o.seconds) actions.emplace_back("--seconds");
     if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be used together");
-    const bool runOptions = o.scene || o.seed || o.culture || o.clock || o.levels;
-    if (o.prefs && runOptions) throw UsageError("prefs takes only --data-dir before it");
+    const bool runOptions = o.scene || o.seed || o.culture || o.clock || o.levels || o.developer;
+    if (o.prefs && o.firstRunOption)
+        throw UsageError("prefs takes only --data-dir before it, not '" + *o.firstRunOption + "'");
     if (o.sceneMap && (runOptions || o.dataDir))
         throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
     if (o.autoplay && o.scene) throw UsageError("--autoplay plays from the boot scene: it takes no --scene");
@@ -288,6 +294,7 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     if (o.seed) options.seed = *o.seed;
     if (o.culture) options.culture = *o.culture;
     if (o.scene) options.startScene = *o.scene;
+    options.developer = o.developer;
     // An automation session owns its clock: it stands still unless clock.set moves it.
     if (o.clock)
         options.fakeClockStart = *o.clock;
@@ -382,6 +389,9 @@ std::string usageText() {
            "                     standard error, a summary on standard output. Without --data-dir it\n"
            "                     plays on fresh in-memory saved settings. The default when there is no\n"
            "                     display and neither --automation, --frames, --seconds nor --scene\n"
+           "  --developer        open the developer panel (demo advert buttons; in a level, erasing\n"
+           "                     the saved settings) as each scene starts; Left Shift + D opens\n"
+           "                     and closes it at any time\n"
            "  --levels N         with --autoplay: stop after N level runs (default: until every level\n"
            "                     is won or none is left that it can win)\n"
            "\n"

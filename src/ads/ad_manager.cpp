@@ -109,7 +109,7 @@ AdManagerHandle AdManager::Instance() {
             }
         m = instance.get();
         if (!m)
-            if (sc::Log* log = boundLog()) log->warning("Cannot Find Object of TYpe AdManager");
+            if (sc::Log* log = boundLog()) log->info("Cannot Find Object of TYpe AdManager");
     }
     return AdManagerHandle(m);
 }

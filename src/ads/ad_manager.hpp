@@ -124,8 +124,9 @@ public:
     // of the loaded scenes. When there is none it logs "Cannot Find Object of TYpe
     // AdManager" and returns the do-nothing stand-in.
     static AdManagerHandle Instance();
-    // Where Instance() writes its log line while no manager exists. A manager binds its own
-    // engine when it is created; tests and tools without one may bind theirs.
+    // Where Instance() writes its log line (information level) while no manager exists. A
+    // manager binds its own engine when it is created; the game host binds its engine at
+    // start, so the line is written even when no manager was ever created.
     static void bindEngine(sc::Engine& engine);
 
     // Back-off before retry number `c` (1-based) of a failure chain: 2^min(6, c) seconds.

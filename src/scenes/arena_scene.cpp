@@ -25,6 +25,7 @@
 #include "frontend/loadingscript.hpp"
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
+#include "scenes/developer_panel.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
 #include "level/slider_decrement.hpp"
@@ -756,11 +757,12 @@ void buildPanels(Arena& a) {
         gm->vsPanel = &vs;
     }
 
-    // Behind everything and never shown by a screen: erasing every saved setting is for
-    // developers (the automation interface can open this panel), not one tap away.
-    sc::Object& debug = dialogue(e, a.canvas, "DebugPanel", 560, 300, "DEBUG");
-    panelButton(e, &debug, "DeletePrefsButton", at(440, 330, 400, 80), colour::danger, "ERASE ALL PROGRESS",
-                "GameManager.deletepref", [gm] { gm->deletepref(); });
+    // Never shown by a player's screen: erasing every saved setting is for developers
+    // (Left Shift + D, or a run with --developer), not one tap away.
+    buildDeveloperPanel(e, *a.canvas, [&e, gm](sc::Object& box) {
+        panelButton(e, &box, "DeletePrefsButton", at(180, 385, 400, 80), colour::danger, "ERASE ALL PROGRESS",
+                    "GameManager.deletepref", [gm] { gm->deletepref(); });
+    });
 }
 
 }  // namespace

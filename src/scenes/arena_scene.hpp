@@ -76,9 +76,9 @@ inline constexpr const char* kLoadingBar = "Canvas/LoadingPanel/LoadingBar";
 // Versus (mode2 only).
 inline constexpr const char* kVsPanel = "Canvas/VsPanel";
 inline constexpr const char* kVsOkButton = "Canvas/VsPanel/OkButton";
-// Hidden debug panel: never shown by any screen; only the automation interface reaches it.
+// The developer panel: never shown by a player's screen; Left Shift + D or --developer opens it.
 inline constexpr const char* kDebugPanel = "Canvas/DebugPanel";
-inline constexpr const char* kDeletePrefsButton = "Canvas/DebugPanel/DeletePrefsButton";
+inline constexpr const char* kDeletePrefsButton = "Canvas/DebugPanel/Box/DeletePrefsButton";
 }  // namespace arena_paths
 
 // ---------------------------------------------------------------- scene-side helpers

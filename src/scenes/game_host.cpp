@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "ads/ad_manager.hpp"
+#include "frontend/developer_screen.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
 #include "backends/bullet/bullet_world.hpp"
@@ -66,6 +68,10 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
     registerGameScenes(*engine_, content);
+    // So that a call for an advert that finds no manager is logged even when none was ever
+    // created (a run started on a later scene).
+    AdManager::bindEngine(*engine_);
+    DeveloperScreen::openAtStart = options_.developer;
 }
 
 GameHost::~GameHost() {

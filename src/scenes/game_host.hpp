@@ -29,6 +29,8 @@ struct GameOptions {
     std::string startScene;
     // A clock that only moves when told (tests, automation); starts at this UTC moment.
     std::optional<sc::SystemTime> fakeClockStart;
+    // The developer panel opens as each scene starts (it also opens with Left Shift + D).
+    bool developer = false;
     // Tests pass an in-memory store; otherwise the SQLite store in dataDir is opened.
     sc::Prefs* prefsOverride = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "frontend/panel_behaviours.hpp"
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
+#include "scenes/developer_panel.hpp"
 #include "level/audio_script.hpp"
 #include "scenes/daily_reward_screen.hpp"
 #include "platform/camera.hpp"
@@ -143,8 +144,10 @@ void buildMainMenu(Menu& m) {
     // Its listener is added once the settings panel exists.
     ui::button(e, m.mainMenu, "SettingsButton", at(40, 610, 200, 70), colour::neutral, "SETTINGS");
     const std::string url = m.settings.rateUsUrl;
-    ui::button(e, m.mainMenu, "RateButton", at(260, 610, 200, 70), colour::secondary, "RATE US")
-        .addListener("MainMenuScript.RateUsButton(store page)", [menu, url] { menu->RateUsButton(url); });
+    sc::Button& rate = ui::button(e, m.mainMenu, "RateButton", at(260, 610, 200, 70), colour::secondary, "RATE US");
+    rate.addListener("MainMenuScript.RateUsButton(store page)", [menu, url] { menu->RateUsButton(url); });
+    // Rated once is enough: the button stays pressed out from then on.
+    rate.object().add<OnEnableDisableButton>().prefVariable = std::string(keys::rateUs);
     ui::button(e, m.mainMenu, "PrivacyButton", at(480, 610, 200, 70), colour::neutral, "PRIVACY")
         .addListener("MainMenuScript.OpenPrivacyPolicy", [menu] { menu->OpenPrivacyPolicy(); });
     sc::Button& home =
@@ -204,6 +207,8 @@ void buildSettingsAndDialogues(Menu& m) {
 
     m.rateUsPanel = &dialogueBox(e, m.mainMenu, "RateUsPanel", 560, 300, "Enjoying Stunt Car? Rate us on the store!");
     m.rateUsPanel->add<ShowHideRectangleAds>();
+    // Once answered with a rating the prompt never stays up, whoever shows it.
+    m.rateUsPanel->add<OnEnableDisableDialogues>().prefVariable = std::string(keys::rateUs);
     const std::string url = m.settings.rateUsUrl;
     ui::button(e, m.rateUsPanel, "RateButton", at(60, 200, 200, 70), colour::primary, "RATE")
         .addListener("MainMenuScript.RateUsButton(store page)", [menu, url] { menu->RateUsButton(url); });
@@ -411,6 +416,7 @@ void buildMainMenuScene(sc::Engine& engine, const FrontendSettings& settings, co
     buildDailyRewardScreen(engine, *m->mainMenu, settings.dailyReward);
     buildSettingsAndDialogues(*m);
     buildLoading(*m);
+    buildDeveloperPanel(engine, *m->canvas);
 
     engine.find(menu_paths::kSettingsButton)
         ->get<sc::Button>()

@@ -115,6 +115,9 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         withData({"--frames", "5", "--fullscreen"}),
         withData({"--fullscreen=yes"}),
         withData({"--scene-map", "--frame-stats"}),
+        withData({"--headless", "prefs", "set", "TotalEarning", "1"}),
+        withData({"--developer", "prefs", "list"}),
+        {"--headless", "prefs", "list"},
         {"--data-dir", ""},
         {"--data-dir"},
     };
@@ -130,6 +133,8 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
     }
     EXPECT_NE(run({"--levels", "3", "--seconds", "1"}).err.find("--levels goes with --autoplay"), std::string::npos);
     EXPECT_NE(run({"--scene", "Nowhere"}).err.find("MainMenu"), std::string::npos) << "names the scenes there are";
+    EXPECT_NE(run(withData({"--headless", "prefs", "list"})).err.find("prefs takes only --data-dir before it, not '--headless'"),
+              std::string::npos);
 }
 
 TEST_F(Cli, PrefsWrittenByOneProcessAreReadByTheNext) {

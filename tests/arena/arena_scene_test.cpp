@@ -477,6 +477,24 @@ TEST(ArenaControls, ErasingProgressIsOnNoScreenAPlayerReaches) {
     }
 }
 
+// The developer panel, opened with Left Shift + D, is where erasing progress is reached.
+TEST(ArenaControls, TheDeveloperPanelReachesDeletepref) {
+    SceneWorld w;
+    w.start(1, 1);
+    w.engine.prefs().setInt("TotalEarning", 1234);
+    w.engine.input().press(sc::key::LeftShift);
+    w.engine.frame();
+    w.engine.input().press(sc::key::D);
+    w.engine.frame();
+    w.engine.input().release(sc::key::D);
+    w.engine.input().release(sc::key::LeftShift);
+    ASSERT_TRUE(w.object(paths::kDebugPanel).activeInHierarchy());
+    EXPECT_NE(w.button(paths::kPauseButton).whyNotClickable().find("under the modal dialogue"), std::string::npos);
+    ASSERT_EQ(w.button(paths::kDeletePrefsButton).whyNotClickable(), "");
+    ASSERT_TRUE(w.button(paths::kDeletePrefsButton).click());
+    EXPECT_EQ(w.engine.prefs().getInt("TotalEarning"), 0) << "every saved setting erased";
+}
+
 TEST(ArenaControls, TheKeysAndTheOnScreenControlsDriveTheCar) {
     SceneWorld w;
     w.start(1, 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/main_menu_script.hpp"
+#include "frontend/developer_screen.hpp"
 #include "frontend_world.hpp"
 
 namespace {
@@ -299,6 +300,96 @@ TEST_F(MainMenuTest, TheCarStandTurnsSlowly) {
     float turned = cars->localEulerAngles().y - before;
     if (turned < 0) turned += 360;
     EXPECT_NEAR(turned, 12, 0.5) << "degrees in one second";
+}
+
+}  // namespace
+
+namespace {
+
+// Once the player has rated, the menu's Rate button stays pressed out and the prompt does
+// not stay up, even when something shows it.
+TEST_F(MainMenuTest, ARatingSwitchesOffTheRateButtonAndKeepsThePromptAway) {
+    w.prefs.setInt(keys::rateUs, 2);
+    w.engine.runFrames(2);
+    EXPECT_EQ(w.comp<sc::Button>(paths::kRateButton).whyNotClickable(), "") << "2 is not a rating";
+    w.tap(paths::kRateButton);
+    EXPECT_EQ(w.prefs.getInt(keys::rateUs), 1);
+    w.engine.runFrames(1);
+    EXPECT_NE(w.comp<sc::Button>(paths::kRateButton).whyNotClickable().find("not interactable"), std::string::npos);
+    w.prefs.setInt(keys::rateUs, 0);
+    w.engine.runFrames(2);
+    EXPECT_FALSE(w.comp<sc::Button>(paths::kRateButton).interactable) << "it never comes back by itself";
+
+    w.prefs.setInt(keys::rateUs, 1);
+    w.obj(paths::kRateUsPanel).setActive(true);
+    w.engine.runFrames(1);
+    EXPECT_FALSE(w.shown(paths::kRateUsPanel));
+}
+
+}  // namespace
+
+namespace {
+
+// The developer panel: Left Shift + D opens and closes it; each demo advert button does
+// what the advertising manager operation it names does.
+TEST_F(MainMenuTest, TheDeveloperPanelOpensWithItsKeysAndDrivesTheAdverts) {
+    const std::string panel = "Canvas/DebugPanel";
+    auto toggle = [&] {
+        w.engine.input().press(sc::key::LeftShift);
+        w.engine.frame();
+        w.engine.input().press(sc::key::D);
+        w.engine.frame();
+        w.engine.input().release(sc::key::D);
+        w.engine.input().release(sc::key::LeftShift);
+        w.engine.frame();
+    };
+    EXPECT_FALSE(w.shown(panel));
+    w.engine.input().press(sc::key::D);  // D alone does nothing
+    w.engine.runFrames(2);
+    w.engine.input().release(sc::key::D);
+    EXPECT_FALSE(w.shown(panel));
+    toggle();
+    ASSERT_TRUE(w.shown(panel));
+    EXPECT_NE(w.comp<sc::Button>(paths::kPlayButton).whyNotClickable().find("under the modal dialogue 'Canvas/DebugPanel'"),
+              std::string::npos);
+
+    w.settleAds();
+    struct Case {
+        const char* button;
+        sc::AdSimKind kind;
+        bool shows;  // a full-screen advert comes up; otherwise a new request goes out
+    } cases[] = {
+        {"RequestBannerButton", sc::AdSimKind::Banner, false},
+        {"ShowRectangleButton", sc::AdSimKind::Rectangle, false},
+        {"RequestInterstitialButton", sc::AdSimKind::Interstitial, false},
+        {"RequestRewardedButton", sc::AdSimKind::Rewarded, false},
+        {"ShowInterstitialButton", sc::AdSimKind::Interstitial, true},
+        {"ShowRewardedButton", sc::AdSimKind::Rewarded, true},
+    };
+    for (const Case& c : cases) {
+        w.settleAds();
+        const size_t before = w.sim->requestsOf(c.kind).size();
+        w.tap(panel + "/Box/" + c.button);
+        w.seconds(0.1);
+        if (c.shows) {
+            EXPECT_TRUE(w.advertShowing(c.kind)) << c.button;
+        } else {
+            EXPECT_GT(w.sim->requestsOf(c.kind).size(), before) << c.button;
+        }
+    }
+    w.settleAds();
+    w.tap(panel + "/Box/CloseButton");
+    EXPECT_FALSE(w.shown(panel));
+    toggle();
+    EXPECT_TRUE(w.shown(panel));
+    toggle();
+    EXPECT_FALSE(w.shown(panel));
+
+    // A run started with --developer shows it as the scene starts.
+    game::DeveloperScreen::openAtStart = true;
+    w.reloadMenu();
+    EXPECT_TRUE(w.shown(panel));
+    game::DeveloperScreen::openAtStart = false;
 }
 
 }  // namespace

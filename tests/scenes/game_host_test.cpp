@@ -8,6 +8,8 @@
 
 #include "core/content_error.hpp"
 #include "engine/prefs/memory_prefs.hpp"
+#include "platform/engine.hpp"
+#include "platform/ui.hpp"
 #include "scenes/game_host.hpp"
 #include "scenes/game_scenes.hpp"
 
@@ -133,6 +135,37 @@ TEST(GameHost, StartsOnTheBootSceneWithPhysicsAndAdverts) {
     EXPECT_NE(host.commands().find("ads.state"), nullptr);
     ASSERT_NE(host.fakeClock(), nullptr);
     EXPECT_EQ(host.engine().clock().utcNow(), *options.fakeClockStart);
+}
+
+}  // namespace
+
+namespace {
+
+// Started on the menu, no advertising manager was ever created: every advert call that
+// finds none says so in the log, at information level.
+TEST(GameHost, AdvertCallsWithoutAnyManagerAreLogged) {
+    sc::MemoryPrefs prefs;
+    game::GameOptions options;
+    options.prefsOverride = &prefs;
+    options.fakeClockStart = sc::SystemTime{std::chrono::seconds{1750000000}};
+    options.startScene = "MainMenu";
+    game::GameHost host(options);
+    host.start();
+    sc::Engine& e = host.engine();
+    e.advance(0.5);
+    for (const char* path : {"Canvas/MainMenuPanel/PrivacyButton", "Canvas/MainMenuPanel/SettingsButton"}) {
+        const size_t mark = e.log().mark();
+        sc::Button* b = e.find(path)->get<sc::Button>();
+        ASSERT_TRUE(b->click()) << b->whyNotClickable();
+        e.frame();
+        int found = 0;
+        for (const sc::LogLine& l : e.log().since(mark))
+            if (l.text == "Cannot Find Object of TYpe AdManager") {
+                ++found;
+                EXPECT_EQ(l.level, sc::LogLevel::Info);
+            }
+        EXPECT_GE(found, 1) << path;
+    }
 }
 
 }  // namespace
