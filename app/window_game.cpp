@@ -30,13 +30,27 @@ constexpr float kVignetteFadePerSecond = 4;
 }  // namespace
 
 struct WindowedGame::Impl : sc::EngineSystem {
-    explicit Impl(const sc::sdl::WindowOptions& options) : window(options) {}
+    Impl(sc::sdl::WindowOptions options, sc::gl::RendererOptions look) {
+        window = std::make_unique<sc::sdl::Window>(options);
+        // A software rasteriser shades every sample of a multisampled frame and every texel
+        // of the shadow map on the CPU: there the frame rate matters more than smooth edges.
+        software = sc::sdl::isSoftwareRenderer(window->rendererName());
+        if (software && options.msaaSamples > 0) {
+            window.reset();
+            options.msaaSamples = 0;
+            window = std::make_unique<sc::sdl::Window>(options);
+        }
+        if (software) look.shadowMapSize = std::min(look.shadowMapSize, kSoftwareShadowMap);
+        renderer = std::make_unique<sc::gl::WorldRenderer>(look);
+    }
     void afterFrame() override {
-        if (engine) renderer.observe(*engine);
+        if (engine) renderer->observe(*engine);
     }
     sc::Engine* engine = nullptr;
-    sc::sdl::Window window;
-    sc::gl::WorldRenderer renderer;
+    static constexpr int kSoftwareShadowMap = 1024;
+    std::unique_ptr<sc::sdl::Window> window;
+    std::unique_ptr<sc::gl::WorldRenderer> renderer;
+    bool software = false;
     sc::sdl::Gamepads pads;
     std::unique_ptr<sc::gl::UiLayer> ui;
     uint64_t lastCounter = 0;
@@ -46,9 +60,10 @@ struct WindowedGame::Impl : sc::EngineSystem {
 
 namespace {
 
-std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& options) {
+std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& options,
+                                               const sc::gl::RendererOptions& look) {
     try {
-        return std::make_unique<WindowedGame::Impl>(options);
+        return std::make_unique<WindowedGame::Impl>(options, look);
     } catch (const std::runtime_error& e) {
         throw WindowUnavailable(e.what());
     }
@@ -56,8 +71,9 @@ std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& opt
 
 }  // namespace
 
-WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options)
-    : impl_(openWindow(options)), host_(host) {
+WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options,
+                           const sc::gl::RendererOptions& look)
+    : impl_(openWindow(options, look)), host_(host) {
     impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
     impl_->engine = &host.engine();
     host.engine().addSystem(impl_.get());
@@ -73,9 +89,9 @@ WindowedGame::~WindowedGame() {
     impl_->ui.reset();
 }
 
-sc::sdl::Window& WindowedGame::window() { return impl_->window; }
+sc::sdl::Window& WindowedGame::window() { return *impl_->window; }
 
-int WindowedGame::drawCalls() const { return impl_->renderer.stats().drawCalls; }
+int WindowedGame::drawCalls() const { return impl_->renderer->stats().drawCalls; }
 
 namespace {
 
@@ -115,11 +131,11 @@ bool WindowedGame::pumpEvents() {
                 if (e.key.repeat) break;
                 const SDL_Keycode sym = e.key.keysym.sym;
                 if (sym == SDLK_F11) {
-                    w.window.toggleFullscreen();
+                    w.window->toggleFullscreen();
                     break;
                 }
                 if (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-                    w.window.toggleFullscreen();
+                    w.window->toggleFullscreen();
                     break;
                 }
                 const int code = sc::sdl::gameKeyFor(sym);
@@ -145,7 +161,7 @@ bool WindowedGame::pumpEvents() {
                 if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which == SDL_TOUCH_MOUSEID) w.ui->setTouchControlsVisible(true);
                 float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
                 float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
-                w.window.toPixels(x, y);
+                w.window->toPixels(x, y);
                 if (e.type == SDL_MOUSEBUTTONDOWN) w.ui->pointerDown(x, y);
                 else if (e.type == SDL_MOUSEBUTTONUP) w.ui->pointerUp(x, y);
                 else w.ui->pointerMove(x, y);
@@ -201,20 +217,20 @@ void WindowedGame::frame(bool advance) {
     const float target = vignette && vignette->activeInHierarchy() ? 1.0f : 0.0f;
     const float step = kVignetteFadePerSecond * static_cast<float>(delta);
     w.vignette = target > w.vignette ? std::min(target, w.vignette + step) : std::max(target, w.vignette - step);
-    w.renderer.setVignette(w.vignette);
+    w.renderer->setVignette(w.vignette);
 
     int fbW = 0, fbH = 0;
-    w.window.drawableSize(fbW, fbH);
-    w.renderer.draw(engine, fbW, fbH);
+    w.window->drawableSize(fbW, fbH);
+    w.renderer->draw(engine, fbW, fbH);
     w.ui->draw(fbW, fbH);
-    w.window.swap();
+    w.window->swap();
 }
 
 sc::Snapshot WindowedGame::capture() {
     Impl& w = *impl_;
     int fbW = 0, fbH = 0;
-    w.window.drawableSize(fbW, fbH);
-    w.renderer.draw(host_.engine(), fbW, fbH);
+    w.window->drawableSize(fbW, fbH);
+    w.renderer->draw(host_.engine(), fbW, fbH);
     w.ui->draw(fbW, fbH);
     return sc::gl::readFrame(fbW, fbH);
 }

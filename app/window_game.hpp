@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/window.hpp"
 #include "backends/snapshot/snapshot.hpp"
 #include "frame_stats.hpp"
@@ -25,7 +26,7 @@ class WindowedGame {
 public:
     // Opens the window (throws WindowUnavailable when it cannot) and wires the device
     // hooks (vibration to the pad's rumble). The host is not started here.
-    WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options);
+    WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options, const sc::gl::RendererOptions& look = {});
     ~WindowedGame();
     WindowedGame(const WindowedGame&) = delete;
     WindowedGame& operator=(const WindowedGame&) = delete;

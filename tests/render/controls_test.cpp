@@ -4,6 +4,7 @@
 
 #include "backends/sdl/gamepad.hpp"
 #include "backends/sdl/keys.hpp"
+#include "backends/sdl/window.hpp"
 
 namespace {
 
@@ -103,6 +104,17 @@ TEST(Gamepad, PadEventsHoldAndLetGoOfTheGamesKeysAndARemovedPadLetsGoOfAll) {
     EXPECT_EQ(pads.connected(), 0);
     pads.rumble();  // no pad: nothing, no crash
     EXPECT_EQ(pads.rumbles(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Window, SoftwareRasterisersAreToldApartByTheirRendererName) {
+    EXPECT_TRUE(sc::sdl::isSoftwareRenderer("OpenGL 4.5 (Core Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(sc::sdl::isSoftwareRenderer("OpenGL 3.3 Mesa, softpipe"));
+    EXPECT_FALSE(sc::sdl::isSoftwareRenderer("OpenGL 4.6.0 NVIDIA 535.54, NVIDIA GeForce RTX 3060/PCIe/SSE2"));
+    EXPECT_FALSE(sc::sdl::isSoftwareRenderer("OpenGL 4.6 (Core Profile) Mesa 23.1, AMD Radeon RX 6600 (radeonsi)"));
 }
 
 }  // namespace

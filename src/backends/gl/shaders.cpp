@@ -91,16 +91,13 @@ uniform float uShadowOn;
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
+// One tap of the depth-compare sampler with linear filtering: the hardware blends the four
+// nearest comparisons, soft enough edges at a quarter of the cost of four taps.
 float sunVisible(float facing) {
     if (uShadowOn < 0.5 || facing <= 0.0) return 1.0;
     vec3 s = vShadow.xyz / vShadow.w;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    float lit = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * 1.5 * uShadowTexel;
-        lit += texture(uShadowMap, vec3(s.xy + o, s.z));
-    }
-    return lit * 0.25;
+    return texture(uShadowMap, s);
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -108,9 +105,11 @@ void main() {
     float facing = dot(n, uToSun);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 view = normalize(uEye - vWorld);
-    float spec = pow(max(dot(n, normalize(uToSun + view)), 0.0), 32.0) * 0.25;
+    // A small highlight, x^32 by squaring (cheaper than pow on a software rasteriser).
+    float h = max(dot(n, normalize(uToSun + view)), 0.0);
+    h *= h; h *= h; h *= h; h *= h; h *= h;
     float sun = max(facing, 0.0) * sunVisible(facing);
-    vec3 colour = vColor.rgb * (ambient + uSun * sun) + uSun * spec * sun;
+    vec3 colour = vColor.rgb * (ambient + uSun * sun) + uSun * (0.25 * h * sun);
     float d = length(vWorld - uEye) * uFogDensity;
     colour = mix(colour, uFog, 1.0 - exp(-d * d));
     fragColor = vec4(pow(max(colour, vec3(0.0)), vec3(1.0 / 2.2)), vColor.a);
@@ -138,7 +137,8 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // At the far plane, so a depth test of LEQUAL draws it only where nothing else is.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

@@ -36,7 +36,7 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     float torusThickness = 0;
     std::vector<Instance> batch[2];
-    std::vector<float> depth;  // eye distance of each translucent instance, for sorting
+    std::vector<float> depth[2];  // squared eye distance of each instance, for sorting
 };
 
 Vec3 toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
@@ -67,6 +67,20 @@ struct Frustum {
         return true;
     }
 };
+
+// The instances in order of distance: near first for opaque ones (the depth test then
+// skips the shading of what they hide), far first for translucent ones (they blend over
+// what is behind them).
+std::vector<Instance> byDistance(const std::vector<Instance>& list, const std::vector<float>& depth, bool nearFirst) {
+    std::vector<uint32_t> order(list.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return nearFirst ? depth[a] < depth[b] : depth[a] > depth[b]; });
+    std::vector<Instance> sorted;
+    sorted.reserve(list.size());
+    for (uint32_t i : order) sorted.push_back(list[i]);
+    return sorted;
+}
 
 }  // namespace
 
@@ -164,7 +178,8 @@ struct WorldRenderer::Impl {
         for (auto& [key, m] : meshes) {
             m.batch[0].clear();
             m.batch[1].clear();
-            m.depth.clear();
+            m.depth[0].clear();
+            m.depth[1].clear();
         }
         struct Frame {
             Vec3 pos;
@@ -210,7 +225,7 @@ struct WorldRenderer::Impl {
         if (casts) shadowCasters.emplace_back(&mesh, in);
         if (!seen) return;
         mesh.batch[opaque ? 0 : 1].push_back(in);
-        if (!opaque) mesh.depth.push_back((pos - eye).lengthSquared());
+        mesh.depth[opaque ? 0 : 1].push_back((pos - eye).lengthSquared());
     }
 };
 
@@ -313,26 +328,10 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screenFbo));
     }
 
-    // ------------------------------------------------ sky
     glViewport(0, 0, fbWidth, fbHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float tanHalf = std::tan(view.fieldOfView * 0.5f * kDegToRad);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glUseProgram(w.skyProgram);
-    uniform3(w.skyProgram, "uRight", view.rotation * Vec3::right() * (tanHalf * aspect));
-    uniform3(w.skyProgram, "uUp", view.rotation * Vec3::up() * tanHalf);
-    uniform3(w.skyProgram, "uForward", view.rotation * Vec3::forward());
-    uniform3(w.skyProgram, "uZenith", toLinear(engine.sky.zenith));
-    uniform3(w.skyProgram, "uHorizon", toLinear(engine.sky.horizon));
-    uniform3(w.skyProgram, "uGround", toLinear(look.groundAmbient));
-    uniform3(w.skyProgram, "uToSun", look.toSun);
-    uniform3(w.skyProgram, "uSun", toLinear(look.sun));
-    uniform1(w.skyProgram, "uSunDisc", look.sunDiscSize);
-    glBindVertexArray(w.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
 
     // ------------------------------------------------ meshes
     glEnable(GL_DEPTH_TEST);
@@ -365,16 +364,38 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
         // Planes and rings are seen from both sides.
         const bool twoSided = key / 1000 == static_cast<int>(Shape::Plane) || key / 1000 == static_cast<int>(Shape::Torus);
         if (twoSided) glDisable(GL_CULL_FACE);
+        const std::vector<Instance> sorted = byDistance(m.batch[0], m.depth[0], true);
         glBindVertexArray(m.vao[0]);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.batch[0].size() * sizeof(Instance)), m.batch[0].data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sorted.size() * sizeof(Instance)), sorted.data(), GL_STREAM_DRAW);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(m.batch[0].size()));
         if (twoSided) glEnable(GL_CULL_FACE);
         ++stats_.drawCalls;
         stats_.instances += int(m.batch[0].size());
     }
 
+    // ------------------------------------------------ sky
+    // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(w.skyProgram);
+    uniform3(w.skyProgram, "uRight", view.rotation * Vec3::right() * (tanHalf * aspect));
+    uniform3(w.skyProgram, "uUp", view.rotation * Vec3::up() * tanHalf);
+    uniform3(w.skyProgram, "uForward", view.rotation * Vec3::forward());
+    uniform3(w.skyProgram, "uZenith", toLinear(engine.sky.zenith));
+    uniform3(w.skyProgram, "uHorizon", toLinear(engine.sky.horizon));
+    uniform3(w.skyProgram, "uGround", toLinear(look.groundAmbient));
+    uniform3(w.skyProgram, "uToSun", look.toSun);
+    uniform3(w.skyProgram, "uSun", toLinear(look.sun));
+    uniform1(w.skyProgram, "uSunDisc", look.sunDiscSize);
+    glBindVertexArray(w.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+
     // ------------------------------------------------ translucent meshes, far to near
+    glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -382,12 +403,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     for (auto& [key, m] : w.meshes) {
         auto& list = m.batch[1];
         if (list.empty()) continue;
-        std::vector<size_t> order(list.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m.depth[a] > m.depth[b]; });
-        std::vector<Instance> sorted;
-        sorted.reserve(list.size());
-        for (size_t i : order) sorted.push_back(list[i]);
+        const std::vector<Instance> sorted = byDistance(list, m.depth[1], false);
         glBindVertexArray(m.vao[1]);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances[1]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sorted.size() * sizeof(Instance)), sorted.data(), GL_STREAM_DRAW);

@@ -95,4 +95,10 @@ std::string Window::rendererName() const {
     return std::string("OpenGL ") + (version ? version : "?") + ", " + (renderer ? renderer : "?");
 }
 
+bool isSoftwareRenderer(const std::string& name) {
+    for (const char* word : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software Rasterizer"})
+        if (name.find(word) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace sc::sdl

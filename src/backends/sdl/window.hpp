@@ -47,4 +47,7 @@ private:
     int samples_ = 0;
 };
 
+// True for a renderer name of Mesa's software rasterisers (llvmpipe, softpipe) and the like.
+bool isSoftwareRenderer(const std::string& rendererName);
+
 }  // namespace sc::sdl

@@ -1,0 +1,141 @@
+// The game in a window on the heaviest arena level (the most track blocks and hazards of
+// every mode), the autopilot at the wheel, for a stretch of real time at 1280x720: frame
+// time median, p99 and max. Beside it the same level headless (the engine's own cost of
+// a 1/60 s frame, without drawing). Run it under a display, e.g.
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench --seconds 60
+// A level won before the time is up restarts; adverts that come up are closed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "arena/game_manager.hpp"
+#include "arena/route_driver.hpp"
+#include "backends/adsim/ad_sim.hpp"
+#include "core/pref_keys.hpp"
+#include "core/selections.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "frame_stats.hpp"
+#include "platform/ui.hpp"
+#include "scenes/arena_scene.hpp"
+#include "scenes/game_host.hpp"
+#include "window_game.hpp"
+
+namespace {
+
+struct Choice {
+    int mode = 1, level = 1;
+    size_t weight = 0;
+};
+
+// Blocks plus props, props counted thrice: a hazard is several moving parts.
+Choice heaviestLevel() {
+    Choice best;
+    for (int mode = 1; mode <= 5; ++mode) {
+        auto content = game::loadArenaContent(game::defaultContentDir(), mode);
+        for (size_t i = 0; i < content->layouts.size(); ++i) {
+            const size_t weight = content->layouts[i].blocks.size() + 3 * content->layouts[i].props.size();
+            if (weight > best.weight) best = {mode, content->levels.levels[i].number, weight};
+        }
+    }
+    return best;
+}
+
+struct LevelRun {
+    sc::MemoryPrefs prefs;
+    std::unique_ptr<game::GameHost> host;
+
+    explicit LevelRun(const Choice& c) {
+        game::Selections::reset();
+        prefs.setInt(game::keys::mode, c.mode);
+        prefs.setInt(game::keys::levelNo(c.mode), c.level);
+        prefs.setInt(game::keys::selectedVehicle, 1);
+        game::Selections::selectedLevelNo = c.level;
+        game::GameOptions options;
+        options.prefsOverride = &prefs;
+        options.startScene = "mode" + std::to_string(c.mode);
+        options.fakeClockStart = sc::SystemTime{std::chrono::seconds{1718463845}};
+        host = std::make_unique<game::GameHost>(std::move(options));
+    }
+    // Keeps the level going: adverts closed, a won or lost level restarted, the autopilot on.
+    void tend() {
+        sc::Engine& e = host->engine();
+        if (host->adSim().shown()) host->adSim().closeShown();
+        for (const char* path : {game::arena_paths::kCompleteRestartButton, game::arena_paths::kFailedRestartButton,
+                                 game::arena_paths::kRewardedNoButton}) {
+            sc::Object* o = e.find(path);
+            if (auto* b = o ? o->get<sc::Button>() : nullptr; b && b->whyNotClickable().empty()) b->click();
+        }
+        game::GameManager* gm = game::GameManager::instance.get();
+        if (sc::Object* car = gm ? gm->activeCar() : nullptr)
+            if (auto* driver = car->get<game::RouteDriver>(); driver && !driver->enabled()) game::setAutopilot(e, true);
+    }
+};
+
+void print(const char* what, const app::FrameStats& s) {
+    std::printf("%-9s %s", what, "");
+    s.print(std::cout);
+    std::cout.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60;
+    int width = 1280, height = 720, msaa = 4;
+    const char* picture = nullptr;
+    sc::gl::RendererOptions look;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--window")) std::sscanf(argv[++i], "%dx%d", &width, &height);
+        else if (!std::strcmp(argv[i], "--msaa")) msaa = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--picture")) picture = argv[++i];
+        else if (!std::strcmp(argv[i], "--shadow-map")) look.shadowMapSize = std::atoi(argv[++i]);
+    }
+    const Choice level = heaviestLevel();
+    std::printf("heaviest arena level: mode %d level %d (%zu blocks + 3 x props)\n", level.mode, level.level, level.weight);
+
+    // Headless: the engine's cost per frame at the fixed 1/60 s.
+    app::FrameStats headless;
+    {
+        LevelRun run(level);
+        run.host->start();
+        sc::Engine& e = run.host->engine();
+        for (int i = 0; i < int(seconds * 60); ++i) {
+            run.tend();
+            const auto t0 = std::chrono::steady_clock::now();
+            e.frame();
+            headless.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+
+    app::FrameStats windowed;
+    std::string renderer;
+    int drawCalls = 0;
+    {
+        LevelRun run(level);
+        sc::sdl::WindowOptions options;
+        options.width = width, options.height = height;
+        options.vsync = false;  // the machine's own pace: what it could hold
+        options.msaaSamples = msaa;
+        app::WindowedGame game(*run.host, options, look);
+        renderer = game.window().rendererName();
+        run.host->start();
+        const auto start = std::chrono::steady_clock::now();
+        while (game.pumpEvents() &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+            run.tend();
+            game.frame();
+            drawCalls = std::max(drawCalls, game.drawCalls());
+        }
+        windowed = game.frameStats();
+        if (picture) game.capture().writePng(picture);
+    }
+    std::printf("renderer: %s; at most %d draw calls a frame\n", renderer.c_str(), drawCalls);
+    print("window:", windowed);
+    std::printf("headless: frames: %zu, engine time per frame median %.1f us, p99 %.1f us, max %.1f us\n",
+                headless.count(), headless.median() * 1e6, headless.p99() * 1e6, headless.max() * 1e6);
+    return 0;
+}
