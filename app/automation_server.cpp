@@ -1,10 +1,10 @@
 #include "automation_server.hpp"
 
-#include "core/json_depth.hpp"
-
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <istream>
 #include <limits>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/snapshot/snapshot.hpp"
+#include "core/json_depth.hpp"
 #include "driving_commands.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "engine/prefs/sqlite_prefs.hpp"
@@ -27,6 +28,14 @@
 namespace app {
 
 namespace {
+
+// Whether an existing file starts with the PNG signature: only a picture may be replaced.
+bool looksLikePng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, sizeof signature);
+    return in.gcount() == 8 && std::string_view(signature, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+}
 
 using sc::AutomationError;
 using sc::Json;
@@ -538,9 +547,21 @@ void AutomationServer::addCoreCommands() {
 
     core_.add("snapshot", "writes a PNG of what the player sees now: {\"path\":\"screen.png\"}",
               [this, &host](const Json& request) {
-                  const std::filesystem::path path = stringField(request, "path");
-                  if (path.empty() || path.extension() != ".png")
+                  const std::string text = stringField(request, "path");
+                  // A NUL would cut the name short of ".png" in the C calls underneath.
+                  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+                      throw AutomationError("field 'path' must not hold control characters");
+                  const std::filesystem::path path = text;
+                  if (path.empty() || path.extension() != ".png" || path.filename() == ".png")
                       throw AutomationError("field 'path' must name a .png file");
+                  std::error_code ec;
+                  const auto status = std::filesystem::symlink_status(path, ec);
+                  if (std::filesystem::is_symlink(status))
+                      throw AutomationError("'" + path.string() + "' is a symbolic link; refusing to write through it");
+                  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+                      throw AutomationError("'" + path.string() + "' exists and is not a regular file");
+                  if (std::filesystem::exists(status) && !looksLikePng(path))
+                      throw AutomationError("'" + path.string() + "' exists and is not a PNG picture; refusing to overwrite it");
                   if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path()))
                       throw AutomationError("the folder of '" + path.string() + "' does not exist");
                   sc::Snapshot shot = snapshotSource_ ? snapshotSource_() : sc::Snapshot::take(host.engine());

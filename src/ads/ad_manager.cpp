@@ -147,8 +147,19 @@ void AdManager::applySettings(const AdSettings& s) {
 void AdManager::onCreated() {
     sdk_ = engine().service<sc::AdSdk>();
     bindEngine(engine());
+    for (auto& r : liveManagers())
+        if (alive(r.get()) && r.get() != this) {
+            original_ = r;
+            break;
+        }
     liveManagers().emplace_back(this);
     Instance();
+    if (original_) {
+        // The run's manager already holds the banner, the full-screen adverts and the SDK;
+        // a second set would only pile up with every load of the boot scene.
+        log().info("AdManager: the run's manager is already there; this one only answers the consent flow");
+        return;
+    }
     engine().dontDestroyOnLoad(object());
     if (sdk_)
         appStateSubscription_ = sdk_->appStateChanged.add(*this, [this](sc::AppState s) { OnAppStateChanged(s); });
@@ -201,6 +212,11 @@ void AdManager::ShowPrivacy() {
 }
 
 void AdManager::IntializeMobileAds() {
+    if (AdManager* run = original_.get()) {
+        run->consent = consent;
+        run->consentAnswered_ = true;
+        return;
+    }
     if (!sdk_) {
         log().error("AdManager: no advertising SDK is installed; it cannot be started");
         return;

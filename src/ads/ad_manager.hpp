@@ -204,6 +204,9 @@ private:
     sc::AdSdk* sdk_ = nullptr;
     sc::AdSubscription appStateSubscription_ = 0;
     bool consentAnswered_ = false;
+    // Made by a later load of the boot scene while the run's manager lives on: it answers
+    // the consent flow of its scene but requests nothing and dies with the scene.
+    sc::Ref<AdManager> original_;
 };
 
 }  // namespace game

@@ -519,4 +519,48 @@ TEST_F(Automation, SnapshotWritesAPictureOfTheScreenAndRefusesBadPaths) {
     EXPECT_NE(refused({{"cmd", "snapshot"}}).find("path"), std::string::npos);
 }
 
+TEST_F(Automation, SnapshotNeverWritesThroughALinkOrOverAnotherFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("stuntcar-snapshot-dir-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto contents = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(dir / "victim") << "precious";
+    std::ofstream(dir / "victim.png") << "not a picture";
+    fs::create_symlink(dir / "victim", dir / "link.png");
+    fs::create_directories(dir / "folder.png");
+
+    struct Case {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {(dir / "victim").string() + std::string(1, '\0') + ".png", "control characters"},
+        {(dir / "bad\nname.png").string(), "control characters"},
+        {(dir / "link.png").string(), "symbolic link"},
+        {(dir / "victim.png").string(), "not a PNG picture"},
+        {(dir / "folder.png").string(), "not a regular file"},
+        {(dir / ".png").string(), ".png file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_NE(refused({{"cmd", "snapshot"}, {"path", c.path}}).find(c.says), std::string::npos);
+    }
+    EXPECT_EQ(contents(dir / "victim"), "precious");
+    EXPECT_EQ(contents(dir / "victim.png"), "not a picture");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+
+    // A picture may be replaced by a new one; no temporary file stays behind.
+    const fs::path picture = dir / "screen.png";
+    ok({{"cmd", "snapshot"}, {"path", picture.string()}});
+    ok({{"cmd", "snapshot"}, {"path", picture.string()}});
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+    EXPECT_EQ(contents(picture).substr(1, 3), "PNG");
+    fs::remove_all(dir);
+}
+
 }  // namespace
