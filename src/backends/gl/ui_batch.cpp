@@ -16,7 +16,6 @@ PixelRect PixelRect::intersect(const PixelRect& o) const {
 
 namespace {
 
-// mode 0: rounded rectangle (a ring when border > 0), 1: glyph, 2: flat colour.
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -38,30 +37,40 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// Shapes: anti-aliased rounded rectangles and rings (mode 0) and flat colour (mode 2).
+const char* kShapeFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
 in vec3 vParams;
-uniform sampler2D uGlyphs;
 out vec4 outColor;
 float roundedBox(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + vec2(r);
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    float mode = vParams.z;
-    if (mode < 0.5) {
-        float r = min(vParams.x, min(vShape.z, vShape.w));
-        float d = roundedBox(vShape.xy, vShape.zw, r);
-        float cover = clamp(0.5 - d, 0.0, 1.0);
-        if (vParams.y > 0.0) cover *= clamp(0.5 + d + vParams.y, 0.0, 1.0);
-        outColor = vec4(vColor.rgb, vColor.a * cover);
-    } else if (mode < 1.5) {
-        outColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
-    } else {
+    if (vParams.z > 1.5) {
         outColor = vColor;
+        return;
     }
+    float r = min(vParams.x, min(vShape.z, vShape.w));
+    float d = roundedBox(vShape.xy, vShape.zw, r);
+    float cover = clamp(0.5 - d, 0.0, 1.0);
+    if (vParams.y > 0.0) cover *= clamp(0.5 + d + vParams.y, 0.0, 1.0);
+    outColor = vec4(vColor.rgb, vColor.a * cover);
+}
+)";
+
+// Glyphs: drawn texel for pixel, so an unfiltered fetch is exact (and cheap on a
+// software renderer).
+const char* kGlyphFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uGlyphs;
+out vec4 outColor;
+void main() {
+    ivec2 texel = ivec2(vUv * vec2(textureSize(uGlyphs, 0)));
+    outColor = vec4(vColor.rgb, vColor.a * texelFetch(uGlyphs, texel, 0).r);
 }
 )";
 
@@ -80,22 +89,31 @@ unsigned compile(GLenum kind, const char* source) {
     return s;
 }
 
-}  // namespace
-
-UiBatch::UiBatch() {
+unsigned link(const char* fragment) {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) throw std::runtime_error("interface shader does not link");
-    fbSizeLoc_ = glGetUniformLocation(program_, "uFbSize");
-    texLoc_ = glGetUniformLocation(program_, "uGlyphs");
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        throw std::runtime_error("interface shader does not link");
+    }
+    return program;
+}
+
+}  // namespace
+
+UiBatch::UiBatch() {
+    programs_[0] = link(kShapeFragmentShader);
+    programs_[1] = link(kGlyphFragmentShader);
+    for (int k = 0; k < 2; ++k) fbSizeLoc_[k] = glGetUniformLocation(programs_[k], "uFbSize");
+    texLoc_ = glGetUniformLocation(programs_[1], "uGlyphs");
 
     GLint prevVao = 0, prevBuffer = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prevVao);
@@ -121,7 +139,7 @@ UiBatch::UiBatch() {
 UiBatch::~UiBatch() {
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    for (unsigned p : programs_) glDeleteProgram(p);
 }
 
 void UiBatch::begin(int fbWidth, int fbHeight) {
@@ -161,12 +179,15 @@ void UiBatch::begin(int fbWidth, int fbHeight) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_FALSE);
-    glUseProgram(program_);
-    glUniform2f(fbSizeLoc_, float(fbWidth), float(fbHeight));
+    for (int k = 0; k < 2; ++k) {
+        glUseProgram(programs_[k]);
+        glUniform2f(fbSizeLoc_[k], float(fbWidth), float(fbHeight));
+    }
     glUniform1i(texLoc_, 0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     boundTexture_ = 0;
+    kind_ = 0;
 }
 
 void UiBatch::end() {
@@ -191,6 +212,7 @@ void UiBatch::end() {
 void UiBatch::quad(float x, float y, float w, float h, float u0, float v0, float u1, float v1, Color c, float radius,
                    float border, float mode) {
     if (w <= 0 || h <= 0 || c.a <= 0) return;
+    useKind(mode > 0.5f && mode < 1.5f ? 1 : 0);
     // Half a pixel of margin so the anti-aliased edge is not cut off.
     const float pad = mode < 0.5f ? 1.0f : 0.0f;
     const float hw = w / 2, hh = h / 2, cx = x + hw, cy = y + hh;
@@ -203,11 +225,20 @@ void UiBatch::quad(float x, float y, float w, float h, float u0, float v0, float
 }
 
 void UiBatch::roundedRect(float x, float y, float w, float h, float radius, Color c, float border) {
-    quad(x, y, w, h, 0, 0, 0, 0, c, std::max(0.0f, radius), border, 0);
+    // Square corners and no ring: a flat fill, which costs far less per pixel.
+    const bool flat = radius <= 0 && border <= 0;
+    quad(x, y, w, h, 0, 0, 0, 0, c, std::max(0.0f, radius), border, flat ? 2.0f : 0.0f);
+}
+
+void UiBatch::useKind(int kind) {
+    if (kind == kind_) return;
+    flush();
+    kind_ = kind;
 }
 
 void UiBatch::triangle(Point a, Point b, Point c, Color col) {
     if (col.a <= 0) return;
+    useKind(0);
     auto v = [&](Point p) { return Vertex{p.x, p.y, 0, 0, col.r, col.g, col.b, col.a, 0, 0, 1, 1, 0, 0, 2}; };
     vertices_.insert(vertices_.end(), {v(a), v(b), v(c)});
 }
@@ -250,6 +281,7 @@ void UiBatch::applyClip() {
 
 void UiBatch::flush() {
     if (vertices_.empty()) return;
+    glUseProgram(programs_[kind_]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
     ++drawCalls_;

@@ -56,9 +56,11 @@ private:
               float border, float mode);
     void flush();
     void applyClip();
+    void useKind(int kind);  // 0 shapes, 1 glyphs: one program each
 
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-    int fbSizeLoc_ = -1, texLoc_ = -1;
+    unsigned programs_[2] = {0, 0}, vao_ = 0, vbo_ = 0;
+    int fbSizeLoc_[2] = {-1, -1}, texLoc_ = -1;
+    int kind_ = 0;
     unsigned glyphTexture_ = 0, boundTexture_ = 0;
     int fbWidth_ = 0, fbHeight_ = 0;
     bool clipped_ = false;
