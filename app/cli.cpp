@@ -58,6 +58,7 @@ struct CliOptions {
     bool fullscreen = false;
     bool noVsync = false;
     bool frameStats = false;
+    bool noTouchControls = false;
 };
 
 class UsageError : public std::exception {
@@ -137,6 +138,7 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
         else if (name == "--fullscreen") flag(o.fullscreen);
         else if (name == "--no-vsync") flag(o.noVsync);
         else if (name == "--frame-stats") flag(o.frameStats);
+        else if (name == "--no-touch-controls") flag(o.noTouchControls);
         else if (name == "--window") {
             const std::string word = value();
             o.windowSize = parseWindowSize(word);
@@ -201,7 +203,7 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.sceneMap && (runOptions || o.dataDir))
         throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
     if (o.autoplay && o.scene) throw UsageError("--autoplay plays from the boot scene: it takes no --scene");
-    const bool windowOptions = o.windowSize || o.fullscreen || o.noVsync || o.frameStats;
+    const bool windowOptions = o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls;
     if (windowOptions && (o.prefs || o.sceneMap)) throw UsageError("the window options go with a run of the game");
     if (windowOptions && o.headless) throw UsageError("the window options do not go with --headless");
     return o;
@@ -277,7 +279,7 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     if (!o.headless && !windowed) {
         err << (hasDisplay() ? "stuntcar: --frames and --seconds run headless\n" : "stuntcar: no display: running headless\n");
     }
-    if (!windowed && (o.windowSize || o.fullscreen || o.noVsync || o.frameStats))
+    if (!windowed && (o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls))
         throw UsageError(hasDisplay() ? "the window options do not go with --frames or --seconds"
                                       : "the window options need a display");
     if (o.scene) {
@@ -308,6 +310,7 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
     window.fullscreen = o.fullscreen;
     window.vsync = !o.noVsync;
+    window.touchControls = !o.noTouchControls;
 
     if (o.automation) {
         host.engine().log().setSink([&err](const sc::LogLine& line) {
@@ -370,6 +373,7 @@ std::string usageText() {
            "  --window WxH       the window's size (default 1280x720); F11 or Alt+Enter toggles fullscreen\n"
            "  --fullscreen       start fullscreen\n"
            "  --no-vsync         draw as fast as the machine can instead of at the display's pace\n"
+           "  --no-touch-controls  never show the on-screen driving buttons\n"
            "  --frame-stats      at the end of a windowed run, print the frame count and the frame time\n"
            "                     median, p99 and max\n"
            "  --automation       JSON Lines on standard input, one JSON reply per line on standard\n"

@@ -56,6 +56,7 @@ struct WindowedGame::Impl : sc::EngineSystem {
     uint64_t lastCounter = 0;
     double realTime = 0;
     float vignette = 0;
+    bool touchControlsAllowed = true;
 };
 
 namespace {
@@ -75,6 +76,8 @@ WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& o
                            const sc::gl::RendererOptions& look)
     : impl_(openWindow(options, look)), host_(host) {
     impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
+    impl_->touchControlsAllowed = options.touchControls;
+    impl_->ui->setTouchControlsVisible(options.touchControls);
     impl_->engine = &host.engine();
     host.engine().addSystem(impl_.get());
     sc::Device& device = host.engine().device();
@@ -158,7 +161,8 @@ bool WindowedGame::pumpEvents() {
             case SDL_MOUSEMOTION: {
                 if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
                 // A finger on the screen brings the on-screen driving controls back.
-                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which == SDL_TOUCH_MOUSEID) w.ui->setTouchControlsVisible(true);
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which == SDL_TOUCH_MOUSEID && w.touchControlsAllowed)
+                    w.ui->setTouchControlsVisible(true);
                 float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
                 float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
                 w.window->toPixels(x, y);

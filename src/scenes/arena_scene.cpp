@@ -651,6 +651,7 @@ void buildHud(Arena& a) {
     // Under everything else, and it never takes a touch meant for a control.
     sc::Object& vignette = ui::panel(e, a.canvas, "NitroVignette", at(0, 0, kW, kH), {0.2f, 0.6f, 1, 0.3f}, false);
     vignette.get<sc::Image>()->catchesTouches = false;
+    vignette.get<sc::Image>()->sprite = "vignette";
     gm->nitroVignetteEffect = &vignette;
     a.hud = &ui::group(e, a.canvas, "HUD", at(0, 0, kW, kH));
 

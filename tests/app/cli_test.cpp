@@ -49,7 +49,7 @@ TEST_F(Cli, VersionAndHelp) {
     EXPECT_EQ(help.err, "");
     for (const char* word : {"--version", "--help", "--data-dir DIR", "--headless", "--automation", "--scene NAME",
                              "--seed S", "--culture NAME", "--clock TIME", "--frames N", "--seconds S", "--scene-map",
-                             "--autoplay", "--levels N", "--window WxH", "--fullscreen", "--frame-stats",
+                             "--autoplay", "--levels N", "--window WxH", "--fullscreen", "--frame-stats", "--no-touch-controls",
                              "prefs list", "prefs get KEY", "prefs set KEY INT", "prefs set-text KEY TEXT",
                              "prefs delete KEY", "prefs reset", "STUNTCAR_CONTENT_DIR"})
         EXPECT_NE(help.out.find(word), std::string::npos) << "--help does not mention " << word;
@@ -112,6 +112,7 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         withData({"--window"}),
         withData({"--headless", "--window", "1280x720"}),
         withData({"--headless", "--frame-stats"}),
+        withData({"--headless", "--no-touch-controls"}),
         withData({"--frames", "5", "--fullscreen"}),
         withData({"--fullscreen=yes"}),
         withData({"--scene-map", "--frame-stats"}),

@@ -45,7 +45,7 @@ public:
     SDL_Window* window() const { return window_; }
     void makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 
-    // Binds a framebuffer of `w` x `h` and clears it to `clear`.
+    // Binds a framebuffer of `w` x `h` (colour and depth) and clears it to `clear`.
     void target(int w, int h, std::array<float, 3> clear = {0.3f, 0.5f, 0.7f}) {
         releaseTarget();
         width_ = w, height_ = h;
@@ -55,6 +55,10 @@ public:
         glBindRenderbuffer(GL_RENDERBUFFER, colour_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
         glViewport(0, 0, w, h);
         glClearColor(clear[0], clear[1], clear[2], 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -87,10 +91,11 @@ private:
     void releaseTarget() {
         if (fbo_) glDeleteFramebuffers(1, &fbo_), fbo_ = 0;
         if (colour_) glDeleteRenderbuffers(1, &colour_), colour_ = 0;
+        if (depth_) glDeleteRenderbuffers(1, &depth_), depth_ = 0;
     }
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
-    unsigned fbo_ = 0, colour_ = 0;
+    unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "app/game_fixture.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ui_layer.hpp"
+#include "backends/gl/world_renderer.hpp"
 #include "core/selections.hpp"
 #include "gl/gl_context.hpp"
 #include "platform/ui.hpp"
@@ -49,6 +50,7 @@ protected:
     GlContext& gl = GlContext::shared();
     std::unique_ptr<sc::test::GameFixture> game;
     std::unique_ptr<sc::gl::UiLayer> ui;
+    std::unique_ptr<sc::gl::WorldRenderer> world;
 
     static void SetUpTestSuite() { fs::create_directories(kOut / "small"); }
 
@@ -57,11 +59,15 @@ protected:
         ui.reset();
         game = std::move(fixture);
         ui = std::make_unique<sc::gl::UiLayer>(e(), kContent);
+        world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{1024, 45});
     }
     // The window's loop at 60 frames a second: the game stands still while an advert is up.
     void run(double seconds) {
         for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
-            if (!ui->blocksGame()) e().frame(1 / 60.0f);
+            if (!ui->blocksGame()) {
+                e().frame(1 / 60.0f);
+                world->observe(e());
+            }
             ui->update(1 / 60.0f);
         }
     }
@@ -83,9 +89,7 @@ protected:
 
     Image picture(const std::string& name) {
         gl.target(1280, 720);
-        const sc::Color sky = e().sky.horizon;
-        glClearColor(sky.r, sky.g, sky.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        world->draw(e(), 1280, 720);
         ui->draw(1280, 720);
         Image img = gl.read();
         EXPECT_TRUE(img.writePng(kOut / (name + ".png")));

@@ -131,6 +131,8 @@ bool UiPainter::sprite(std::string_view name, const ScreenRect& r, Color c) {
         {"pause", pause},
         {"nitro", flame},
     };
+    // The nitro's screen-edge glow is the world renderer's: the image only says when it shows.
+    if (name == "vignette") return true;
     for (const Entry& e : sprites)
         if (e.name == name) {
             e.draw(*this, r, c);

@@ -11,6 +11,7 @@ struct WindowOptions {
     bool vsync = true;
     int msaaSamples = 4;              // 0 for none; falls back to none when refused
     std::string title = "Stunt Car";
+    bool touchControls = true;        // the on-screen driving buttons may show (--no-touch-controls)
 };
 
 // An SDL window with an OpenGL 3.3 core context (resizable, high-DPI aware). Creating it
