@@ -279,15 +279,18 @@ void GameManagerScript::LevelCompleted() {
     earning = engine().random().range(kEarningMin, kEarningMaxExclusive);
     finalScore = bonus + earning;
 
+    // The outcome, the payout, the balance and the unlock are saved together or not at all.
     sc::Prefs& p = prefs();
-    p.setString(keys::gameOver, keys::gameOverLevelComplete);
-    p.setInt(keys::earning, finalScore);
-    VibrationControl();
-    p.setInt(keys::totalEarning, addSaturating(p.getInt(keys::totalEarning), p.getInt(keys::earning)));
-    clearCameraTarget();
-    invoke(&GameManagerScript::LevelCompleteAnimations, kCompleteAnimationsDelay, "LevelCompleteAnimations");
-    const int unlocked = p.getInt(keys::timedUnlockedLevel);
-    if (unlocked == p.getInt(keys::level)) p.setInt(keys::timedUnlockedLevel, plusOne(unlocked));
+    p.transaction([&] {
+        p.setString(keys::gameOver, keys::gameOverLevelComplete);
+        p.setInt(keys::earning, finalScore);
+        VibrationControl();
+        p.setInt(keys::totalEarning, addSaturating(p.getInt(keys::totalEarning), p.getInt(keys::earning)));
+        clearCameraTarget();
+        invoke(&GameManagerScript::LevelCompleteAnimations, kCompleteAnimationsDelay, "LevelCompleteAnimations");
+        const int unlocked = p.getInt(keys::timedUnlockedLevel);
+        if (unlocked == p.getInt(keys::level)) p.setInt(keys::timedUnlockedLevel, plusOne(unlocked));
+    });
 }
 
 void GameManagerScript::LevelCompleteAnimations() {
@@ -369,17 +372,21 @@ void GameManagerScript::GameFailed() { failFinally(keys::gameOverLevelFailed, " 
 
 void GameManagerScript::TimeOver() {
     if (isLevelCompleted || isLevelFailed) return;
-    prefs().setInt(keys::earning, 0);
-    prefs().setInt(keys::time, 0);
-    failFinally(keys::gameOverTimeUp, "Time's UP ! ");
+    prefs().transaction([this] {
+        prefs().setInt(keys::earning, 0);
+        prefs().setInt(keys::time, 0);
+        failFinally(keys::gameOverTimeUp, "Time's UP ! ");
+    });
 }
 
 void GameManagerScript::failFinally(std::string_view outcome, const char* headline) {
     // A won level is never reported lost, and a second decline does not fail it twice.
     if (isLevelCompleted || isLevelFailed) return;
     setActive(gamePanel, false);
-    prefs().setString(keys::gameOver, outcome);
-    prefs().setInt(keys::earning, 0);
+    prefs().transaction([&] {
+        prefs().setString(keys::gameOver, outcome);
+        prefs().setInt(keys::earning, 0);
+    });
     setText(levelFailedText, headline);
     time().setTimeScale(kFailedTimeScale);
     isLevelFailed = true;

@@ -279,6 +279,31 @@ TEST(TimedCompletion, PaysBetween500And898AndTheBalanceGrowsByExactlyThat) {
     EXPECT_GT(payouts.size(), 6u) << "the payout is drawn, not fixed";
 }
 
+TEST(TimedCompletion, SavesTheOutcomePayoutBalanceAndUnlockTogether) {
+    TimedWorld w;
+    w.prefs.setInt(keys::level, 2);
+    w.prefs.setInt(keys::timedUnlockedLevel, 2);
+    w.startPlaying();
+    w.prefs.transactions.clear();
+    w.prefs.loose.clear();
+    w.gm().LevelCompleted();
+    ASSERT_EQ(w.prefs.transactions.size(), 1u);
+    EXPECT_EQ(w.prefs.transactions[0],
+              (std::vector<std::string>{"GameOver", "Earning", "TotalEarning", "UnlockedLevel"}));
+    EXPECT_TRUE(w.prefs.loose.empty());
+}
+
+TEST(TimedFailure, TimeOverSavesItsOutcomeInOneStep) {
+    TimedWorld w;
+    w.startPlaying();
+    w.prefs.transactions.clear();
+    w.gm().levelTime = -1;
+    w.engine.frame();
+    ASSERT_EQ(w.prefs.transactions.size(), 1u);
+    EXPECT_EQ(w.prefs.transactions[0], (std::vector<std::string>{"Earning", "Time", "GameOver", "Earning"}));
+    EXPECT_TRUE(w.prefs.loose.empty());
+}
+
 TEST(TimedCompletion, ASecondCompletionAndALaterFailureChangeNothing) {
     TimedWorld w;
     w.startPlaying();
