@@ -4,6 +4,7 @@
 
 #include "arena/game_manager.hpp"
 #include "arena/route_driver.hpp"
+#include "level/game_manager_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
 #include "platform/physics.hpp"
@@ -25,7 +26,7 @@ constexpr double kMaxSpeed = 1000;
 
 sc::Object& requirePlayerCar() {
     sc::Object* car = playerCar();
-    if (!car) throw AutomationError("no arena level is running (load a mode scene and let it start)");
+    if (!car) throw AutomationError("no level is running (load a mode scene or GamePlay and let it start)");
     return *car;
 }
 
@@ -99,9 +100,11 @@ void HeldPedals::onDisabled() {
 }
 
 sc::Object* playerCar() {
-    game::GameManager* gm = game::GameManager::instance.get();
-    if (!gm) return nullptr;
-    sc::Object* car = gm->activeCar();
+    sc::Object* car = nullptr;
+    if (game::GameManager* gm = game::GameManager::instance.get())
+        car = gm->activeCar();
+    else if (game::GameManagerScript* timed = game::GameManagerScript::instance.get())
+        car = timed->activeCar.get();
     return car && car->activeInHierarchy() ? car : nullptr;
 }
 

@@ -28,7 +28,7 @@ private:
     bool pulledHandbrake_ = false;
 };
 
-// The player's car of the running arena level, or null when no level runs.
+// The player's car of the running level (arena or timed), or null when no level runs.
 sc::Object* playerCar();
 
 // Adds the driving commands to `commands`: "drive" (hold the player car's throttle, brake,

@@ -28,6 +28,7 @@
 #include "scenes/developer_panel.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
+#include "level/game_manager_script.hpp"
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/camera.hpp"
@@ -39,6 +40,7 @@
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
 #include "scenes/car_model.hpp"
+#include "scenes/timed_scene.hpp"
 
 namespace game {
 
@@ -799,8 +801,10 @@ sc::SceneBuilder arenaSceneBuilder(int mode, const std::filesystem::path& conten
 
 bool setAutopilot(sc::Engine& engine, bool on) {
     GameManager* gm = GameManager::instance.get();
+    // A timed level has a controller of its own and no arena controller.
+    if (!gm && GameManagerScript::instance) return setTimedAutopilot(engine, on);
     if (!gm) {
-        engine.log().warning("autopilot: no arena level is running");
+        engine.log().warning("autopilot: no level is running");
         return false;
     }
     sc::Object* car = gm->activeCar();
@@ -828,5 +832,25 @@ bool setAutopilot(sc::Engine& engine, bool on) {
     if (on) driver->rejoin();
     return true;
 }
+
+}  // namespace game
+
+// ---------------------------------------------------------------- shared with the timed levels
+
+namespace game {
+
+void buildTrackBlocks(sc::Engine& engine, sc::Object& track, const TrackLayout& layout) {
+    buildBlocks(engine, track, layout, false);
+}
+
+void buildTrackProp(sc::Engine& engine, sc::Object& props, const PropPlacement& placement) {
+    buildProp(engine, props, placement);
+}
+
+sc::Object& buildCarShell(sc::Engine& engine, sc::Object& car, const sc::CarTuning& tuning, sc::Color color) {
+    return buildCarBody(engine, car, tuning, color);
+}
+
+std::vector<sc::SkyMaterial> arenaSkyMaterials() { return arenaSkies(); }
 
 }  // namespace game

@@ -162,8 +162,8 @@ void buildArenaScene(sc::Engine& engine, int mode, const std::filesystem::path& 
 // stops the game at start-up, and builds from it on every load.
 sc::SceneBuilder arenaSceneBuilder(int mode, const std::filesystem::path& contentDir);
 
-// Hands the player's car of the running arena level to its RouteDriver on the level's
-// route (or back to the player with `on` false). False when no level is running.
+// Hands the player's car of the running level (arena or timed) to its RouteDriver on the
+// level's route (or back to the player with `on` false). False when no level is running.
 bool setAutopilot(sc::Engine& engine, bool on);
 
 }  // namespace game

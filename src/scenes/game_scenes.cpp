@@ -8,8 +8,10 @@
 
 #include "scenes/arena_scene.hpp"
 #include "scenes/boot_scene.hpp"
+#include "scenes/home_scene.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "scenes/splash_scene.hpp"
+#include "scenes/timed_scene.hpp"
 
 namespace game {
 
@@ -34,6 +36,7 @@ GameContent GameContent::load(const std::filesystem::path& contentDir) {
     }
     c.roster = std::make_shared<const CarRoster>(CarRoster::load(contentDir / "cars.json"));
     for (int mode = 1; mode <= 5; ++mode) c.arenas[mode - 1] = loadArenaContent(contentDir, mode);
+    c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl);
     return c;
 }
 
@@ -48,9 +51,9 @@ void registerGameScenes(sc::Engine& engine, const GameContent& content) {
         auto arena = content.arenas[mode - 1];
         engine.scenes().add("mode" + std::to_string(mode), [arena, mode](sc::Engine& e) { buildArenaScene(e, mode, *arena); });
     }
-    // The timed levels and their hub are not built yet: empty scenes under their names, so
-    // a control that leads there lands somewhere rather than nowhere.
-    for (const char* name : {"GamePlay", "Home"}) engine.scenes().add(name, [](sc::Engine&) {});
+    auto timed = content.timed;
+    engine.scenes().add("GamePlay", [timed](sc::Engine& e) { buildTimedScene(e, *timed); });
+    engine.scenes().add("Home", [](sc::Engine& e) { buildHomeScene(e); });
 }
 
 }  // namespace game

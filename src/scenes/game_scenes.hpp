@@ -13,6 +13,7 @@
 namespace game {
 
 struct ArenaContent;
+struct TimedContent;
 
 // Every content file of the game, read and checked once at start-up.
 struct GameContent {
@@ -20,6 +21,7 @@ struct GameContent {
     std::shared_ptr<const FrontendSettings> frontend;
     std::shared_ptr<const CarRoster> roster;
     std::array<std::shared_ptr<const ArenaContent>, 5> arenas;  // mode 1..5
+    std::shared_ptr<const TimedContent> timed;                   // the "GamePlay" levels
 
     // Throws ContentError naming the file, the field and what was expected.
     static GameContent load(const std::filesystem::path& contentDir);

@@ -245,3 +245,9 @@ ModeLevels loadModeLevels(const std::filesystem::path& file, int mode, int carCo
 }
 
 }  // namespace game
+
+namespace game {
+
+PieceDef readLevelPiece(const JsonReader& r) { return readPiece(r); }
+
+}  // namespace game

@@ -42,6 +42,10 @@ struct ModeLevels {
 // Reads and validates one mode's file. `carCount` is the size of the car roster (opponents
 // name a car of it). Throws ContentError naming the file, the field and what was expected.
 ModeLevels loadModeLevels(const std::filesystem::path& file, int mode, int carCount);
+class JsonReader;
+// One piece of a level file's "pieces" list, with its props (any track's format).
+PieceDef readLevelPiece(const JsonReader& r);
+
 // contentDir/levels/mode<mode>.json.
 std::filesystem::path modeLevelsFile(const std::filesystem::path& contentDir, int mode);
 

@@ -189,10 +189,10 @@ TEST(DrivingOutsideALevel, IsRefusedWithTheReason) {
     for (const char* cmd : {"drive", "autopilot"}) {
         const Json reply = server.handle({{"cmd", cmd}});
         EXPECT_EQ(reply["ok"], false) << cmd;
-        EXPECT_NE(reply.value("error", "").find("no arena level is running"), std::string::npos) << reply.dump();
+        EXPECT_NE(reply.value("error", "").find("no level is running"), std::string::npos) << reply.dump();
     }
     const Json reply = server.handle({{"cmd", "teleport"}, {"position", {0, 0, 0}}});
-    EXPECT_NE(reply.value("error", "").find("no arena level is running"), std::string::npos) << reply.dump();
+    EXPECT_NE(reply.value("error", "").find("no level is running"), std::string::npos) << reply.dump();
 }
 
 }  // namespace

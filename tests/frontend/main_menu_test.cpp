@@ -184,9 +184,12 @@ TEST_F(MainMenuTest, AddressesThatAreNotWebPagesAreRefused) {
     EXPECT_TRUE(w.engine.log().contains("Refused to open 'file:///etc/passwd'"));
 }
 
-TEST_F(MainMenuTest, TheTimedLevelControlWaitsForItsScene) {
-    EXPECT_FALSE(w.settings.homeSceneButton);
-    EXPECT_FALSE(w.shown(paths::kHomeButton));
+TEST_F(MainMenuTest, TheTimedLevelControlLeadsToTheHub) {
+    EXPECT_TRUE(w.settings.homeSceneButton);
+    ASSERT_TRUE(w.shown(paths::kHomeButton));
+    EXPECT_TRUE(w.engine.find(paths::kHomeButton)->get<sc::Button>()->click());
+    w.engine.frame();
+    EXPECT_EQ(w.engine.scenes().activeName(), "Home");
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "scenes/home_scene.hpp"
+
+#include <string>
+
+#include "frontend/timed_level_hub.hpp"
+#include "frontend/ui_layout.hpp"
+#include "level/audio_script.hpp"
+#include "platform/engine.hpp"
+#include "scenes/timed_level_data.hpp"
+
+namespace game {
+
+namespace {
+using ui::at;
+namespace colour = ui::colour;
+constexpr float kW = 1280, kH = 720;
+constexpr int kColumns = 5;
+}  // namespace
+
+void buildHomeScene(sc::Engine& e) {
+    createAudioScript(e);
+    sc::Object& music = e.create("MusicBg");
+    auto& src = music.add<sc::AudioSource>();
+    src.clip = sc::makeClip("music/menu", 120);
+    src.loop = true;
+    src.playOnEnable = true;
+
+    sc::Object& canvas = ui::group(e, nullptr, "Canvas", at(0, 0, kW, kH));
+    sc::Object& hub = ui::panel(e, &canvas, "HomePanel", at(0, 0, kW, kH), {0.06f, 0.08f, 0.14f, 1});
+    ui::text(e, &hub, "Title", at(340, 30, 600, 90), "TIMED LEVELS", 64, sc::TextAlign::Center, colour::gold);
+    ui::text(e, &hub, "Subtitle", at(290, 110, 700, 40), "Beat the clock to the finish", 28);
+    sc::Object& coins = ui::group(e, &hub, "Coins", at(980, 40, 270, 60));
+    ui::text(e, &coins, "Label", at(0, 0, 120, 60), "COINS", 28, sc::TextAlign::Right);
+    sc::Text& balance = ui::text(e, &coins, "Value", at(130, 0, 140, 60), "0", 32, sc::TextAlign::Left, colour::gold);
+
+    auto& script = hub.add<TimedLevelHub>();
+    TimedLevelHub* h = &script;
+    script.coins = &balance;
+    sc::Object& grid = ui::group(e, &hub, "Levels", at(190, 170, 900, 440));
+    for (int n = 1; n <= kTimedLevelCount; ++n) {
+        const int row = (n - 1) / kColumns, column = (n - 1) % kColumns;
+        sc::Button& b = ui::button(e, &grid, "Level" + std::to_string(n), at(float(column) * 180, float(row) * 110, 160, 90),
+                                   colour::secondary, std::to_string(n), 40);
+        b.addListener("TimedLevelHub.LoadLevel(" + std::to_string(n) + ")", [h, n] { h->LoadLevel(n); });
+        ui::panel(e, &b.object(), "Lock", at(110, 5, 45, 45), colour::neutral, false);
+        script.levelButtons.push_back(&b);
+    }
+    ui::button(e, &hub, "BackButton", at(40, 620, 200, 70), colour::neutral, "BACK")
+        .addListener("TimedLevelHub.BackButton", [h] { h->BackButton(); });
+
+    sc::Object& loading = ui::panel(e, &canvas, "LoadingPanel", at(0, 0, kW, kH), {0.05f, 0.06f, 0.1f, 1}, false);
+    ui::text(e, &loading, "Label", at(340, 300, 600, 60), "LOADING...", 40);
+    sc::Slider& bar = ui::slider(e, &loading, "LoadingBar", at(290, 400, 700, 30), 0, 100, true);
+    bar.interactable = false;
+    script.loadingBar = &bar;
+    script.loadingPercentage = &ui::text(e, &loading, "Percentage", at(540, 440, 200, 50), " 0%", 32);
+    script.loadingPanel = &loading;
+}
+
+}  // namespace game

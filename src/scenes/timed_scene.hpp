@@ -1,0 +1,147 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/car_roster.hpp"
+#include "platform/behaviour.hpp"
+#include "platform/scene.hpp"
+#include "platform/vehicle.hpp"
+#include "scenes/timed_level_data.hpp"
+
+namespace sc {
+class Engine;
+}
+
+namespace game {
+
+// Object paths of the "GamePlay" scene (docs/timed_scenes.md describes them).
+namespace timed_paths {
+inline constexpr const char* kController = "GameManagerScript";
+inline constexpr const char* kLevel = "Level";
+inline constexpr const char* kRespawn = "Level/Respawn";
+inline constexpr const char* kCheckpoints = "Level/Checkpoints";
+inline constexpr const char* kCars = "Cars";
+inline constexpr const char* kVehicleCamera = "VehicleCamera";
+inline constexpr const char* kIntroCamera = "IntroCamera";
+inline constexpr const char* kFinalCharacter = "FinalCharacter";
+inline constexpr const char* kMusic = "BackGroundMusic";
+inline constexpr const char* kCanvas = "Canvas";
+inline constexpr const char* kNitroVignette = "Canvas/NitroVignette";
+inline constexpr const char* kStartAnimator = "Canvas/StartAnimator";
+inline constexpr const char* kIntroText = "Canvas/StartAnimator/CountdownText";
+// In-level controls and displays.
+inline constexpr const char* kGamePanel = "Canvas/GamePanel";
+inline constexpr const char* kTimeText = "Canvas/GamePanel/TimeText";
+inline constexpr const char* kSpeedText = "Canvas/GamePanel/SpeedText";
+inline constexpr const char* kGearText = "Canvas/GamePanel/GearText";
+inline constexpr const char* kSpeedOMeter = "Canvas/GamePanel/SpeedOMeter";
+inline constexpr const char* kPauseButton = "Canvas/GamePanel/PauseButton";
+inline constexpr const char* kResetButton = "Canvas/GamePanel/ResetButton";
+inline constexpr const char* kSoundButton = "Canvas/GamePanel/SoundButton";
+inline constexpr const char* kSoundOffLine = "Canvas/GamePanel/SoundButton/OffLine";
+inline constexpr const char* kVibrateButton = "Canvas/GamePanel/VibrateButton";
+inline constexpr const char* kVibrateOffLine = "Canvas/GamePanel/VibrateButton/OffLine";
+inline constexpr const char* kBrakeHint = "Canvas/GamePanel/BrakeHint";
+inline constexpr const char* kControlPanel = "Canvas/GamePanel/ControlPanel";
+inline constexpr const char* kNitroButton = "Canvas/GamePanel/ControlPanel/NitroButton";
+// Pause.
+inline constexpr const char* kPausePanel = "Canvas/PausePanel";
+inline constexpr const char* kResumeButton = "Canvas/PausePanel/ResumeButton";
+inline constexpr const char* kPauseRestartButton = "Canvas/PausePanel/RestartButton";
+inline constexpr const char* kPauseHomeButton = "Canvas/PausePanel/HomeButton";
+// Results.
+inline constexpr const char* kCompletePanel = "Canvas/LevelCompletePanel";
+inline constexpr const char* kEarningText = "Canvas/LevelCompletePanel/Earning/Value";
+inline constexpr const char* kBonusText = "Canvas/LevelCompletePanel/Bonus/Value";
+inline constexpr const char* kFinalTimeText = "Canvas/LevelCompletePanel/Time/Value";
+inline constexpr const char* kFinalScoreText = "Canvas/LevelCompletePanel/Score/Value";
+inline constexpr const char* kNextButton = "Canvas/LevelCompletePanel/NextButton";
+inline constexpr const char* kCompleteRestartButton = "Canvas/LevelCompletePanel/RestartButton";
+inline constexpr const char* kCompleteHomeButton = "Canvas/LevelCompletePanel/HomeButton";
+// Failure and the second chances.
+inline constexpr const char* kFailedPanel = "Canvas/LevelFailedPanel";
+inline constexpr const char* kFailedText = "Canvas/LevelFailedPanel/Headline";
+inline constexpr const char* kFailedRestartButton = "Canvas/LevelFailedPanel/RestartButton";
+inline constexpr const char* kFailedHomeButton = "Canvas/LevelFailedPanel/HomeButton";
+inline constexpr const char* kOneMoreChancePanel = "Canvas/OneMoreChancePanel";
+inline constexpr const char* kWatchVideoPanel = "Canvas/WatchVideoPanel";
+inline constexpr const char* kWatchButton = "Canvas/WatchVideoPanel/WatchButton";
+inline constexpr const char* kNoThanksButton = "Canvas/WatchVideoPanel/NoThanksButton";
+// Rating and loading.
+inline constexpr const char* kRateUsPanel = "Canvas/RateUsPanel";
+inline constexpr const char* kRateButton = "Canvas/RateUsPanel/RateButton";
+inline constexpr const char* kRateLaterButton = "Canvas/RateUsPanel/LaterButton";
+inline constexpr const char* kLoadingPanel = "Canvas/LoadingPanel";
+inline constexpr const char* kLoadingBar = "Canvas/LoadingPanel/LoadingBar";
+inline constexpr const char* kLoadingPercentage = "Canvas/LoadingPanel/Percentage";
+}  // namespace timed_paths
+
+// ---------------------------------------------------------------- scene-side helpers
+
+// A contact bound to an operation in the scene data: when an object tagged `tag` enters
+// this object's trigger (or, with `onCollision`, hits its solid colliders), `call` runs.
+class ContactBinding : public sc::Behaviour {
+public:
+    std::string tag;
+    bool onCollision = false;
+    std::string description;  // what `call` does, for the scene map
+    std::function<void()> call;
+
+protected:
+    void onTriggerEnter(sc::Collider& other) override;
+    void onCollisionEnter(const sc::Collision& collision) override;
+};
+
+// The intro: a camera circling the car and the countdown "3", "2", "1", "GO!" with its
+// voice, while its object (the controller's startAnimator) is shown.
+class IntroShow : public sc::Behaviour {
+public:
+    sc::Ref<sc::Object> camera;
+    sc::Ref<sc::Text> countdown;
+    float radius = 10, height = 4, degreesPerSecond = 45;
+
+protected:
+    void onEnabled() override;
+    void onDisabled() override;
+    void onLateFrame() override;
+
+private:
+    sc::Routine count();
+};
+
+// Points the following camera's controller at the level's car whenever the camera comes
+// on (the car is chosen when the level starts), unless the level is over.
+class FollowActiveCar : public sc::Behaviour {
+protected:
+    void onEnabled() override;
+};
+
+// ---------------------------------------------------------------- the builder
+
+// Everything the "GamePlay" scene is built from, read and validated once.
+struct TimedContent {
+    CarRoster roster;
+    std::vector<sc::CarTuning> tunings;  // one per roster car
+    TimedLevels levels;
+    std::vector<TrackLayout> layouts;  // one per level
+    std::string rateUsUrl;             // the store page of the rating prompt
+};
+
+// Reads data/cars.json and data/levels/timed.json under `contentDir`. Throws ContentError.
+std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir,
+                                                     const std::string& rateUsUrl);
+
+// Builds the "GamePlay" scene for the timed level that "level" names (1..20; anything else
+// is brought into range with a warning): the level's track, every car of the roster
+// (inactive), the cameras, the intro, the celebration figure, the sound and the panels,
+// with the controller wired to them.
+void buildTimedScene(sc::Engine& engine, const TimedContent& content);
+
+// Hands the car of the running timed level to its route driver (or back with `on` false).
+// False when no timed level is running.
+bool setTimedAutopilot(sc::Engine& engine, bool on);
+
+}  // namespace game

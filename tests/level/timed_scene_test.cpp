@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backends/bullet/bullet_world.hpp"
+#include "core/content_error.hpp"
+#include "core/pref_keys.hpp"
+#include "core/selections.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "frontend/timed_level_hub.hpp"
+#include "level/check_point_script.hpp"
+#include "level/game_manager_script.hpp"
+#include "level/vehicle_nitro.hpp"
+#include "platform/camera_rig.hpp"
+#include "platform/engine.hpp"
+#include "platform/physics.hpp"
+#include "platform/ui.hpp"
+#include "platform/vehicle.hpp"
+#include "scenes/arena_scene.hpp"
+#include "scenes/home_scene.hpp"
+#include "scenes/timed_scene.hpp"
+
+namespace {
+
+using game::GameManagerScript;
+namespace keys = game::keys;
+namespace paths = game::timed_paths;
+namespace home = game::home_paths;
+
+constexpr float kFrame = 1.0f / 64.0f;
+
+std::shared_ptr<const game::TimedContent> content() {
+    static std::shared_ptr<const game::TimedContent> c = game::loadTimedContent(STUNTCAR_DATA_DIR, "https://example.com");
+    return c;
+}
+
+// The "GamePlay" and "Home" scenes of data/ on the real Bullet world, with a marker menu.
+class TimedSceneWorld {
+public:
+    TimedSceneWorld()
+        : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
+          engine(sc::EngineConfig{kFrame, 1, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        game::Selections::reset();
+        physics = sc::bullet::installBulletPhysics(engine);
+        engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });
+        engine.scenes().add("GamePlay", [](sc::Engine& e) { game::buildTimedScene(e, *content()); });
+        engine.scenes().add("Home", [](sc::Engine& e) { game::buildHomeScene(e); });
+    }
+    void load(const std::string& scene) {
+        engine.scenes().load(scene);
+        engine.frame();
+        engine.frame();
+    }
+    void start(int level) {
+        prefs.setInt(keys::level, level);
+        load("GamePlay");
+    }
+    GameManagerScript& gm() { return *GameManagerScript::instance.get(); }
+    sc::Object& car() { return *gm().activeCar; }
+    sc::Object& object(const std::string& path) {
+        sc::Object* o = engine.find(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    sc::Button& button(const std::string& path) { return *object(path).get<sc::Button>(); }
+    bool runUntil(const std::function<bool()>& done, double gameSeconds) {
+        const double end = engine.time().time() + gameSeconds;
+        while (!done()) {
+            if (engine.time().time() >= end) return false;
+            engine.frame();
+        }
+        return true;
+    }
+    const game::TimedLevelDef& def() { return content()->levels.levels[size_t(prefs.getInt(keys::level) - 1)]; }
+
+    std::shared_ptr<sc::bullet::BulletWorld> physics;
+    sc::MemoryPrefs prefs;
+    sc::FakeClock clock;
+    sc::Engine engine;
+};
+
+// ---------------------------------------------------------------- the level file
+
+TEST(TimedLevelData, TwentyLevelsWithTheEarlyOnesForgivingAndTheLaterOnesNot) {
+    const auto& levels = content()->levels.levels;
+    ASSERT_EQ(levels.size(), 20u);
+    for (const auto& l : levels) {
+        EXPECT_EQ(l.life, l.number <= 10 ? 1 : 0) << l.name;
+        EXPECT_FALSE(l.name.empty());
+        size_t checkpoints = 0;
+        for (const auto& p : l.pieces)
+            for (const auto& q : p.props) checkpoints += std::holds_alternative<game::CheckPointDef>(q.shape);
+        EXPECT_GE(checkpoints, 1u) << l.name;
+    }
+    for (size_t i = 1; i < levels.size(); ++i)
+        EXPECT_GE(levels[i].pieces.size(), levels[i - 1].pieces.size()) << levels[i].name << " is no shorter";
+}
+
+TEST(TimedLevelData, BadFilesAreRefusedNamingTheFileAndTheField) {
+    std::ifstream in(game::timedLevelsFile(STUNTCAR_DATA_DIR));
+    const nlohmann::json good = nlohmann::json::parse(in);
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> breakIt;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a level short", [](nlohmann::json& j) { j["levels"].erase(19); }, "levels: expected 20 levels, got 19"},
+        {"no time", [](nlohmann::json& j) { j["levels"][3].erase("levelTime"); }, "levels[3].levelTime"},
+        {"a time of nothing", [](nlohmann::json& j) { j["levels"][0]["levelTime"] = 0; }, "levels[0].levelTime"},
+        {"a negative life", [](nlohmann::json& j) { j["levels"][5]["life"] = -1; }, "levels[5].life"},
+        {"a misspelt field", [](nlohmann::json& j) { j["levels"][2]["lifes"] = 1; }, "levels[2].lifes: unknown field"},
+        {"a star", [](nlohmann::json& j) { j["levels"][1]["pieces"][0]["props"] = {{{"type", "star"}, {"at", 20}}}; },
+         "levels[1].pieces[0].props[0].type: a timed level has no star"},
+        {"no finish", [](nlohmann::json& j) { j["levels"][0]["pieces"].erase(j["levels"][0]["pieces"].size() - 1); },
+         "levels[0].pieces"},
+    };
+    const auto dir = std::filesystem::path(STUNTCAR_BINARY_DIR) / "timed_level_data_test";
+    std::filesystem::create_directories(dir);
+    for (const Case& c : cases) {
+        nlohmann::json broken = good;
+        c.breakIt(broken);
+        const auto file = dir / "timed.json";
+        std::ofstream(file) << broken.dump();
+        try {
+            game::loadTimedLevels(file);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const game::ContentError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(file.string()), std::string::npos) << c.what << ": " << m;
+            EXPECT_NE(m.find(c.message), std::string::npos) << c.what << ": " << m;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the scene
+
+TEST(TimedScene, PlaysTheLevelThatLevelNamesWithEveryCarOfTheRoster) {
+    TimedSceneWorld w;
+    game::Selections::vehicleIndex = 2;
+    w.start(7);
+    GameManagerScript& gm = w.gm();
+    EXPECT_EQ(gm.cars.size(), content()->roster.cars.size());
+    EXPECT_EQ(gm.activeCar.get(), gm.cars[2].get());
+    EXPECT_EQ(gm.levelTime, w.def().levelTime);
+    EXPECT_EQ(gm.life, w.def().life);
+    EXPECT_NE(w.object(paths::kIntroText).parent(), nullptr);
+    EXPECT_TRUE(w.object(paths::kStartAnimator).activeSelf());
+    for (const char* path : {paths::kPauseButton, paths::kResetButton, paths::kSoundButton, paths::kVibrateButton,
+                             paths::kNextButton, paths::kWatchButton, paths::kNoThanksButton, paths::kRateButton})
+        EXPECT_NE(w.engine.find(path), nullptr) << path;
+    // The celebration figure: a first child with a first child.
+    ASSERT_NE(gm.finalAnimatedCharacter->child(0), nullptr);
+    EXPECT_NE(gm.finalAnimatedCharacter->child(0)->child(0), nullptr);
+}
+
+TEST(TimedScene, ALevelOutsideOneToTwentyIsBroughtIntoRange) {
+    struct Case {
+        int saved, plays;
+    };
+    for (Case c : {Case{0, 1}, Case{21, 20}, Case{-4, 1}}) {
+        TimedSceneWorld w;
+        w.start(c.saved);
+        EXPECT_EQ(w.gm().levelTime, content()->levels.levels[size_t(c.plays - 1)].levelTime) << c.saved;
+        EXPECT_TRUE(w.engine.log().contains("\"level\" " + std::to_string(c.saved) + " is outside 1..20")) << c.saved;
+    }
+}
+
+TEST(TimedScene, AHazardOrAFallFailsTheLevelAndTheFinishCompletesIt) {
+    TimedSceneWorld w;
+    w.start(1);
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isGameStarted; }, 10));
+    // Into the pit under the first jump's gap.
+    sc::Object* pit = nullptr;
+    for (sc::Object* block : w.object("Level/Track").children())
+        if (block->compareTag("gameover") && block->name().find("Gap") != std::string::npos) pit = block;
+    ASSERT_NE(pit, nullptr);
+    sc::RigidBody& body = *w.car().get<sc::RigidBody>();
+    w.car().setPosition(pit->position() + sc::Vec3{0, 5, 0});
+    body.movePosition(w.car().position());
+    body.setVelocity({});
+    ASSERT_TRUE(w.runUntil([&] { return !w.gm().isTimerOn; }, 3)) << "the pit reports the fall";
+    ASSERT_TRUE(w.runUntil([&] { return w.object(paths::kOneMoreChancePanel).activeSelf(); }, 3)) << "life 1";
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isTimerOn; }, 5)) << "back on the track";
+
+    sc::Object* finish = nullptr;
+    for (sc::Object* block : w.object("Level/Track").children())
+        if (block->compareTag("Finish")) finish = block;
+    ASSERT_NE(finish, nullptr);
+    w.car().setPosition(finish->position() - finish->forward() * 6 + sc::Vec3{0, 0.5f, 0});
+    body.movePosition(w.car().position());
+    body.setVelocity(finish->forward() * 15);
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isLevelCompleted; }, 3));
+}
+
+TEST(TimedScene, TheNitroBurnsWithTheScenesVignetteAndWidensTheFollowingCamera) {
+    TimedSceneWorld w;
+    w.start(2);
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isGameStarted; }, 10));
+    EXPECT_EQ(game::VehicleNitro::instance->Cam.get(), &w.object(paths::kVehicleCamera))
+        << "the camera is on when play starts";
+    EXPECT_EQ(w.object(paths::kVehicleCamera).get<sc::ChaseCamera>()->target.get(), &w.car());
+    w.engine.input().press(sc::key::N);
+    w.engine.runFrames(40);
+    EXPECT_TRUE(w.object(paths::kNitroVignette).activeSelf());
+    EXPECT_GT(w.object(paths::kVehicleCamera).get<sc::Camera>()->fieldOfView, 70);
+    w.engine.input().release(sc::key::N);
+}
+
+// ---------------------------------------------------------------- the hub
+
+TEST(TimedHub, OpensTheFirstLevelOnAFreshInstallAndShowsTheLocks) {
+    TimedSceneWorld w;
+    w.prefs.setInt(keys::totalEarning, 12345);
+    w.load("Home");
+    EXPECT_EQ(w.prefs.getInt(keys::timedUnlockedLevel), 1) << "raised from 0";
+    EXPECT_EQ(w.object(home::kCoins).get<sc::Text>()->text, "12,345");
+    EXPECT_FALSE(w.object(std::string(home::kLevelButtonPrefix) + "1/Lock").activeSelf());
+    EXPECT_TRUE(w.object(std::string(home::kLevelButtonPrefix) + "2/Lock").activeSelf());
+    EXPECT_FALSE(w.button(std::string(home::kLevelButtonPrefix) + "2").click()) << "locked";
+    EXPECT_EQ(w.prefs.getInt(keys::level), 0);
+}
+
+TEST(TimedHub, AnOpenLevelIsWrittenAndPlayedAndBackGoesToTheMenu) {
+    TimedSceneWorld w;
+    w.prefs.setInt(keys::timedUnlockedLevel, 6);
+    w.load("Home");
+    EXPECT_EQ(w.prefs.getInt(keys::timedUnlockedLevel), 6) << "left alone once above 0";
+    EXPECT_FALSE(w.object(std::string(home::kLevelButtonPrefix) + "6/Lock").activeSelf());
+    EXPECT_TRUE(w.object(std::string(home::kLevelButtonPrefix) + "7/Lock").activeSelf());
+    ASSERT_TRUE(w.button(std::string(home::kLevelButtonPrefix) + "5").click());
+    EXPECT_EQ(w.prefs.getInt(keys::level), 5);
+    EXPECT_TRUE(w.object(home::kLoadingPanel).activeSelf());
+    ASSERT_TRUE(w.runUntil([&] { return static_cast<bool>(GameManagerScript::instance); }, 2));
+    w.engine.frame();
+    EXPECT_EQ(w.gm().levelTime, content()->levels.levels[4].levelTime);
+
+    w.load("Home");
+    ASSERT_TRUE(w.button(home::kBackButton).click());
+    w.engine.frame();
+    EXPECT_NE(w.engine.find("MainMenuMarker"), nullptr);
+}
+
+// ---------------------------------------------------------------- every level, by the autopilot
+
+std::string levelName(const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); }
+
+class EveryTimedLevel : public ::testing::TestWithParam<int> {};
+
+// The autopilot, a good driver, finishes with a quarter to two fifths of the time left: a
+// person has to drive well, and the clock is a real risk.
+TEST_P(EveryTimedLevel, IsFinishedByTheAutopilotWithAQuarterToTwoFifthsOfItsTimeLeft) {
+    const int number = GetParam();
+    TimedSceneWorld w;
+    w.start(number);
+    const std::string name = w.def().name;
+    const float allowed = w.def().levelTime;
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    bool failed = false;
+    ASSERT_TRUE(w.runUntil(
+        [&] {
+            failed |= w.gm().isGameStarted && !w.gm().isTimerOn && !w.gm().isLevelCompleted;
+            return w.gm().isLevelCompleted || w.gm().isLevelFailed;
+        },
+        allowed + 10))
+        << name;
+    EXPECT_FALSE(failed) << name << ": no fall and no hazard on the way";
+    ASSERT_TRUE(w.gm().isLevelCompleted) << name << ": " << w.gm().levelTime << " s left";
+    const float left = w.gm().levelTime / allowed;
+    RecordProperty("secondsLeft", std::to_string(w.gm().levelTime));
+    std::printf("timed level %d %s: %.1f of %.0f s left (%.0f %%)\n", number, name.c_str(), w.gm().levelTime, allowed,
+                left * 100);
+    EXPECT_GE(left, 0.25f) << name;
+    EXPECT_LE(left, 0.40f) << name;
+}
+
+class EveryTimedLevelWithResets : public ::testing::TestWithParam<int> {};
+
+// A player who presses reset at every checkpoint as it is passed: the car goes back to that
+// checkpoint (the respawn point moved there), and from there the autopilot still finishes
+// in time.
+TEST_P(EveryTimedLevelWithResets, CarriesOnFromEveryCheckpointAfterAReset) {
+    const int number = GetParam();
+    TimedSceneWorld w;
+    w.start(number);
+    const std::string name = w.def().name;
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    sc::Button& reset = w.button(paths::kResetButton);
+    sc::Object& respawn = w.object(paths::kRespawn);
+    sc::Vec3 last = respawn.position();
+    int resets = 0;
+    ASSERT_TRUE(w.runUntil(
+        [&] {
+            if (sc::distance(respawn.position(), last) > 1 && !w.gm().isLevelCompleted) {
+                last = respawn.position();
+                ++resets;
+                EXPECT_TRUE(reset.click()) << name << ": " << reset.whyNotClickable();
+                EXPECT_LT(sc::distance(w.car().position(), last + sc::Vec3{0, GameManagerScript::kRespawnLift, 0}),
+                          0.01f);
+            }
+            return w.gm().isLevelCompleted || w.gm().isLevelFailed;
+        },
+        w.def().levelTime + 10))
+        << name;
+    EXPECT_TRUE(w.gm().isLevelCompleted) << name << " after " << resets << " resets";
+    size_t checkpoints = w.object(paths::kCheckpoints).childCount();
+    EXPECT_EQ(size_t(resets), checkpoints) << name << ": every checkpoint passed";
+}
+
+std::vector<int> everyLevel() {
+    std::vector<int> out;
+    for (int n = 1; n <= game::kTimedLevelCount; ++n) out.push_back(n);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, EveryTimedLevel, ::testing::ValuesIn(everyLevel()), levelName);
+INSTANTIATE_TEST_SUITE_P(All, EveryTimedLevelWithResets, ::testing::ValuesIn(everyLevel()), levelName);
+
+}  // namespace
