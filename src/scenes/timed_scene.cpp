@@ -388,7 +388,7 @@ sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float 
 void keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
                const char* keyName) {
     sc::Button& b = ui::button(e, parent, name, r, {1, 1, 1, 0.25f}, label, 30);
-    b.object().add<KeyControl>(key);
+    b.object().add<sc::KeyControl>(key);
     b.addListener(std::string("tap key ") + keyName + " (held while touched)", [&e, key] {
         e.input().press(key);
         e.input().release(key);
@@ -574,7 +574,7 @@ bool setTimedAutopilot(sc::Engine& engine, bool on) {
     if (on) {
         driver->waypoints = route->waypoints;
         sc::Object* nitroControl = engine.find(paths::kNitroButton);
-        auto* key = nitroControl ? nitroControl->get<KeyControl>() : nullptr;
+        auto* key = nitroControl ? nitroControl->get<sc::KeyControl>() : nullptr;
         driver->nitroKey = key ? key->key : -1;
         sc::Object* reset = engine.find(paths::kResetButton);
         driver->resetButton = reset ? reset->get<sc::Button>() : nullptr;
