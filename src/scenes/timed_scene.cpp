@@ -173,8 +173,8 @@ void bindFailure(Timed& t, sc::Object& o, bool onCollision, const char* what) {
     auto& b = o.add<ContactBinding>();
     b.tag = kCarTag;
     b.onCollision = onCollision;
-    // A failure already pending (the countdown stopped) is not reported again by the net
-    // under the pit the car is still falling through.
+    // A failure already pending (the countdown stopped) is not reported again: a car that
+    // tumbles along a hazard, or lies on the net, fails once.
     b.description = std::string("GameManagerScript.LevelFailed (") + what + ", while the countdown runs)";
     b.call = [gm] {
         if (gm->isTimerOn) gm->LevelFailed();

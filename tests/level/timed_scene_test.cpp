@@ -179,13 +179,13 @@ TEST(TimedScene, AHazardOrAFallFailsTheLevelAndTheFinishCompletesIt) {
     TimedSceneWorld w;
     w.start(1);
     ASSERT_TRUE(w.runUntil([&] { return w.gm().isGameStarted; }, 10));
-    // Into the pit under the first jump's gap.
-    sc::Object* pit = nullptr;
+    // Off the track, onto the net under the level.
+    sc::Object* net = nullptr;
     for (sc::Object* block : w.object("Level/Track").children())
-        if (block->compareTag("gameover") && block->name().find("Gap") != std::string::npos) pit = block;
-    ASSERT_NE(pit, nullptr);
+        if (block->compareTag("gameover")) net = block;
+    ASSERT_NE(net, nullptr);
     sc::RigidBody& body = *w.car().get<sc::RigidBody>();
-    w.car().setPosition(pit->position() + sc::Vec3{0, 5, 0});
+    w.car().setPosition(net->position() + sc::Vec3{0, 5, 0});
     body.movePosition(w.car().position());
     body.setVelocity({});
     ASSERT_TRUE(w.runUntil([&] { return !w.gm().isTimerOn; }, 3)) << "the pit reports the fall";
