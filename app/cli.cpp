@@ -19,6 +19,7 @@
 #include "prefs_command.hpp"
 #include "scene_map.hpp"
 #include "scenes/game_host.hpp"
+#include "visible_text.hpp"
 #include "window_game.hpp"
 
 #ifndef STUNTCAR_VERSION
@@ -63,7 +64,8 @@ struct CliOptions {
 
 class UsageError : public std::exception {
 public:
-    explicit UsageError(std::string message) : message_(std::move(message)) {}
+    // Control characters of a bad value are shown as \xNN, never sent raw to a terminal.
+    explicit UsageError(const std::string& message) : message_(visibleText(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
@@ -89,11 +91,12 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& word) {
     return std::pair{*w, *h};
 }
 
+// Decimal only, as every number option reads: "0x10", " 5", "+5" and "inf" are refused.
 std::optional<double> parseSeconds(const std::string& word) {
-    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0]))) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
+    double value = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value, std::chars_format::general);
+    if (word.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -448,7 +451,7 @@ int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ost
                                                "'stuntcar --help' lists them all\n";
         return 2;
     } catch (const std::exception& error) {
-        err << "stuntcar: " << error.what() << '\n';
+        err << "stuntcar: " << visibleText(error.what()) << '\n';
         return 1;
     }
 }

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "engine/prefs/open_prefs_store.hpp"
+#include "visible_text.hpp"
 
 namespace {
 
@@ -156,13 +157,13 @@ int runPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
     std::string problem;
     const std::optional<Request> request = parse(args, problem);
     if (!request) {
-        err << "prefs: " << problem << '\n' << kUsage;
+        err << "prefs: " << visibleText(problem) << '\n' << kUsage;
         return 2;
     }
     try {
         return run(*request, dataDir, out, err);
     } catch (const std::exception& error) {
-        err << "prefs: " << error.what() << '\n';
+        err << "prefs: " << visibleText(error.what()) << '\n';
         return 1;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -83,6 +84,12 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         withData({"--seconds", "inf"}),
         withData({"--seconds", "-2"}),
         withData({"--seconds", ""}),
+        // One number parser for every option: decimal only.
+        withData({"--seconds", "0x10"}),
+        withData({"--seconds", " 5"}),
+        withData({"--seconds", "+5"}),
+        withData({"--seed", "0x10"}),
+        withData({"--frames", "0x10"}),
         withData({"--culture", "xx-YY"}),
         withData({"--scene", "Nowhere"}),
         withData({"--clock", "yesterday"}),
@@ -136,6 +143,25 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
     EXPECT_NE(run({"--scene", "Nowhere"}).err.find("MainMenu"), std::string::npos) << "names the scenes there are";
     EXPECT_NE(run(withData({"--headless", "prefs", "list"})).err.find("prefs takes only --data-dir before it, not '--headless'"),
               std::string::npos);
+}
+
+TEST_F(Cli, ControlCharactersOfABadValueAreShownEscaped) {
+    for (const Args& args : {withData({"--seed", "1\x1b]0;owned\x07"}), withData({"--scene", "\x1b[2J"}),
+                             withData({"prefs", "set", "k", "9\x1b[31m"})}) {
+        const ProcessResult r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\\x1b"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Cli, PrefsOnADataDirThatIsAFileFailsWithTheReason) {
+    std::ofstream(dir_ / "a-file") << "mine";
+    for (const char* command : {"list", "reset"}) {
+        const ProcessResult r = run({"--data-dir", (dir_ / "a-file").string(), "prefs", command});
+        EXPECT_EQ(r.code, 1) << command << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find((dir_ / "a-file").string()), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Cli, PrefsWrittenByOneProcessAreReadByTheNext) {
