@@ -1,7 +1,7 @@
 # The two commands of the README. Each does its own set-up, so either works on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build-release build-debug install package clean
+.PHONY: run test bench fuzz deps build-release build-debug install package clean
 
 deps:
 	./scripts/install-deps
@@ -31,6 +31,10 @@ install: build-release
 # A Debian package of the release build in build/release/ (stuntcar_VERSION_ARCH.deb).
 package: build-release
 	cd build/release && cpack -G DEB
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 30).
+fuzz: deps
+	./scripts/run-fuzzers
 
 bench: build-release
 	./scripts/run-benchmarks
