@@ -17,8 +17,11 @@
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/boot_scene.hpp"
+#include "scenes/home_scene.hpp"
 #include "scenes/daily_reward_screen.hpp"
 #include "scenes/main_menu_scene.hpp"
+#include "scenes/timed_scene.hpp"
+#include "level/game_manager_script.hpp"
 
 namespace app {
 
@@ -26,6 +29,9 @@ namespace {
 
 namespace menu = game::menu_paths;
 namespace arena = game::arena_paths;
+namespace timed = game::timed_paths;
+namespace hub = game::home_paths;
+constexpr int kTimedLevels = 20;
 
 constexpr int kModes = 5;
 // The levels of each mode, as the level selection shows them (modes 2 and 3 hide 11..15).
@@ -91,6 +97,16 @@ private:
         bool passed = false;         // it crossed a finish: the level is won from there on
         Outcome outcome = Outcome::None;
     };
+    // One run of a timed level, from its start to its win or loss.
+    struct TimedRun {
+        sc::Ref<game::GameManagerScript> gm;
+        bool active = false;
+        int level = 0;
+        double startedAt = 0;
+        bool autopilot = false;
+        bool offerAnswered = false;  // the watch control of the offer on screen now was pressed
+        Outcome outcome = Outcome::None;
+    };
     // One visit of the car shop.
     struct ShopVisit {
         bool open = false;
@@ -138,6 +154,10 @@ private:
     int carShop();
     int levelSelection();
     int level(int mode);
+    int timedHub();
+    int timedLevel();
+    void endTimedRun(Outcome outcome, bool timeOver);
+    bool wantTimed() const { return !timedDone_ && (options_.timedLevelsFirst || arenaDone_); }
     void startRun(game::GameManager& gm, int mode);
     void endRun(Outcome outcome);
     bool modeOpen(int mode) const;
@@ -173,6 +193,14 @@ private:
     std::optional<int64_t> nextCarPrice_;  // the first car it does not own yet, when seen
 
     LevelRun run_;
+    TimedRun timedRun_;
+    bool arenaDone_ = false;    // no arena level is left that it can win
+    std::string arenaEnding_;   // and why
+    bool timedDone_ = false;    // every timed level won, or one lost too often
+    std::string timedEnding_;
+    std::set<int> timedWon_;
+    int timedLossesInRow_ = 0;
+    int nextTimedLevel_ = 1;
     ShopVisit shop_;
     // The daily reward screen was looked at during this visit of the main menu.
     bool dailyLooked_ = false;
@@ -206,9 +234,10 @@ void Campaign::watchAdvert() {
     if (!shown) return;
     if (shown->secondsLeft > 0) engine_.frame(static_cast<float>(shown->secondsLeft) + 1e-3f);
     if (shown->kind == sc::AdSimKind::Rewarded) {
-        const bool offerUp = visible(arena::kRewardedPanel);
+        const bool offerUp = visible(arena::kRewardedPanel) || visible(timed::kWatchVideoPanel);
         if (ads.rewardShown()) ++summary_.rewardedWatched;
-        if (offerUp && !visible(arena::kRewardedPanel)) ++summary_.secondChancesTaken;
+        if (offerUp && !visible(arena::kRewardedPanel) && !visible(timed::kWatchVideoPanel))
+            ++summary_.secondChancesTaken;
     }
     ads.closeShown();
     if (shown->kind != sc::AdSimKind::Rewarded) ++summary_.interstitialsClosed;
@@ -243,6 +272,12 @@ int Campaign::step() {
         if (run_.outcome == Outcome::None) endRun(run_.passed ? Outcome::Won : Outcome::Lost);
         run_ = LevelRun{};
     }
+    if (scene == "GamePlay") return timedLevel();
+    if (timedRun_.active) {
+        if (timedRun_.outcome == Outcome::None) endTimedRun(Outcome::Lost, false);
+        timedRun_ = TimedRun{};
+    }
+    if (scene == "Home") return timedHub();
     if (scene == "Boot") return boot();
     if (scene == "Splash") return kMenuLook;
     if (scene == "MainMenu") return mainMenu();
@@ -295,6 +330,11 @@ int Campaign::mainMenu() {
             dailyLooked_ = true;
             return 1;
         }
+        if (arenaDone_ && timedDone_) {
+            end(arenaEnding_ + "; " + timedEnding_);
+            return 0;
+        }
+        if (wantTimed()) return tap(menu::kHomeButton) ? 1 : kMenuLook;
         return tap(menu::kPlayButton) ? 1 : kMenuLook;
     }
     return kMenuLook;
@@ -318,6 +358,8 @@ int Campaign::carShop() {
         s = ShopVisit{};
         s.open = true;
     }
+    // Nothing left to play in the arena: back to the menu, for the timed levels.
+    if (wantTimed()) return tap(menu::kCarBackButton) ? 1 : kMenuLook;
     // The coin display scrambles its digits for a moment after a purchase: read it after.
     if (now() < s.settleUntil) return kMenuLook;
     const int64_t coins = numberIn(text(menu::kCarEarning));
@@ -401,14 +443,21 @@ int Campaign::levelSelection() {
         end(limitText());
         return 0;
     }
+    if (wantTimed()) return tap(menu::kLevelBackButton) ? 1 : kMenuLook;
     if (!s.modePressed) {
         // Opening the screen always shows mode 1: press the mode to play, mode 1 too.
         const int mode = pickMode();
         if (mode == 0) {
             bool all = true;
             for (int m = 1; m <= kModes; ++m) all = all && modeDone_[size_t(m)];
-            end(all ? "every level of every mode is won" : "no open level is left that it can win");
-            return 0;
+            arenaDone_ = true;
+            arenaEnding_ = all ? "every level of every mode is won" : "no open level is left that it can win";
+            if (timedDone_) {
+                end(arenaEnding_ + "; " + timedEnding_);
+                return 0;
+            }
+            // On to the timed levels: back through the car shop to the menu.
+            return tap(menu::kLevelBackButton) ? 1 : kMenuLook;
         }
         if (!tap(menu::kModeButtonPrefix + std::to_string(mode))) return kMenuLook;
         s.modePressed = true;
@@ -537,6 +586,110 @@ int Campaign::level(int mode) {
     return kLevelLook;
 }
 
+// The hub: the furthest open timed level is the next one to win; back to the menu when
+// every one is won, one was lost too often, or the campaign has played enough.
+int Campaign::timedHub() {
+    if (visible(hub::kLoadingPanel)) return kMenuLook;
+    const bool limit = options_.levels && summary_.levelsPlayed >= *options_.levels;
+    if (limit || !wantTimed()) return tap(hub::kBackButton) ? 1 : kMenuLook;
+    int furthest = 0;
+    for (int n = 1; n <= kTimedLevels; ++n) {
+        const std::string button = hub::kLevelButtonPrefix + std::to_string(n);
+        if (object(button) && !activeSelf(button + "/Lock")) furthest = n;
+    }
+    if (furthest == 0) return kMenuLook;
+    if (timedWon_.count(furthest) && furthest == kTimedLevels) {
+        timedDone_ = true;
+        timedEnding_ = "every timed level is won";
+        return tap(hub::kBackButton) ? 1 : kMenuLook;
+    }
+    if (!tap(hub::kLevelButtonPrefix + std::to_string(furthest))) return kMenuLook;
+    nextTimedLevel_ = furthest;
+    return 1;
+}
+
+void Campaign::endTimedRun(Outcome outcome, bool timeOver) {
+    TimedRun& r = timedRun_;
+    if (r.outcome != Outcome::None || !r.active) return;
+    r.outcome = outcome;
+    const bool won = outcome == Outcome::Won;
+    ++summary_.levelsPlayed;
+    if (won) {
+        ++summary_.timed.won;
+        timedWon_.insert(r.level);
+        summary_.timedLevelsWon = static_cast<int>(timedWon_.size());
+        timedLossesInRow_ = 0;
+        if (r.level >= kTimedLevels) {
+            timedDone_ = true;
+            timedEnding_ = "every timed level is won";
+        }
+    } else {
+        ++summary_.timed.lost;
+        if (timeOver) ++summary_.timed.timeOver;
+        if (++timedLossesInRow_ >= kAttemptsPerLevel) {
+            timedDone_ = true;
+            timedEnding_ = "timed level " + std::to_string(r.level) + " was lost " + std::to_string(kAttemptsPerLevel) +
+                           " times in a row";
+        }
+    }
+    noteProgress();
+    drawProgress("timed level " + std::to_string(r.level) + (won ? " won" : (timeOver ? " lost on time" : " lost")) +
+                 " in " + fixed(now() - r.startedAt, 1) + " s");
+}
+
+int Campaign::timedLevel() {
+    game::GameManagerScript* gm = game::GameManagerScript::instance.get();
+    sc::Object* car = gm ? gm->activeCar.get() : nullptr;
+    if (!car || !car->activeInHierarchy()) {
+        // The results: the car has gone, the controller is still there.
+        if (!gm || !gm->isLevelCompleted) return kLevelLook;
+    }
+    TimedRun& r = timedRun_;
+    if (r.gm.get() != gm) {
+        if (r.active && r.outcome == Outcome::None) endTimedRun(Outcome::Lost, false);
+        r = TimedRun{};
+        r.gm = gm;
+        r.active = true;
+        r.level = nextTimedLevel_;
+        r.startedAt = now();
+        noteProgress();
+        drawProgress("timed level " + std::to_string(r.level));
+    }
+    if (r.outcome == Outcome::None && gm->isLevelCompleted) endTimedRun(Outcome::Won, false);
+    if (r.outcome == Outcome::None && gm->isLevelFailed)
+        endTimedRun(Outcome::Lost, text(timed::kFailedText) == "Time's UP ! ");
+    const bool limit = options_.levels && summary_.levelsPlayed >= *options_.levels;
+
+    if (visible(timed::kLoadingPanel)) return kLevelLook;
+    if (visible(timed::kRateUsPanel)) return tap(timed::kRateLaterButton) ? 1 : kLevelLook;
+    if (visible(timed::kCompletePanel)) {
+        if (limit || timedDone_ || r.level >= kTimedLevels) return tap(timed::kCompleteHomeButton) ? 1 : kLevelLook;
+        if (!tap(timed::kNextButton)) return kLevelLook;
+        nextTimedLevel_ = r.level + 1;
+        return 1;
+    }
+    if (visible(timed::kFailedPanel)) {
+        if (limit || timedDone_) return tap(timed::kFailedHomeButton) ? 1 : kLevelLook;
+        if (!tap(timed::kFailedRestartButton)) return kLevelLook;
+        nextTimedLevel_ = r.level;
+        return 1;
+    }
+    if (visible(timed::kPausePanel)) return tap(timed::kResumeButton) ? 1 : kLevelLook;
+    if (visible(timed::kWatchVideoPanel)) {
+        // Watch once; when no advert came (or it did not bring the car back), decline.
+        if (!r.offerAnswered) {
+            if (!tap(timed::kWatchButton)) return kLevelLook;
+            r.offerAnswered = true;
+            ++summary_.secondChancesOffered;
+            return 1;
+        }
+        return tap(timed::kNoThanksButton) ? 1 : kLevelLook;
+    }
+    r.offerAnswered = false;
+    if (!r.autopilot && r.outcome == Outcome::None) r.autopilot = game::setAutopilot(engine_, true);
+    return kLevelLook;
+}
+
 void Campaign::end(std::string why, bool stuck) {
     ended_ = true;
     summary_.ending = std::move(why);
@@ -564,7 +717,7 @@ void Campaign::drawProgress(const std::string& note) {
     const std::string coins = "coins " + std::to_string(lastCoins_);
     if (!options_.progressInPlace) {
         // One line per finished run only: a log reads best without the starts.
-        if (run_.outcome == Outcome::None) return;
+        if (run_.outcome == Outcome::None && timedRun_.outcome == Outcome::None) return;
         out << "autoplay: " << counts << ", " << note << ", " << coins << '\n';
         return;
     }
@@ -634,6 +787,8 @@ void printAutoplaySummary(const AutoplaySummary& s, std::ostream& out) {
     out << "ended: " << s.ending << '\n';
     for (int m = 1; m <= kModes; ++m)
         out << "mode " << m << ": " << s.modes[size_t(m)].won << " won, " << s.modes[size_t(m)].lost << " lost\n";
+    out << "timed levels: " << s.timed.won << " won, " << s.timed.lost << " lost; " << s.timed.timeOver
+        << " on time over; " << s.timedLevelsWon << " of " << kTimedLevels << " won\n";
     out << "coins: " << s.coinsEarned << " earned, " << s.coinsSpent << " spent, " << s.coinsAtEnd << " now (from "
         << s.coinsAtStart << ")\n";
     out << "modes opened:";

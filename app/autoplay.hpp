@@ -19,6 +19,9 @@ struct AutoplayOptions {
     // The progress stream is a terminal: one bar redrawn in place. Otherwise one line per
     // level run, with no control characters.
     bool progressInPlace = false;
+    // Plays the timed levels (the main menu's Home control, the hub) before the arena
+    // levels; otherwise they come once no arena level is left that it can win.
+    bool timedLevelsFirst = false;
 };
 
 struct AutoplaySummary {
@@ -31,6 +34,15 @@ struct AutoplaySummary {
         int price = 0;
     };
     std::array<ModeResult, 6> modes{};  // by mode number; entry 0 is unused
+    // The timed levels ("GamePlay"): runs won and lost, and of the lost ones those the clock
+    // ended ("Time's UP ! ").
+    struct TimedResult {
+        int won = 0;
+        int lost = 0;
+        int timeOver = 0;
+    };
+    TimedResult timed;
+    int timedLevelsWon = 0;  // distinct timed levels won
     int levelsPlayed = 0;
     int levelsWon = 0;
     // Coins as the saved balance moved: up is earned, down is spent.
@@ -62,7 +74,8 @@ struct AutoplaySummary {
 // dialog, waits out the splash, goes through the main menu and the car shop (buying the
 // next car when the coins are there, and driving the best car it owns) to the level
 // selection (claiming the daily reward on the way when one waits), plays the next open
-// level with the autopilot at the wheel, presses Next or
+// level with the autopilot at the wheel (the timed levels too, through the main menu's Home
+// control and the hub, once the arena is done), presses Next or
 // Home on the completion panel, retries a lost level, takes the second chance by watching
 // the rewarded advert, and closes every full-screen advert when its countdown is over.
 // It presses buttons only through Button::whyNotClickable() and click(). Starts the host.

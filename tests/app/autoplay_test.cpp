@@ -13,6 +13,7 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "core/pref_keys.hpp"
 #include "game_fixture.hpp"
+#include "level/game_manager_script.hpp"
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
 
@@ -257,11 +258,68 @@ TEST(Autoplay, ClaimsTheDailyRewardWhenOneWaits) {
 }
 
 TEST(Autoplay, SaysItIsStuckOnAScreenItCannotPlay) {
-    GameFixture game("Home");
+    GameFixture game("Credits");
+    game.engine().scenes().add("Credits", [](sc::Engine& e) { e.create("Credits"); });
     const AutoplaySummary s = play(game, 1);
     EXPECT_TRUE(s.stuck);
-    EXPECT_NE(s.ending.find("'Home'"), std::string::npos) << s.ending;
+    EXPECT_NE(s.ending.find("'Credits'"), std::string::npos) << s.ending;
     EXPECT_EQ(s.levelsPlayed, 0);
+}
+
+TEST(Autoplay, PlaysTheTimedLevelsThroughTheMenusHomeControlAndTheHub) {
+    GameFixture game;
+    game.consentGiven();
+    game.claimedDailyRewardNow();
+    app::AutoplayOptions options;
+    options.levels = 2;
+    options.timedLevelsFirst = true;
+    std::ostringstream progress;
+    options.progress = &progress;
+    const AutoplaySummary s = app::runAutoplay(*game.host, options);
+    EXPECT_FALSE(s.stuck) << s.ending;
+    EXPECT_EQ(s.timed.won, 2) << progress.str();
+    EXPECT_EQ(s.timed.lost, 0);
+    EXPECT_EQ(s.timed.timeOver, 0);
+    EXPECT_EQ(s.timedLevelsWon, 2);
+    EXPECT_EQ(s.modes[1].won + s.modes[1].lost, 0) << "no arena level";
+    EXPECT_EQ(game.prefs.getInt(game::keys::timedUnlockedLevel), 3);
+    EXPECT_EQ(game.prefs.getInt(game::keys::level), 2);
+    EXPECT_GE(s.coinsEarned, 1000) << "two payouts of 500 to 898";
+    EXPECT_LE(s.coinsEarned, 1796);
+    EXPECT_EQ(game.engine().scenes().activeName(), "MainMenu") << "home through the hub";
+    const std::string text = progress.str();
+    EXPECT_NE(text.find("timed level 1 won in "), std::string::npos) << text;
+    EXPECT_NE(text.find("timed level 2 won in "), std::string::npos) << text;
+    std::ostringstream out;
+    app::printAutoplaySummary(s, out);
+    EXPECT_NE(out.str().find("timed levels: 2 won, 0 lost; 0 on time over; 2 of 20 won\n"), std::string::npos)
+        << out.str();
+}
+
+TEST(Autoplay, CountsATimedLevelLostOnTheClock) {
+    GameFixture game;
+    game.consentGiven();
+    game.claimedDailyRewardNow();
+    // Level 1 with a clock too short for anyone.
+    struct ShortClock : sc::EngineSystem {
+        sc::Engine& e;
+        explicit ShortClock(sc::Engine& engine) : e(engine) { e.addSystem(this); }
+        ~ShortClock() override { e.removeSystem(this); }
+        void afterFrame() override {
+            auto* gm = game::GameManagerScript::instance.get();
+            if (gm && !gm->isGameStarted && gm->levelTime > 5) gm->levelTime = 5;
+        }
+    } shortClock(game.engine());
+    app::AutoplayOptions options;
+    options.levels = 3;
+    options.timedLevelsFirst = true;
+    const AutoplaySummary s = app::runAutoplay(*game.host, options);
+    EXPECT_FALSE(s.stuck) << s.ending;
+    EXPECT_EQ(s.timed.lost, 3);
+    EXPECT_EQ(s.timed.timeOver, 3);
+    EXPECT_EQ(s.timed.won, 0);
+    EXPECT_EQ(game.prefs.getInt(game::keys::timedUnlockedLevel), 1);
+    EXPECT_EQ(*game.prefs.getString(game::keys::gameOver), "TimeUp");
 }
 
 }  // namespace

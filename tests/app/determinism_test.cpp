@@ -51,6 +51,7 @@ TEST(Determinism, ACampaignSeedGivesTheSameSummaryAndPhysicsHash) {
               "mode 3: 1 won, 0 lost\n"
               "mode 4: 0 won, 0 lost\n"
               "mode 5: 0 won, 0 lost\n"
+              "timed levels: 0 won, 0 lost; 0 on time over; 0 of 20 won\n"
               "coins: 3700 earned, 3000 spent, 700 now (from 0)\n"
               "modes opened: 3\n"
               "cars bought: Streak (3000)\n"

@@ -96,6 +96,9 @@ void checkSession(const std::string& name) {
 
 TEST(Session, Mode1Level1IsPlayedToItsFinishAndPays) { checkSession("mode1_level1.jsonl"); }
 
+// The main menu's Home control, the hub, timed level 1 to its results, next, level 2.
+TEST(Session, TheTimedLevelsArePlayedFromTheHubToTheNextLevel) { checkSession("timed_levels.jsonl"); }
+
 // Day 1, the clock moved by the cool-down, day 2, moved past the deadline, day 1 again.
 TEST(Session, TheDailyRewardStreakGoesOnAfterADayAndLapsesAfterTwo) { checkSession("daily_reward.jsonl"); }
 
