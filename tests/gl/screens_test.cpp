@@ -52,7 +52,10 @@ protected:
     std::unique_ptr<sc::gl::UiLayer> ui;
     std::unique_ptr<sc::gl::WorldRenderer> world;
 
-    static void SetUpTestSuite() { fs::create_directories(kOut / "small"); }
+    static void SetUpTestSuite() {
+        fs::create_directories(kOut / "small");
+        stbi_write_png_compression_level = 9;  // the small copies go into the repository
+    }
 
     sc::Engine& e() { return game->engine(); }
     void start(std::unique_ptr<sc::test::GameFixture> fixture) {

@@ -1,0 +1,134 @@
+// A player's clicks, as SDL mouse events through the window's event queue, from the
+// consent dialogue through the menus into the first level: the press the window makes of
+// each click is the one the automation's tap makes (the UI model's touch target).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+
+#include "app/game_fixture.hpp"
+#include "backends/adsim/ad_sim.hpp"
+#include "backends/gl/ad_overlay.hpp"
+#include "backends/gl/ui_viewport.hpp"
+#include "platform/ui.hpp"
+#include "window_game.hpp"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+class WindowClicks : public ::testing::Test {
+protected:
+    sc::test::GameFixture game;
+    // Never torn down (and kept reachable): closing SDL's video unloads the GL driver,
+    // whose allocations the leak checker would then report as ours.
+    static inline app::WindowedGame* window = nullptr;
+    uint64_t advertSeenAt = 0;
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "0", 0);
+        sc::sdl::WindowOptions options;
+        options.width = kWidth, options.height = kHeight;
+        options.vsync = false;
+        options.msaaSamples = 0;
+        try {
+            window = new app::WindowedGame(*game.host, options);
+        } catch (const app::WindowUnavailable& e) {
+            GTEST_SKIP() << "no window: " << e.what();
+        }
+        window->setFollowFocus(false);
+        // Short adverts, so those on the way are quickly closed.
+        auto& ads = game.host->adSim().config();
+        ads.interstitialSeconds = ads.rewardedSeconds = ads.appOpenSeconds = 1;
+        game.host->start();
+    }
+    sc::Engine& engine() { return game.engine(); }
+
+    // Window coordinates of a reference point.
+    std::pair<float, float> toWindow(float x, float y) const {
+        sc::gl::UiViewport v = sc::gl::fitReference(kWidth, kHeight);
+        return {v.toPixelX(x), v.toPixelY(y)};
+    }
+    void clickAt(float refX, float refY) {
+        auto [x, y] = toWindow(refX, refY);
+        pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        pushMouse(SDL_MOUSEBUTTONUP, x, y);
+        window->pumpEvents();
+        window->frame();
+    }
+    // A full-screen advert is up: once its countdown is over, the player closes it.
+    void closeAdvertWhenAllowed() {
+        if (!game.host->adSim().shown()) {
+            advertSeenAt = 0;
+            return;
+        }
+        if (!advertSeenAt) advertSeenAt = SDL_GetTicks64();
+        if (SDL_GetTicks64() - advertSeenAt < 1300) return;
+        const sc::ScreenRect close = sc::gl::AdOverlay::closeRect();
+        clickAt(close.x + close.width / 2, close.y + close.height / 2);
+        EXPECT_FALSE(game.host->adSim().shown().has_value()) << "the click on its close control closed it";
+        ++advertsClosed;
+        advertSeenAt = 0;
+    }
+    int advertsClosed = 0;
+
+    // Frames at the window's pace until `done` holds (at most `seconds` of real time),
+    // closing the adverts that come up on the way.
+    bool frameUntil(const std::function<bool()>& done, double seconds = 30) {
+        const uint64_t start = SDL_GetTicks64();
+        while (!done()) {
+            if (double(SDL_GetTicks64() - start) / 1000.0 > seconds) return false;
+            window->pumpEvents();
+            window->frame();
+            closeAdvertWhenAllowed();
+        }
+        return true;
+    }
+    bool clickable(const std::string& path) {
+        sc::Object* o = engine().find(path);
+        sc::Button* b = o ? o->get<sc::Button>() : nullptr;
+        return b && b->whyNotClickable().empty();
+    }
+    void pushMouse(Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window->window().handle());
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(x), e.button.y = int(y);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // Waits for the control to be pressable, then clicks the middle of what shows of it.
+    void click(const std::string& path) {
+        ASSERT_TRUE(frameUntil([&] { return clickable(path); })) << path << " never became clickable";
+        auto r = sc::visibleRect(*engine().find(path));
+        ASSERT_TRUE(r);
+        const float x = r->x + r->width / 2, y = r->y + r->height / 2;
+        ASSERT_EQ(sc::buttonAt(engine(), x, y), engine().find(path)->get<sc::Button>()) << "the tap rule agrees";
+        clickAt(x, y);
+    }
+};
+
+TEST_F(WindowClicks, FromTheConsentDialogueIntoTheFirstLevel) {
+    click("ConsentCanvas/ConsentDialog/AcceptButton");
+    ASSERT_TRUE(frameUntil([&] { return engine().scenes().activeName() == "MainMenu"; }));
+    click("Canvas/MainMenuPanel/PlayButton");
+    click("Canvas/CarSelectionPanel/NextButton");
+    click("Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level1");
+    ASSERT_TRUE(frameUntil([&] { return engine().scenes().activeName() == "mode1"; }));
+    ASSERT_TRUE(frameUntil([&] { return clickable("Canvas/HUD/PauseButton"); }));
+    // Once the car has dropped onto the track (its landing puts the time scale back to 1).
+    const double levelAt = engine().time().time();
+    ASSERT_TRUE(frameUntil([&] { return engine().time().time() - levelAt > 2; }));
+    click("Canvas/HUD/PauseButton");
+    EXPECT_TRUE(engine().find("Canvas/PausePanel")->activeInHierarchy());
+    EXPECT_EQ(engine().time().timeScale(), 0);
+    EXPECT_GE(advertsClosed, 1) << "the interstitials of the way were shown and closed with a click";
+}
+
+}  // namespace
