@@ -143,6 +143,15 @@ bool WindowedGame::pumpEvents() {
                 }
                 const int code = sc::sdl::gameKeyFor(sym);
                 if (code >= 0) engine.input().press(code);
+                // Away from the wheel (the menus, a dialogue, a paused level) the arrows move
+                // the focus between buttons and Return presses the focused one.
+                if (!(inLevel(engine) && engine.time().timeScale() > 0 && !sc::topModal(engine))) {
+                    if (sym == SDLK_LEFT) w.ui->focusMove(-1, 0);
+                    if (sym == SDLK_RIGHT) w.ui->focusMove(1, 0);
+                    if (sym == SDLK_UP) w.ui->focusMove(0, -1);
+                    if (sym == SDLK_DOWN) w.ui->focusMove(0, 1);
+                    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) w.ui->focusPress();
+                }
                 // Driving from the keyboard: the on-screen controls would only hide the road.
                 if (drivesTheCar(code)) w.ui->setTouchControlsVisible(false);
                 // The back key pauses a level; R and P are the HUD's reset and pause.

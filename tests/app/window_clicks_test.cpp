@@ -103,6 +103,19 @@ protected:
         e.button.x = int(x), e.button.y = int(y);
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
+    void pushKey(SDL_Keycode key) {
+        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = SDL_GetWindowID(window->window().handle());
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = key;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+        window->pumpEvents();
+        window->frame();
+    }
     // Waits for the control to be pressable, then clicks the middle of what shows of it.
     void click(const std::string& path) {
         ASSERT_TRUE(frameUntil([&] { return clickable(path); })) << path << " never became clickable";
@@ -114,10 +127,16 @@ protected:
     }
 };
 
-TEST_F(WindowClicks, FromTheConsentDialogueIntoTheFirstLevel) {
+TEST_F(WindowClicks, FromTheConsentDialogueIntoTheFirstLevelWithMouseAndKeys) {
     click("ConsentCanvas/ConsentDialog/AcceptButton");
     ASSERT_TRUE(frameUntil([&] { return engine().scenes().activeName() == "MainMenu"; }));
-    click("Canvas/MainMenuPanel/PlayButton");
+    // The menu from the keyboard: the first arrow shows the focus (on PLAY, the button
+    // nearest the middle), Return presses it.
+    ASSERT_TRUE(frameUntil([&] { return clickable("Canvas/MainMenuPanel/PlayButton"); }));
+    pushKey(SDLK_DOWN);
+    pushKey(SDLK_RETURN);
+    ASSERT_TRUE(frameUntil([&] { return engine().find("Canvas/CarSelectionPanel")->activeInHierarchy(); }))
+        << "PLAY pressed from the keyboard";
     click("Canvas/CarSelectionPanel/NextButton");
     click("Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level1");
     ASSERT_TRUE(frameUntil([&] { return engine().scenes().activeName() == "mode1"; }));
