@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/adsim/ad_sim.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
     }
     loadSamples.take(std::to_string(loads) + " loads");
     loadSamples.summary();
+    // The simulated network records every request it was sent (tests read them back), so
+    // it grows with the adverts a load asks for; the game itself should not.
+    std::printf("scene loads: the simulated ad network holds %zu request records, %zu banner views, %zu adverts\n",
+                host.adSim().requests().size(), host.adSim().views().size(), host.adSim().adverts().size());
 
     // A day on the levels: an arena level, a restart of the next one every five minutes,
     // the menu in between, at 60 frames a second of simulated time.

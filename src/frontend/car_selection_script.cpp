@@ -25,14 +25,17 @@ std::string coins(int32_t value) { return std::to_string(value); }
 void CarSelectionScript::onCreated() { CheckLocks(); }
 
 void CarSelectionScript::onEnabled() {
-    prefs().setInt(keys::selectedVehicle, 1);
-    setActive(leftArrow, false);
-    setActive(rightArrow, true);
-    Deactivateall();
-    vehicleIndex = 0;
-    showCurrent();
-    DoSpecifications();
-    prefs().setInt(keys::car(0), 1);
+    // The screen's first-time writes are one step: a crash never keeps half of them.
+    prefs().transaction([&] {
+        prefs().setInt(keys::selectedVehicle, 1);
+        setActive(leftArrow, false);
+        setActive(rightArrow, true);
+        Deactivateall();
+        vehicleIndex = 0;
+        showCurrent();
+        DoSpecifications();
+        prefs().setInt(keys::car(0), 1);
+    });
     CheckLocks();
     // A rewarded advert watched while the shop is open counts for the car on the stand.
     rewardSubscription_ = ads::subscribeRewardedAdComplete(*this, [this] { UnlockCaronRewardedAdComplete(); });

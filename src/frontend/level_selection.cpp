@@ -41,11 +41,14 @@ void LevelSelection::onCreated() { levelNum = 1; }
 
 void LevelSelection::onEnabled() {
     sc::Prefs& p = prefs();
-    p.setInt(keys::mode, 1);
-    const int stepReached = p.getInt(keys::unlockedMode);
-    p.setInt(keys::unlockedMode, stepReached >= 2 ? stepReached : 1);
-    const std::string modeKey = keys::unlockedLevel(p.getInt(keys::mode));
-    if (p.getInt(modeKey) == 0) p.setInt(modeKey, 1);
+    // The screen's first-time writes are one step: a crash never keeps half of them.
+    const std::string modeKey = keys::unlockedLevel(1);
+    p.transaction([&] {
+        p.setInt(keys::mode, 1);
+        const int stepReached = p.getInt(keys::unlockedMode);
+        p.setInt(keys::unlockedMode, stepReached >= 2 ? stepReached : 1);
+        if (p.getInt(modeKey) == 0) p.setInt(modeKey, 1);
+    });
     for (auto& b : levelButton) setChildActive(b, 1, true);
     unlockLevelNum_ = readUnlockedLevel(modeKey);
     log().info("UnLock Level" + std::to_string(unlockLevelNum_));
