@@ -238,6 +238,7 @@ public:
     virtual void changed(CarController& car) = 0;
     virtual float speed(const CarController& car) const = 0;
     virtual int gear(const CarController& car) const = 0;
+    virtual int wheelsOnGround(const CarController& car) const = 0;
 
 protected:
     static void link(PhysicsLink& c, PhysicsBackend* backend, void* handle) {

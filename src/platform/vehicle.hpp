@@ -67,6 +67,8 @@ public:
     float speed() const;
     // Gear of the automatic gearbox: 1 .. tuning().gears going forwards, -1 in reverse.
     int currentGear() const;
+    // Wheels (0 .. 4) that touched solid ground at the last physics tick; 0 out of the world.
+    int wheelsOnGround() const;
 
 protected:
     void onCreated() override;
@@ -109,6 +111,8 @@ inline void CarController::setTuning(const CarTuning& tuning) {
 inline float CarController::speed() const { return backend() ? backend()->speed(*this) : 0.0f; }
 
 inline int CarController::currentGear() const { return backend() ? backend()->gear(*this) : 1; }
+
+inline int CarController::wheelsOnGround() const { return backend() ? backend()->wheelsOnGround(*this) : 0; }
 
 // The controller stays with its car while merely disabled: a disabled car still stands on
 // its wheels and brakes.

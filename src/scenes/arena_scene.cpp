@@ -26,6 +26,7 @@
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
+#include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
 #include "level/game_manager_script.hpp"
@@ -131,6 +132,7 @@ std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path
             throw ContentError(carsFile, "cars[" + std::to_string(i) + "].tuning", e.what());
         }
     }
+    content->stunts = StuntRules::load(stuntRulesFile(contentDir));
     content->levels = loadModeLevels(modeLevelsFile(contentDir, mode), mode, static_cast<int>(content->roster.cars.size()));
     for (const LevelDef& level : content->levels.levels)
         content->layouts.push_back(layoutTrack(level.pieces, content->levels.layoutOptions(level)));
@@ -228,6 +230,7 @@ struct Arena {
     sc::Object* chaseCamera = nullptr;
     sc::Object* brakeHint = nullptr;
     sc::Text* positionText = nullptr;
+    sc::Text* stuntCallout = nullptr;
     std::vector<sc::Object*> enemyCars;
 };
 
@@ -457,6 +460,10 @@ void buildPlayerCars(Arena& a) {
         // The brake hint hears a jump volume before the contact handler, which switches the
         // volume off (and with it the contact for every later behaviour).
         car.add<braketextscript>().braketxt = a.brakeHint;
+        auto& stunts = car.add<StuntMeter>();
+        stunts.rules = a.content.stunts;
+        stunts.callout = a.stuntCallout;
+        stunts.hazardLayers = sc::layerBit(kPropLayer);
         car.add<OverLapSphere>().IsGround = sc::layerBit(kTrackLayer);
         auto& nitro = car.add<VehicleNitro>();
         nitro.carAfterBurner1 = &burner1;
@@ -669,6 +676,11 @@ void buildHud(Arena& a) {
     hint.object().setActive(false);
     a.brakeHint = &hint.object();
 
+    sc::Text& callout = ui::text(e, a.hud, "StuntCallout", at(340, 110, 600, 70), "", 44, sc::TextAlign::Center,
+                                 colour::gold);
+    callout.object().setActive(false);
+    a.stuntCallout = &callout;
+
     if (a.mode == 2) {
         a.positionText = &ui::text(e, a.hud, "PositionText", at(30, 20, 180, 80), "1st", 56, sc::TextAlign::Left,
                                    colour::gold);
@@ -718,6 +730,15 @@ void buildPanels(Arena& a) {
     panelButton(e, &complete, "HomeButton", at(660, 490, 260, 70), colour::neutral, "HOME", "GameManager.Home",
                 [gm] { gm->Home(); });
     gm->levelcompletePanel = &complete;
+    // Under the panel's own texts, above its buttons.
+    sc::Text& stuntScore = ui::text(e, &complete, "StuntScore", at(340, 358, 600, 32), StuntMeter::scoreText(0), 24,
+                                    sc::TextAlign::Center, colour::gold);
+    for (const sc::Ref<sc::Object>& car : gm->Cars) {
+        auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
+        if (!meter) continue;
+        meter->scoreLine = &stuntScore;
+        meter->endPanel = &complete;
+    }
 
     sc::Object& failed = dialogue(e, a.canvas, "LevelFailedPanel", 560, 360, "LEVEL FAILED", {1, 0.4f, 0.4f, 1});
     panelButton(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART", "GameManager.Restart",

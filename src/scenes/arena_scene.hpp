@@ -11,6 +11,7 @@
 #include "platform/scene.hpp"
 #include "platform/vehicle.hpp"
 #include "scenes/level_data.hpp"
+#include "stunts/stunt_rules.hpp"
 
 namespace sc {
 class Engine;
@@ -146,9 +147,10 @@ struct ArenaContent {
     std::vector<sc::CarTuning> tunings;  // one per roster car
     ModeLevels levels;
     std::vector<TrackLayout> layouts;  // one per level, as levels.levels
+    StuntRules stunts;                 // data/stunts.json
 };
 
-// Reads data/cars.json and data/levels/mode<mode>.json under `contentDir`. Throws
+// Reads data/cars.json, data/stunts.json and data/levels/mode<mode>.json under `contentDir`. Throws
 // ContentError naming the file, the field and what was expected.
 std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode);
 

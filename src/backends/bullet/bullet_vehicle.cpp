@@ -206,6 +206,10 @@ void BulletWorld::Impl::afterCars() {
     for (auto& p : cars) {
         CarRec& car = *p;
         if (!car.vehicle) continue;
+        // Read before the wheel transforms below, which clear the rays' contact flags.
+        car.wheelsDown = 0;
+        for (int i = 0; i < car.vehicle->getNumWheels(); ++i)
+            car.wheelsDown += car.vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact ? 1 : 0;
         const CarController& cc = *car.controller;
         const CarTuning& t = cc.tuning();
         float speed = forwardSpeed(*car.body->body);
@@ -275,6 +279,12 @@ float BulletWorld::speed(const CarController& cc) const {
 int BulletWorld::gear(const CarController& cc) const {
     CarRec* car = impl_->carOf(cc);
     return car ? car->gear : 1;
+}
+
+int BulletWorld::wheelsOnGround(const CarController& cc) const {
+    CarRec* car = impl_->carOf(cc);
+    if (!car || !car->vehicle || !car->body || !car->body->added) return 0;
+    return car->wheelsDown;
 }
 
 }  // namespace sc::bullet

@@ -53,6 +53,7 @@ public:
     void changed(CarController& car) override;
     float speed(const CarController& car) const override;
     int gear(const CarController& car) const override;
+    int wheelsOnGround(const CarController& car) const override;
 
     // TransformWatcher: static geometry at or under `moved` is re-read at the next sync.
     void transformsTouched(Object& moved) override;

@@ -107,6 +107,7 @@ struct CarRec {
     std::array<Ref<Object>, 4> wheels;
     float steer = 0;  // current front wheel angle, radians
     int gear = 1;
+    int wheelsDown = 0;  // wheels whose ray met solid ground in the last step
 };
 
 // Two colliders by serial, lower first.

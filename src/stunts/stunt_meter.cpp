@@ -1,0 +1,224 @@
+#include "stunts/stunt_meter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.hpp"
+#include "platform/time.hpp"
+
+namespace game {
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+// The car is sampled by spheres along its length, each covering its slice of the body.
+constexpr int kSamples = 4;
+const sc::Vec3 kDefaultBody{1.8f, 1.0f, 4.0f};
+
+// The rotation that takes `from` to `to`, in `from`'s own axes, as axis × degrees.
+sc::Vec3 turnBetween(sc::Quat from, sc::Quat to) {
+    sc::Quat d = from.inverse() * to;
+    if (d.w < 0) d = {-d.x, -d.y, -d.z, -d.w};
+    const float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (s < 1e-7f) return {};
+    const float degrees = 2 * std::atan2(s, d.w) * kRadToDeg;
+    return sc::Vec3{d.x, d.y, d.z} * (degrees / s);
+}
+
+std::string turnsName(int turns, const char* one) {
+    if (turns == 1) return one;
+    if (turns == 2) return std::string("DOUBLE ") + one;
+    return std::to_string(turns) + "x " + one;
+}
+
+float flat(sc::Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+}  // namespace
+
+std::string StuntMeter::scoreText(int score) { return "STUNT SCORE " + std::to_string(score); }
+
+int StuntMeter::count(StuntKind kind) const {
+    int n = 0;
+    for (const Stunt& s : stunts_)
+        if (s.kind == kind) n += std::max(s.turns, 1);
+    return n;
+}
+
+// A car switched off and on again (a new run of the level) starts its watch afresh, but
+// keeps what it scored.
+void StuntMeter::onEnabled() {
+    seen_ = false;
+    inAir_ = landing_ = false;
+    near_.clear();
+    if (sc::Text* line = scoreLine.get()) line->text = scoreText(score_);
+}
+
+bool StuntMeter::over() const {
+    const sc::Object* panel = endPanel.get();
+    return panel && panel->activeInHierarchy();
+}
+
+void StuntMeter::award(Stunt s) {
+    score_ += s.points;
+    if (!s.callout.empty()) queue_.push_back(s.callout);
+    stunts_.push_back(std::move(s));
+    if (sc::Text* line = scoreLine.get()) line->text = scoreText(score_);
+}
+
+void StuntMeter::land(sc::Vec3 at) {
+    inAir_ = false;
+    if (air_ + 1e-4f < rules.minAirSeconds) return;
+    const float metres = flat(at - takeOff_);
+    const float tenths = std::floor(air_ * 10 + 1e-3f);
+    Stunt jump{StuntKind::Air, 0, 0, 0, 0, 0, {}};
+    jump.airSeconds = air_;
+    jump.metres = metres;
+    jump.points = static_cast<int>(static_cast<float>(rules.points.airPerSecond) * air_ +
+                                   static_cast<float>(rules.points.jumpPerMetre) * metres);
+    const int whole = static_cast<int>(tenths) / 10, tenth = static_cast<int>(tenths) % 10;
+    jump.callout = "AIR " + std::to_string(whole) + "." + std::to_string(tenth) + " s";
+    award(std::move(jump));
+
+    // A turn that ends within the upright tolerance of a full one is a full one.
+    auto turns = [this](float degrees) { return static_cast<int>((std::fabs(degrees) + rules.uprightDegrees) / 360); };
+    struct Axis {
+        StuntKind kind;
+        float degrees;
+        int points;
+        const char* name;
+    };
+    for (const Axis& a : {Axis{StuntKind::Flip, turned_.x, rules.points.flip, "FLIP"},
+                          Axis{StuntKind::Roll, turned_.z, rules.points.roll, "BARREL ROLL"},
+                          Axis{StuntKind::Spin, turned_.y, rules.points.spin, "SPIN"}}) {
+        const int n = turns(a.degrees);
+        if (n < 1) continue;
+        Stunt s{a.kind, 0, 0, 0, 0, 0, {}};
+        s.turns = n;
+        s.degrees = std::fabs(a.degrees);
+        s.points = a.points * n;
+        s.callout = turnsName(n, a.name);
+        award(std::move(s));
+    }
+    landing_ = true;
+    landingFor_ = 0;
+}
+
+void StuntMeter::onPhysicsTick() {
+    if (over()) return;
+    const sc::CarController* car = get<sc::CarController>();
+    if (!car) return;
+    const float dt = time().fixedDeltaTime();
+    const sc::Vec3 pos = object().position();
+    const sc::Quat rot = object().rotation();
+    const int wheels = car->wheelsOnGround();
+
+    if (seen_ && distance(pos, lastPos_) > kTeleportMetres) {
+        // Put back on the track: whatever was in progress did not happen.
+        inAir_ = landing_ = false;
+        near_.clear();
+    } else if (seen_) {
+        if (inAir_) {
+            turned_ = turned_ + turnBetween(lastRot_, rot);
+            if (wheels > 0 || chassisDown_)
+                land(pos);
+            else
+                air_ += dt;
+        } else if (wheels == 0) {
+            inAir_ = true;
+            landing_ = false;
+            air_ = dt;
+            takeOff_ = lastPos_;
+            turned_ = turnBetween(lastRot_, rot);
+        }
+        if (landing_ && !inAir_) {
+            const float upright = std::cos(rules.uprightDegrees / kRadToDeg);
+            if (wheels == 4 && (rot * sc::Vec3::up()).y >= upright) {
+                landing_ = false;
+                award({StuntKind::CleanLanding, rules.points.cleanLanding, 0, 0, 0, 0, "CLEAN LANDING"});
+            } else if ((landingFor_ += dt) > rules.cleanLandingSeconds + 1e-4f) {
+                landing_ = false;
+            }
+        }
+    }
+    chassisDown_ = false;
+    seen_ = true;
+    lastPos_ = pos;
+    lastRot_ = rot;
+    watchHazards();
+}
+
+StuntMeter::Hazard* StuntMeter::hazardOf(const sc::RigidBody* body) {
+    for (Hazard& h : near_)
+        if (h.body.get() == body) return &h;
+    return nullptr;
+}
+
+// A moving hazard that came within reach and left it again untouched is a near miss.
+void StuntMeter::watchHazards() {
+    if (hazardLayers == 0) return;
+    auto* physics = engine().service<sc::Physics>();
+    if (!physics) return;
+    const auto* box = get<sc::BoxCollider>();
+    const sc::Vec3 size = box ? box->size() : kDefaultBody;
+    const float slice = size.z / kSamples;
+    const float reach =
+        std::sqrt(size.x * size.x / 4 + size.y * size.y / 4 + slice * slice / 4) + rules.nearMissMetres;
+    const sc::Vec3 centre = object().position() + object().rotation() * (box ? box->center() : sc::Vec3{});
+    const sc::Vec3 along = object().rotation() * sc::Vec3::forward();
+    const auto* own = get<sc::RigidBody>();
+
+    std::vector<const sc::RigidBody*> inReach;
+    for (int i = 0; i < kSamples; ++i) {
+        const float t = (static_cast<float>(i) + 0.5f) * slice - size.z / 2;
+        for (sc::Collider* c : physics->overlapSphere(centre + along * t, reach, hazardLayers, own)) {
+            const sc::RigidBody* body = c->attachedRigidBody();
+            if (!body || !body->isKinematic()) continue;
+            if (std::find(inReach.begin(), inReach.end(), body) == inReach.end()) inReach.push_back(body);
+        }
+    }
+    for (const sc::RigidBody* body : inReach)
+        if (!hazardOf(body)) near_.push_back({const_cast<sc::RigidBody*>(body), false});
+    for (auto it = near_.begin(); it != near_.end();) {
+        const sc::RigidBody* body = it->body.get();
+        if (body && std::find(inReach.begin(), inReach.end(), body) != inReach.end()) {
+            ++it;
+            continue;
+        }
+        if (body && !it->touched) award({StuntKind::NearMiss, rules.points.nearMiss, 0, 0, 0, 0, "NEAR MISS"});
+        it = near_.erase(it);
+    }
+}
+
+void StuntMeter::onCollisionEnter(const sc::Collision& collision) {
+    const sc::RigidBody* body = collision.collider ? collision.collider->attachedRigidBody() : nullptr;
+    // The shell on the track: a landing, on the roof as likely as not.
+    if (!body && collision.collider && inAir_) chassisDown_ = true;
+    if (!body || !body->isKinematic()) return;
+    if (Hazard* h = hazardOf(body))
+        h->touched = true;
+    else
+        near_.push_back({const_cast<sc::RigidBody*>(body), true});
+}
+
+void StuntMeter::onTriggerEnter(sc::Collider& other) {
+    if (over() || !other.object().compareTag("star")) return;
+    award({StuntKind::Star, rules.points.star, 0, 0, 0, 0, ""});
+}
+
+void StuntMeter::onFrame() {
+    sc::Text* line = callout.get();
+    if (showing_) {
+        shownFor_ += time().unscaledDeltaTime();
+        if (shownFor_ >= rules.calloutSeconds) {
+            queue_.pop_front();
+            showing_ = false;
+        }
+    }
+    if (!showing_ && !queue_.empty()) {
+        showing_ = true;
+        shownFor_ = 0;
+        if (line) line->text = queue_.front();
+    }
+    if (line && line->object().activeSelf() != showing_) line->object().setActive(showing_);
+}
+
+}  // namespace game

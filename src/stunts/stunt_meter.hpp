@@ -1,0 +1,99 @@
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.hpp"
+#include "platform/object.hpp"
+#include "platform/physics.hpp"
+#include "platform/ui.hpp"
+#include "platform/vehicle.hpp"
+#include "stunts/stunt_rules.hpp"
+
+namespace game {
+
+enum class StuntKind { Air, Flip, Roll, Spin, CleanLanding, NearMiss, Star };
+
+// One scored move, as the meter saw it.
+struct Stunt {
+    StuntKind kind;
+    int points = 0;
+    float airSeconds = 0;  // Air: game seconds with no wheel down
+    float metres = 0;      // Air: take-off to landing, measured flat
+    int turns = 0;         // Flip, Roll, Spin: full turns in one jump
+    float degrees = 0;     // Flip, Roll, Spin: how far it turned, either way
+    std::string callout;   // the HUD line, empty for moves that have their own effect (stars)
+};
+
+// Watches the player's car and scores its stunts: jumps (air time and length), flips,
+// rolls and spins made in the air, clean landings, near misses of moving hazards, stars.
+// It only observes: it never touches the car, the level's flow or the saved progress; it
+// writes its own HUD callout and its own line on the completion panel. On the car object,
+// ahead of the contact handler (which switches a taken star off before later behaviours
+// hear of it).
+class StuntMeter : public sc::Behaviour {
+public:
+    StuntRules rules;
+    // The HUD line that names each stunt as it is earned; shown while it has something to say.
+    sc::Ref<sc::Text> callout;
+    // The completion panel's stunt score line.
+    sc::Ref<sc::Text> scoreLine;
+    // The level's end panel: once it is up the run is over and nothing more is scored.
+    sc::Ref<sc::Object> endPanel;
+    // Layers of the hazards that count for near misses; only those on kinematic bodies
+    // (the ones the level moves) are moving hazards.
+    sc::LayerMask hazardLayers = 0;
+
+    int score() const { return score_; }
+    const std::vector<Stunt>& stunts() const { return stunts_; }
+    int count(StuntKind kind) const;
+    bool airborne() const { return inAir_; }
+    // The line the HUD shows now, empty when none.
+    std::string currentCallout() const { return showing_ ? queue_.front() : std::string(); }
+    // "STUNT SCORE 1234".
+    static std::string scoreText(int score);
+
+    // Past this many metres in one physics tick the car was put somewhere (a reset), not driven.
+    static constexpr float kTeleportMetres = 8;
+
+protected:
+    void onEnabled() override;
+    void onPhysicsTick() override;
+    void onFrame() override;
+    void onTriggerEnter(sc::Collider& other) override;
+    void onCollisionEnter(const sc::Collision& collision) override;
+
+private:
+    struct Hazard {
+        sc::Ref<sc::RigidBody> body;
+        bool touched = false;
+    };
+
+    bool over() const;
+    void award(Stunt s);
+    void land(sc::Vec3 at);
+    void watchHazards();
+    Hazard* hazardOf(const sc::RigidBody* body);
+
+    int score_ = 0;
+    std::vector<Stunt> stunts_;
+
+    bool seen_ = false;  // a first tick has been observed
+    sc::Vec3 lastPos_;
+    sc::Quat lastRot_;
+    bool inAir_ = false;
+    bool chassisDown_ = false;  // the body itself hit static ground since the last tick
+    float air_ = 0;
+    sc::Vec3 takeOff_;
+    sc::Vec3 turned_;  // degrees turned about the car's own x, y, z axes in this jump
+    bool landing_ = false;
+    float landingFor_ = 0;
+
+    std::vector<Hazard> near_;
+
+    std::deque<std::string> queue_;
+    bool showing_ = false;
+    float shownFor_ = 0;
+};
+
+}  // namespace game
