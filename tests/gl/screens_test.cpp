@@ -295,4 +295,18 @@ TEST_F(Screens, PauseCompletionSecondChanceAndFailure) {
     expectText(img, "Canvas/LevelFailedPanel/Box/Title");
 }
 
+TEST_F(Screens, TimedLevelHud) {
+    auto f = std::make_unique<sc::test::GameFixture>("GamePlay");
+    f->prefs.setInt(game::keys::selectedVehicle, 1);
+    f->host->start();
+    start(std::move(f));
+    run(7.0);  // past the start countdown
+    auto img = picture("hud_timed");
+    for (sc::Text* t : e().findAll<sc::Text>())
+        if (t->object().rect && !t->text.empty() && sc::visibleRect(t->object()) && t->color.a > 0.9f) {
+            expectText(img, t->object().path(), 10);
+            break;
+        }
+}
+
 }  // namespace
