@@ -1,5 +1,6 @@
-// What the screens layer costs a frame: the HUD of a level and the busiest menu screen
-// drawn at 1280x720 over a cleared framebuffer (Mesa's software renderer without a display).
+// What the screens layer costs a frame: the HUD of a level, a full-screen panel and the
+// busiest menu screen drawn at 1280x720 over a cleared framebuffer (Mesa's software
+// renderer; run with LP_NUM_THREADS unset for its usual worker threads).
 #include <benchmark/benchmark.h>
 
 #include "app/game_fixture.hpp"
@@ -20,12 +21,21 @@ void drawFrames(benchmark::State& state, sc::test::GameFixture& game) {
     state.counters["draw_calls"] = ui.lastDrawCalls();
 }
 
-void BM_ArenaHud(benchmark::State& state) {
+// The HUD and driving controls of the heaviest level while it is played.
+void BM_LevelHud(benchmark::State& state) {
+    sc::test::ArenaFixture game(4, 15);
+    game.engine().advance(3.0);
+    drawFrames(state, game);
+}
+BENCHMARK(BM_LevelHud)->Unit(benchmark::kMillisecond);
+
+// A versus level's start: the full-screen panel over the HUD.
+void BM_VersusPanel(benchmark::State& state) {
     sc::test::ArenaFixture game(2, 1);
     game.engine().advance(1.0);
     drawFrames(state, game);
 }
-BENCHMARK(BM_ArenaHud)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VersusPanel)->Unit(benchmark::kMillisecond);
 
 void BM_CarShop(benchmark::State& state) {
     sc::test::GameFixture game("MainMenu");
