@@ -189,6 +189,9 @@ TEST_F(UiLayerTest, NamedSpritesAreDrawnInTheirRectangleAndAnUnknownNameIsAPlain
             EXPECT_GT(drawn, 180 * 180 * 95 / 100) << "the plain panel";
         }
     }
+    render(ui, 1280, 720);
+    EXPECT_EQ(e.log().count("no sprite named 'no_such_sprite' (image Canvas/no_such_sprite)"), 1u)
+        << "told once, not every frame";
 }
 
 }  // namespace

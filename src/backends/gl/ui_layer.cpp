@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "backends/adsim/ad_sim.hpp"
@@ -46,6 +48,7 @@ struct UiLayer::Impl {
     float dragAccumX = 0, dragAccumY = 0;
     float velocityX = 0, velocityY = 0;
     int lastDrawCalls = 0;
+    std::set<std::string> warnedSprites;
 
     Impl(Engine& e, const std::filesystem::path& contentDir)
         : engine(e), painter(contentDir / "fonts"), device(e.device()) {
@@ -312,7 +315,7 @@ void UiLayer::draw(int fbWidth, int fbHeight) {
     looks.pressed = m.pressed.get();
     looks.focused = m.showFocus ? m.focused.get() : nullptr;
     looks.touchControls = m.touchControls;
-    drawScene(m.painter, m.engine, looks);
+    drawScene(m.painter, m.engine, looks, m.warnedSprites);
 
     const double now = m.engine.time().unscaledTime();
     if (const Toast::Shown* t = m.engine.toast().visibleAt(now)) {

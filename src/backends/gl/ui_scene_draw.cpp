@@ -38,6 +38,8 @@ ScreenRect bleed(const ScreenRect& r, const UiViewport& vp) {
 struct Walk {
     UiPainter& p;
     const ControlLooks& looks;
+    Engine& engine;
+    std::set<std::string>& warned;
 
     // State a button passes to its own elements.
     struct Tint {
@@ -57,7 +59,12 @@ struct Walk {
     void image(const Image& img, ScreenRect r, const Tint& t, bool clipped) {
         Color c = tinted(img.color, t);
         if (c.a <= 0) return;
-        if (!img.sprite.empty() && p.sprite(img.sprite, r, c)) return;
+        if (!img.sprite.empty()) {
+            if (p.sprite(img.sprite, r, c)) return;
+            if (warned.insert(img.sprite).second)
+                engine.log().warning("no sprite named '" + img.sprite + "' (image " + img.object().path() +
+                                     "): drawn as a plain panel");
+        }
         if (!clipped) r = bleed(r, p.viewport());
         const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
         if (fill <= 0) return;
@@ -133,8 +140,8 @@ bool looksDisabled(const Button& b) {
     return false;
 }
 
-void drawScene(UiPainter& painter, Engine& engine, const ControlLooks& looks) {
-    Walk w{painter, looks};
+void drawScene(UiPainter& painter, Engine& engine, const ControlLooks& looks, std::set<std::string>& warned) {
+    Walk w{painter, looks, engine, warned};
     for (const Object* root : engine.roots()) w.visit(*root, Walk::Tint{}, false);
 }
 
