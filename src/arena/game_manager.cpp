@@ -143,6 +143,7 @@ void GameManager::Levelcomplete() {
     bool pays = true;
     int32_t total = 0;
     p.transaction([&] {
+        if (onLevelEnd) onLevelEnd(p);
         const int m = p.getInt(keys::mode);
         const int s = Selections::selectedLevelNo;
         const std::string unlockKey = keys::unlockedLevel(m);

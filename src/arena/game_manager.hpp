@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "arena/levels_info.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/camera.hpp"
+#include "platform/prefs.hpp"
 #include "platform/ui.hpp"
 
 namespace game {
@@ -49,6 +51,10 @@ public:
     // The chase camera. Its object carries the ChaseCamera controller and an AudioListener;
     // child 0 is the finish look-at camera (LookAtScript), child 2 the finish effect.
     sc::Ref<sc::Camera> m_cam;
+
+    // Called inside the transaction that saves a won level, so what an observer keeps of
+    // the run (its bests) is saved in the same step; none by default.
+    std::function<void(sc::Prefs&)> onLevelEnd;
 
     // The arena controller of the scene that became active last; none once it is gone.
     static inline sc::Ref<GameManager> instance;

@@ -739,6 +739,12 @@ void buildPanels(Arena& a) {
         meter->scoreLine = &stuntScore;
         meter->endPanel = &complete;
     }
+    // The bests belong to the level actually played (mode 4 may swap its last ones).
+    const int mode = a.mode;
+    gm->onLevelEnd = [gm, mode](sc::Prefs& prefs) {
+        sc::Object* car = gm->activeCar();
+        if (auto* meter = car ? car->get<StuntMeter>() : nullptr) meter->saveRun(prefs, mode, gm->activeLevelNo + 1);
+    };
 
     sc::Object& failed = dialogue(e, a.canvas, "LevelFailedPanel", 560, 360, "LEVEL FAILED", {1, 0.4f, 0.4f, 1});
     panelButton(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART", "GameManager.Restart",

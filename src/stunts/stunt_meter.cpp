@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.hpp"
+#include "stunts/personal_bests.hpp"
 #include "platform/time.hpp"
 
 namespace game {
@@ -110,6 +111,7 @@ void StuntMeter::onPhysicsTick() {
     const sc::Vec3 pos = object().position();
     const sc::Quat rot = object().rotation();
     const int wheels = car->wheelsOnGround();
+    runFor_ += dt;
 
     if (seen_ && distance(pos, lastPos_) > kTeleportMetres) {
         // Put back on the track: whatever was in progress did not happen.
@@ -200,8 +202,24 @@ void StuntMeter::onCollisionEnter(const sc::Collision& collision) {
 }
 
 void StuntMeter::onTriggerEnter(sc::Collider& other) {
-    if (over() || !other.object().compareTag("star")) return;
+    if (over()) return;
+    const sc::Object& volume = other.object();
+    if (!finish_ && (volume.compareTag("Finish") || volume.compareTag("finish2"))) finish_ = runFor_;
+    if (!volume.compareTag("star")) return;
     award({StuntKind::Star, rules.points.star, 0, 0, 0, 0, ""});
+}
+
+void StuntMeter::saveRun(sc::Prefs& prefs, int mode, int level) {
+    const NewBests fresh = saveBests(prefs, mode, level, score_, finish_);
+    sc::Text* line = scoreLine.get();
+    if (!line) return;
+    line->text = scoreText(score_);
+    if (fresh.score && fresh.time)
+        line->text += "  NEW BEST SCORE AND TIME";
+    else if (fresh.score)
+        line->text += "  NEW BEST";
+    else if (fresh.time)
+        line->text += "  NEW BEST TIME";
 }
 
 void StuntMeter::onFrame() {

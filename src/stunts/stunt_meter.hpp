@@ -1,11 +1,13 @@
 #pragma once
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.hpp"
 #include "platform/object.hpp"
 #include "platform/physics.hpp"
+#include "platform/prefs.hpp"
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
 #include "stunts/stunt_rules.hpp"
@@ -45,6 +47,11 @@ public:
     sc::LayerMask hazardLayers = 0;
 
     int score() const { return score_; }
+    // Game seconds from the car's start to the first finish line it crossed; none before.
+    std::optional<float> finishSeconds() const { return finish_; }
+    // The level's end: keeps the run's bests under `mode` and `level` (inside the end's own
+    // transaction) and says on the score line which of them are new.
+    void saveRun(sc::Prefs& prefs, int mode, int level);
     const std::vector<Stunt>& stunts() const { return stunts_; }
     int count(StuntKind kind) const;
     bool airborne() const { return inAir_; }
@@ -76,6 +83,8 @@ private:
     Hazard* hazardOf(const sc::RigidBody* body);
 
     int score_ = 0;
+    float runFor_ = 0;
+    std::optional<float> finish_;
     std::vector<Stunt> stunts_;
 
     bool seen_ = false;  // a first tick has been observed

@@ -189,6 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{4, 15, 15, 15, 0, true, false},
         CompletionCase{5, 7, 7, 8, 600, false, true}));
 
+// An observer's keys (the stunt layer's bests) go in the same step as the unlock and the
+// payout, for the last level of a mode too, which pays nothing and goes home.
+TEST(ArenaCompletion, WhatTheLevelEndHookWritesIsSavedWithTheWin) {
+    for (int level : {3, 15}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ArenaWorld w;
+        w.prefs.setInt(keys::unlockedLevel(1), level);
+        w.start(1, level);
+        int calls = 0;
+        w.gm().onLevelEnd = [&](sc::Prefs& p) {
+            ++calls;
+            p.setInt("BestScore1_" + std::to_string(level), 1234);
+        };
+        const int commits = w.prefs.commits();
+        w.gm().Levelcomplete();
+        EXPECT_EQ(w.prefs.commits() - commits, 1);
+        EXPECT_EQ(w.prefs.getInt("BestScore1_" + std::to_string(level)), 1234);
+        w.gm().Levelcomplete();
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 TEST(ArenaCompletion, ASecondCompletionChangesNothing) {
     ArenaWorld w;
     w.prefs.setInt(keys::unlockedLevel(1), 2);

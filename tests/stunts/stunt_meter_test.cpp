@@ -7,6 +7,8 @@
 
 #include "arena/hammar.hpp"
 #include "core/content_error.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "stunts/personal_bests.hpp"
 #include "physics/physics_fixture.hpp"
 
 namespace game {
@@ -205,6 +207,27 @@ TEST(StuntMeter, NothingIsScoredOnceTheEndPanelIsUp) {
     w.controller->object().setPosition({0, 12, 0});
     w.runSeconds(4);
     EXPECT_EQ(w.meter->score(), before);
+}
+
+TEST(StuntMeter, TheRunsBestsAreKeptAndTheScoreLineSaysWhichAreNew) {
+    StuntWorld w;
+    sc::Object& finish = w.engine().create("FinishLine");
+    finish.setTag("Finish");
+    finish.setPosition({0, 1, 30});
+    finish.add<sc::BoxCollider>(Vec3{20, 4, 1}).setTrigger(true);
+    sc::Text& line = w.engine().create("StuntScore").add<sc::Text>();
+    w.throwCar(12, {}, {0, 0, 12});
+    w.meter->scoreLine = &line;
+    w.runSeconds(5);
+    ASSERT_TRUE(w.meter->finishSeconds().has_value());
+    EXPECT_NEAR(*w.meter->finishSeconds(), 2.5f, 0.6f);
+    sc::MemoryPrefs prefs;
+    prefs.setInt(best_keys::time(1, 2), 1);  // an unbeatable time
+    w.meter->saveRun(prefs, 1, 2);
+    EXPECT_EQ(prefs.getInt(best_keys::score(1, 2)), w.meter->score());
+    EXPECT_EQ(line.text, StuntMeter::scoreText(w.meter->score()) + "  NEW BEST");
+    w.meter->saveRun(prefs, 1, 2);
+    EXPECT_EQ(line.text, StuntMeter::scoreText(w.meter->score()));
 }
 
 // A hammer on a post swings its head past the side of a standing car.
