@@ -14,6 +14,7 @@
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
+#include "stunts/level_bests_display.hpp"
 #include "level/audio_script.hpp"
 #include "scenes/daily_reward_screen.hpp"
 #include "platform/camera.hpp"
@@ -335,6 +336,7 @@ void buildLevelSelection(Menu& m) {
         levels->modes.push_back(&b);
     }
 
+    auto& bests = m.levelSelection->add<LevelBestsDisplay>();
     sc::Object& scrollObj = ui::group(e, m.levelSelection, "LevelScroll", at(90, 260, 1100, 320));
     auto& scroll = scrollObj.add<sc::ScrollView>();
     scroll.horizontal = true;
@@ -351,7 +353,12 @@ void buildLevelSelection(Menu& m) {
         ui::image(e, &b.object(), "Lock", at(0, 0, 150, 150), {0, 0, 0, 0.7f}, "lock");
         b.addListener("LevelSelection.LoadLevel(" + std::to_string(n) + ")", [levels, n] { levels->LoadLevel(n); });
         levels->levelButton.push_back(&b);
+        bests.levelButton.push_back(&b);
+        // Under the button, so the lock (child 1) stays where the screen expects it.
+        bests.bestTexts.push_back(&ui::text(e, &content, "Best" + std::to_string(n),
+                                            at(20 + (n - 1) * 170.0f, 240, 150, 30), "", 16));
     }
+    bests.modes = levels->modes;
 
     sc::Object& tip =
         ui::panel(e, m.levelSelection, "TipDialogue", ui::centred(kW, kH, 600, 300), colour::dialogue, false);

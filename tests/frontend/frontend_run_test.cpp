@@ -14,6 +14,7 @@
 #include "scenes/game_host.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "scenes/splash_scene.hpp"
+#include "stunts/personal_bests.hpp"
 
 namespace {
 
@@ -63,6 +64,42 @@ protected:
         while (host->adSim().shown()) host->adSim().closeShown();
     }
 };
+
+// Personal bests beside each open level of the mode shown, none beside a locked one.
+TEST_F(FrontendRun, TheLevelScreenShowsTheBestsOfEachOpenLevel) {
+    prefs.setInt(keys::unlockedLevel(1), 2);
+    prefs.setInt(keys::unlockedLevel(2), 1);
+    prefs.setInt(keys::unlockedMode, 1);
+    prefs.setInt(game::best_keys::score(1, 1), 1200);
+    prefs.setInt(game::best_keys::time(1, 1), 8345);
+    prefs.setInt(game::best_keys::time(1, 2), 4250);
+    prefs.setInt(game::best_keys::score(1, 3), 999);  // a locked level's bests stay hidden
+    prefs.setInt(game::best_keys::score(2, 1), 77);
+    runUntil([&] { return shown(game::boot_paths::kConsentDialog); }, "the consent dialog");
+    tap(game::boot_paths::kAcceptButton);
+    runUntil([&] { return scene() == "MainMenu"; }, "the menu", 60);
+    closeAdverts();
+    if (shown(menu::kRateUsPanel)) tap(menu::kRateUsLaterButton);
+    tap(menu::kPlayButton);
+    closeAdverts();
+    runUntil([&] { return shown(menu::kCarSelection) && !shown(menu::kLoadingPanel); }, "the car screen");
+    tap(menu::kCarNextButton);
+    runUntil([&] { return shown(menu::kLevelSelection) && !shown(menu::kLoadingPanel); }, "the level screen");
+    engine().frame();
+    auto best = [&](int n) {
+        std::string path = menu::kLevelButtonPrefix;
+        path.replace(path.rfind("Level"), 5, "Best");
+        sc::Object* o = engine().find(path + std::to_string(n));
+        return o ? o->get<sc::Text>()->text : std::string("(missing)");
+    };
+    EXPECT_EQ(best(1), "BEST 1:23.45  1200 PTS");
+    EXPECT_EQ(best(2), "BEST 0:42.50");
+    EXPECT_EQ(best(3), "");
+    tap(std::string(menu::kModeButtonPrefix) + "2");
+    engine().frame();
+    EXPECT_EQ(best(1), "BEST 77 PTS");
+    EXPECT_EQ(best(2), "");
+}
 
 TEST_F(FrontendRun, FromConsentThroughTheMenusIntoLevelOneOfModeOne) {
     ASSERT_EQ(scene(), "Boot");

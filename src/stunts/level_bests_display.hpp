@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.hpp"
+#include "platform/ui.hpp"
+
+namespace game {
+
+// Writes each open level's personal bests beside its button on the level screen, for the
+// mode whose selection mark is showing. It reads the screen as the player sees it (marks
+// and locks) and asks the saved settings only when that changes.
+class LevelBestsDisplay : public sc::Behaviour {
+public:
+    // Element i is mode i + 1; child 0 is its selection mark.
+    std::vector<sc::Ref<sc::Button>> modes;
+    // Element i is level i + 1; child 1 its lock overlay.
+    std::vector<sc::Ref<sc::Button>> levelButton;
+    // Element i is the bests line of level i + 1.
+    std::vector<sc::Ref<sc::Text>> bestTexts;
+
+protected:
+    void onEnabled() override;
+    void onFrame() override;
+
+private:
+    std::string seenState() const;
+    void refresh();
+    std::string state_;
+};
+
+}  // namespace game
