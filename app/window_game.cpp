@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "automation_server.hpp"
+#include "dev_overlay.hpp"
 #include "backends/gl/frame_capture.hpp"
 #include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
@@ -32,16 +34,13 @@ constexpr float kVignetteFadePerSecond = 4;
 struct WindowedGame::Impl : sc::EngineSystem {
     Impl(sc::sdl::WindowOptions options, sc::gl::RendererOptions look) {
         window = std::make_unique<sc::sdl::Window>(options);
-        // A software rasteriser shades every sample of a multisampled frame and every texel
-        // of the shadow map on the CPU: there the frame rate matters more than smooth edges.
+        // A software rasteriser fills every texel of the shadow map on the CPU: a smaller
+        // one there (the window leaves out multisampling for the same reason).
         software = sc::sdl::isSoftwareRenderer(window->rendererName());
-        if (software && options.msaaSamples > 0) {
-            window.reset();
-            options.msaaSamples = 0;
-            window = std::make_unique<sc::sdl::Window>(options);
-        }
         if (software) look.shadowMapSize = std::min(look.shadowMapSize, kSoftwareShadowMap);
         renderer = std::make_unique<sc::gl::WorldRenderer>(look);
+        overlay = std::make_unique<DevOverlay>(window->handle(), window->glContext());
+        rendererName = window->rendererName();
     }
     void afterFrame() override {
         if (engine) renderer->observe(*engine);
@@ -51,6 +50,9 @@ struct WindowedGame::Impl : sc::EngineSystem {
     std::unique_ptr<sc::sdl::Window> window;
     std::unique_ptr<sc::gl::WorldRenderer> renderer;
     bool software = false;
+    std::unique_ptr<DevOverlay> overlay;
+    std::string rendererName;
+    int screenshots = 0;
     sc::sdl::Gamepads pads;
     std::unique_ptr<sc::gl::UiLayer> ui;
     uint64_t lastCounter = 0;
@@ -94,7 +96,7 @@ WindowedGame::~WindowedGame() {
 
 sc::sdl::Window& WindowedGame::window() { return *impl_->window; }
 
-int WindowedGame::drawCalls() const { return impl_->renderer->stats().drawCalls; }
+int WindowedGame::drawCalls() const { return impl_->renderer->stats().drawCalls + impl_->ui->lastDrawCalls(); }
 
 namespace {
 
@@ -123,6 +125,23 @@ bool WindowedGame::pumpEvents() {
     Impl& w = *impl_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
+            w.overlay->toggle();
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
+            // A picture of the frame as drawn, in the working directory, never over an older one.
+            std::string file;
+            do file = "stuntcar-" + std::to_string(++w.screenshots) + ".png";
+            while (std::filesystem::exists(file));
+            std::string error;
+            if (capture().writePng(file, &error))
+                engine.log().info("screenshot saved to " + file);
+            else
+                engine.log().warning("screenshot: " + error);
+            continue;
+        }
+        if (w.overlay->handle(e)) continue;
         switch (e.type) {
             case SDL_QUIT: closed_ = true; break;
             case SDL_WINDOWEVENT:
@@ -236,6 +255,18 @@ void WindowedGame::frame(bool advance) {
     w.window->drawableSize(fbW, fbH);
     w.renderer->draw(engine, fbW, fbH);
     w.ui->draw(fbW, fbH);
+    const sc::gl::RenderStats& drawn = w.renderer->stats();
+    FrameReport report;
+    report.seconds = static_cast<float>(delta);
+    report.worldDrawCalls = drawn.drawCalls;
+    report.uiDrawCalls = w.ui->lastDrawCalls();
+    report.instances = drawn.instances;
+    report.shadowInstances = drawn.shadowInstances;
+    report.particles = drawn.particles;
+    report.msaaSamples = w.window->msaaSamples();
+    report.vsync = w.window->vsync();
+    report.renderer = w.rendererName.c_str();
+    w.overlay->frame(engine, report);
     w.window->swap();
 }
 
@@ -245,6 +276,7 @@ sc::Snapshot WindowedGame::capture() {
     w.window->drawableSize(fbW, fbH);
     w.renderer->draw(host_.engine(), fbW, fbH);
     w.ui->draw(fbW, fbH);
+    w.overlay->redraw(host_.engine());
     return sc::gl::readFrame(fbW, fbH);
 }
 

@@ -85,12 +85,13 @@ void print(const char* what, const app::FrameStats& s) {
 int main(int argc, char** argv) {
     double seconds = 60;
     int width = 1280, height = 720, msaa = 4;
+    bool msaaAsked = false;
     const char* picture = nullptr;
     sc::gl::RendererOptions look;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--window")) std::sscanf(argv[++i], "%dx%d", &width, &height);
-        else if (!std::strcmp(argv[i], "--msaa")) msaa = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--msaa")) msaa = std::atoi(argv[++i]), msaaAsked = true;
         else if (!std::strcmp(argv[i], "--picture")) picture = argv[++i];
         else if (!std::strcmp(argv[i], "--shadow-map")) look.shadowMapSize = std::atoi(argv[++i]);
     }
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
         options.width = width, options.height = height;
         options.vsync = false;  // the machine's own pace: what it could hold
         options.msaaSamples = msaa;
+        options.msaaOnSoftwareRenderer = msaaAsked;
         app::WindowedGame game(*run.host, options, look);
         renderer = game.window().rendererName();
         run.host->start();

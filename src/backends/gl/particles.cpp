@@ -94,10 +94,12 @@ Color ParticleField::look(const Particle& p) {
     const float t = std::clamp(p.age / std::max(p.life, 1e-3f), 0.0f, 1.0f);
     Color c = p.color;
     switch (p.kind) {
-        case Kind::Flame:
-            // White-hot at the nozzle, through the emitter's colour to a dim orange.
-            c = {c.r + (1 - c.r) * (1 - t) * 0.6f, c.g * (1 - 0.5f * t), c.b * (1 - t), -(1 - t) * c.a};
+        case Kind::Flame: {
+            // White-hot at the nozzle, the emitter's colour further out, fading as it cools.
+            const float hot = (1 - t) * (1 - t) * 0.7f;
+            c = {c.r + (1 - c.r) * hot, c.g + (1 - c.g) * hot, c.b + (1 - c.b) * hot, -(1 - t) * c.a};
             break;
+        }
         case Kind::Smoke: c.a *= 0.6f * (1 - t); break;
         case Kind::Sparkle: c.a = -(1 - t) * (0.6f + 0.4f * std::sin(p.age * 40)); break;
         case Kind::Confetti:

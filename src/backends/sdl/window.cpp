@@ -42,7 +42,10 @@ Window::Window(const WindowOptions& options) {
         context_ = SDL_GL_CreateContext(window_);
         if (context_) {
             samples_ = samples;
-            break;
+            SDL_GL_MakeCurrent(window_, context_);
+            if (samples == 0 || options.msaaOnSoftwareRenderer || !isSoftwareRenderer(rendererName())) break;
+            SDL_GL_DeleteContext(context_);
+            context_ = nullptr;
         }
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -66,10 +69,8 @@ Window::Window(const WindowOptions& options) {
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
+    // Not SDL_Quit(): SDL's X11 video cannot start again in the same process after it.
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-    // Lets SDL close what it opened for the desktop (its D-Bus connection) once nothing
-    // else of it is in use.
-    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 void Window::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
@@ -92,7 +93,9 @@ void Window::swap() { SDL_GL_SwapWindow(window_); }
 std::string Window::rendererName() const {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return std::string("OpenGL ") + (version ? version : "?") + ", " + (renderer ? renderer : "?");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return std::string("OpenGL ") + (version ? version : "?") + ", " + (renderer ? renderer : "?") + " (SDL video " +
+           (driver ? driver : "?") + ")";
 }
 
 bool isSoftwareRenderer(const std::string& name) {

@@ -10,6 +10,9 @@ struct WindowOptions {
     bool fullscreen = false;          // desktop fullscreen
     bool vsync = true;
     int msaaSamples = 4;              // 0 for none; falls back to none when refused
+    // A software rasteriser shades every sample on the CPU: multisampling there costs
+    // more frame rate than its smoother edges are worth, unless asked for.
+    bool msaaOnSoftwareRenderer = false;
     std::string title = "Stunt Car";
     bool touchControls = true;        // the on-screen driving buttons may show (--no-touch-controls)
 };
