@@ -55,7 +55,8 @@ sc::ChaseCamera* OverLapSphere::camController() const {
 void OverLapSphere::onFrame() {
     auto* physics = engine().service<sc::Physics>();
     if (!physics) return;
-    auto* rb = object().get<sc::RigidBody>();
+    if (!body_) body_ = object().get<sc::RigidBody>();
+    sc::RigidBody* rb = body_.get();
     // The car's own shell is never the ground under it.
     if (!physics->overlapSphere(object().position(), kProbeRadius, IsGround, rb).empty()) return;
     sc::CarController* controller = target.get();

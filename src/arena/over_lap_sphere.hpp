@@ -61,6 +61,7 @@ private:
 
     sc::Ref<sc::Camera> cam;
     sc::Ref<GameManager> gm;
+    sc::Ref<sc::RigidBody> body_;  // the car's own, looked up again only when missing
 };
 
 }  // namespace game

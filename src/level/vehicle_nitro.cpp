@@ -48,7 +48,11 @@ void VehicleNitro::setEffects(bool on) {
     setActive(carAfterBurner1, on);
     setActive(carAfterBurner2, on);
     if (sc::Object* cam = Cam.get()) {
-        if (auto* sound = cam->get<sc::AudioSource>()) sound->setEnabled(on);
+        if (soundCam_.get() != cam || !sound_) {
+            soundCam_ = cam;
+            sound_ = cam->get<sc::AudioSource>();
+        }
+        if (auto* sound = sound_.get()) sound->setEnabled(on);
         if (sc::Object* effect = cam->child(1)) effect->setActive(on);
     }
     if (sc::Object* v = vignette()) v->setActive(on);
@@ -72,7 +76,8 @@ void VehicleNitro::onPhysicsTick() {
 
     sc::Object* cam = Cam.get();
     if (!cam || !cam->activeInHierarchy()) return;
-    auto* contacts = object().get<OverLapSphere>();
+    if (!contacts_) contacts_ = object().get<OverLapSphere>();
+    OverLapSphere* contacts = contacts_.get();
     if (contacts && contacts->inair) return;
     sc::Camera* chase = chaseCamera();
     if (!chase) return;

@@ -3,7 +3,13 @@
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 
+namespace sc {
+class AudioSource;
+}
+
 namespace game {
+
+class OverLapSphere;
 
 // The player car's nitro: while its control is held the car is pushed forward up to a
 // speed cap, with flames, sound, a vignette and a wider camera view. Sits on the car next
@@ -44,6 +50,10 @@ protected:
 private:
     void setEffects(bool on);
     sc::Ref<sc::RigidBody> rb_;
+    // Looked up again only when missing or when the camera changes: these run every tick.
+    sc::Ref<OverLapSphere> contacts_;
+    sc::Ref<sc::Object> soundCam_;
+    sc::Ref<sc::AudioSource> sound_;
 };
 
 }  // namespace game

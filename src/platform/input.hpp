@@ -22,13 +22,18 @@ public:
     bool keyUp(int code) const { return valid(code) && up_[code]; }
 
     void press(int code) {
-        if (valid(code)) pendingDown_[code] = true, heldNext_[code] = true;
+        if (valid(code)) pendingDown_[code] = true, heldNext_[code] = true, pending_ = true;
     }
     void release(int code) {
-        if (valid(code)) pendingUp_[code] = true, heldNext_[code] = false;
+        if (valid(code)) pendingUp_[code] = true, heldNext_[code] = false, pending_ = true;
     }
-    // Called by the engine at the start of each frame.
+    // Called by the engine at the start of each frame. Most frames nobody touched a key
+    // since the last one, which had no edges either: then every array already holds what
+    // the copy would write.
     void beginFrame() {
+        if (!pending_ && !edges_) return;
+        edges_ = pending_;
+        pending_ = false;
         for (int i = 0; i < key::Count; ++i) {
             down_[i] = pendingDown_[i];
             up_[i] = pendingUp_[i];
@@ -40,6 +45,8 @@ public:
 private:
     static bool valid(int code) { return code >= 0 && code < key::Count; }
     std::array<bool, key::Count> held_{}, down_{}, up_{}, heldNext_{}, pendingDown_{}, pendingUp_{};
+    bool pending_ = false;  // a press or release since the last beginFrame
+    bool edges_ = false;    // the last beginFrame saw presses or releases
 };
 
 }  // namespace sc

@@ -48,9 +48,12 @@ namespace game {
 // ---------------------------------------------------------------- scene-side helpers
 
 void PlayerDriving::onPhysicsTick() {
-    auto* car = get<sc::CarController>();
+    // Looked up again only when missing: this runs every physics tick.
+    if (!car_) car_ = get<sc::CarController>();
+    auto* car = car_.get();
     if (!car) return;
-    if (auto* autopilot = get<RouteDriver>(); autopilot && autopilot->enabled()) return;
+    if (!autopilot_) autopilot_ = get<RouteDriver>();
+    if (auto* autopilot = autopilot_.get(); autopilot && autopilot->enabled()) return;
     const sc::Input& in = engine().input();
     auto held = [&](int a, int b) { return in.keyHeld(a) || in.keyHeld(b); };
     const bool up = held(sc::key::W, sc::key::UpArrow);

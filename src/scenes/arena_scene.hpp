@@ -94,6 +94,8 @@ protected:
 
 private:
     bool pulledHandbrake_ = false;
+    sc::Ref<sc::CarController> car_;
+    sc::Ref<RouteDriver> autopilot_;
 };
 
 // Hides its object `realSeconds` after it was shown (the brake hint).

@@ -100,8 +100,11 @@ void deliverToSide(const Ref<Collider>& self, const Ref<Collider>& other, F call
 }  // namespace
 
 void BulletWorld::Impl::gatherAndDispatch() {
-    std::vector<Contact> triggers;
-    std::vector<Contact> solids;
+    // Scratch kept between steps: this runs every step and finds nothing new most of them.
+    std::vector<Contact>& triggers = scratch.triggers;
+    std::vector<Contact>& solids = scratch.solids;
+    triggers.clear();
+    solids.clear();
 
     // Triggers: every body against the trigger volumes, and every trigger riding on a body
     // against solid geometry. At least one side of a reported pair is on a body.
@@ -181,7 +184,8 @@ void BulletWorld::Impl::gatherAndDispatch() {
     std::sort(solids.begin(), solids.end(), byKey);
 
     std::vector<Event> events;
-    std::vector<PairKey> nextTriggers;
+    std::vector<PairKey>& nextTriggers = scratch.pairs;
+    nextTriggers.clear();
     for (size_t i = 0; i < triggers.size(); ++i) {
         const Contact& c = triggers[i];
         if (i > 0 && triggers[i - 1].key == c.key) continue;
@@ -194,9 +198,10 @@ void BulletWorld::Impl::gatherAndDispatch() {
         e.b = c.b->collider;
         events.push_back(std::move(e));
     }
-    triggerPairs = std::move(nextTriggers);
+    triggerPairs.swap(nextTriggers);
 
-    std::vector<PairKey> nextTouch;
+    std::vector<PairKey>& nextTouch = scratch.pairs;
+    nextTouch.clear();
     for (size_t i = 0; i < solids.size();) {
         size_t j = i;
         bool enters = false;
@@ -219,7 +224,8 @@ void BulletWorld::Impl::gatherAndDispatch() {
         e.relativeVelocity = fromBt(velocityAt(c.a, c.point) - velocityAt(c.b, c.point));
         events.push_back(std::move(e));
     }
-    touchPairs = std::move(nextTouch);
+    touchPairs.swap(nextTouch);
+    if (events.empty()) return;
 
     std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
         if (!(x.key == y.key)) return x.key < y.key;

@@ -149,6 +149,10 @@ struct BulletWorld::Impl {
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
     std::vector<btCollisionObject*> queryCandidates;  // scratch of overlapSphere
+    struct ContactScratch {
+        std::vector<Contact> triggers, solids;
+        std::vector<PairKey> pairs;
+    } scratch;  // of gatherAndDispatch
     // Static geometry whose object (or an ancestor) was written to since the last sync.
     std::vector<ColliderRec*> staticsToSync;
     uint64_t nextOrder = 1;
