@@ -4,8 +4,12 @@
 // scene through the menus. "x_real_time" is simulated seconds per wall second.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +36,45 @@ std::unique_ptr<game::GameHost> makeHost(sc::MemoryPrefs& prefs) {
     options.culture = "C";
     return std::make_unique<game::GameHost>(std::move(options));
 }
+
+// Processor time of every frame, from the engine's first hook of the frame to its last:
+// the logic, the physics steps and any scene load the frame does. The thread's own clock,
+// so that other programs on a shared machine do not count.
+class FrameTimer : public sc::EngineSystem {
+public:
+    explicit FrameTimer(sc::Engine& engine) : engine_(engine) { engine_.addSystem(this); }
+    ~FrameTimer() override { engine_.removeSystem(this); }
+    FrameTimer(const FrameTimer&) = delete;
+    FrameTimer& operator=(const FrameTimer&) = delete;
+
+    void beforeFrame() override { start_ = threadMicros(); }
+    void afterFrame() override {
+        if (recording) samples.push_back(threadMicros() - start_);
+    }
+    bool recording = true;
+    std::vector<double> samples;  // microseconds
+
+    double percentile(double p) {
+        if (samples.empty()) return 0;
+        std::vector<double> s = samples;
+        const size_t k = std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size())));
+        std::nth_element(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), s.end());
+        return s[k];
+    }
+    double max() const { return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end()); }
+    size_t over(double micros) const {
+        return static_cast<size_t>(std::count_if(samples.begin(), samples.end(), [micros](double v) { return v > micros; }));
+    }
+
+private:
+    static double threadMicros() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+    }
+    sc::Engine& engine_;
+    double start_ = 0;
+};
 
 // One level from its scene load to Levelcomplete; returns the simulated seconds.
 double playLevel(game::GameHost& host, sc::MemoryPrefs& prefs, int mode, int level) {
@@ -122,6 +165,53 @@ void BM_Campaign(benchmark::State& state) {
     state.counters["x_real_time"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 
+// Every frame of a level, from its scene load to its completion: the 99th percentile and
+// the longest, in microseconds of processor time.
+void BM_LevelFrames(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const int level = static_cast<int>(state.range(1));
+    sc::MemoryPrefs prefs;
+    prefs.setInt(game::keys::consentShown, 1);
+    prefs.setInt(game::keys::consent, 1);
+    auto host = makeHost(prefs);
+    host->start();
+    host->engine().advance(5);
+    FrameTimer timer(host->engine());
+    for (auto _ : state) {
+        try {
+            playLevel(*host, prefs, mode, level);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    state.counters["p99_us"] = timer.percentile(0.99);
+    state.counters["max_us"] = timer.max();
+}
+
+// Every frame of a whole campaign from the boot scene, scene loads included: the longest,
+// the 99th percentile and how many took over half a millisecond.
+void BM_CampaignFrames(benchmark::State& state) {
+    double longest = 0, p99 = 0, over = 0;
+    for (auto _ : state) {
+        sc::MemoryPrefs prefs;
+        auto host = makeHost(prefs);
+        FrameTimer timer(host->engine());
+        app::AutoplayOptions options;
+        const app::AutoplaySummary summary = app::runAutoplay(*host, options);
+        if (summary.stuck) {
+            state.SkipWithError(("the campaign got stuck: " + summary.ending).c_str());
+            return;
+        }
+        longest = std::max(longest, timer.max());
+        p99 = std::max(p99, timer.percentile(0.99));
+        over += static_cast<double>(timer.over(500));
+    }
+    state.counters["max_us"] = longest;
+    state.counters["p99_us"] = p99;
+    state.counters["frames_over_500us"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
+}
+
 // The first and last level of each mode, and one from the middle of the longest mode.
 BENCHMARK(BM_WholeLevel)
     ->Args({1, 1})
@@ -137,6 +227,10 @@ BENCHMARK(BM_WholeLevel)
     ->ReportAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_LevelFrames)->Args({3, 10})->Args({5, 15})->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CampaignFrames)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LoadLevel)->DenseRange(1, 5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
-// 60 simulated seconds of a car driving a straight track of ramps, twice in the same run:
+// 60 simulated seconds of a car driving a straight track of ramps, in the same run:
 // through our engine and physics layer (objects, components, frame loop, contact
-// gathering), and as the same world written directly against Bullet. The ratio of the two
-// medians is what the layer costs.
+// gathering), as the game's own car with every behaviour it has in a level (the ground
+// probe each frame among them), with and without a thousand static boxes beside the track,
+// and as the same world written directly against Bullet. The ratios of the medians are
+// what the layer and the game's car cost.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -11,11 +13,18 @@
 #include <memory>
 #include <vector>
 
+#include "arena/car_particles.hpp"
+#include "arena/over_lap_sphere.hpp"
+#include "arena/route_driver.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "engine/prefs/memory_prefs.hpp"
+#include "level/braketextscript.hpp"
+#include "level/vehicle_nitro.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
+#include "scenes/arena_scene.hpp"
+#include "scenes/track_pieces.hpp"
 
 namespace {
 
@@ -92,6 +101,81 @@ LayerRun runLayer(bool throughFrames) {
         }
     }
     return {car.position().z, world->stepCount()};
+}
+
+// ---------------------------------------------------------------- the game's car
+
+// The player car as the arena scenes fit it: its body, flames and exhaust objects, and every
+// behaviour of the car (brake hint, ground probe and contact handler, nitro, particles,
+// keyboard driving, autopilot switched off), on the track layer's ground, with our driver
+// at the wheel. `extraBoxes` static boxes stand beside the track, out of the car's reach.
+double runGameCar(int extraBoxes) {
+    sc::MemoryPrefs prefs;
+    sc::FakeClock clock{sc::SystemTime{}};
+    sc::Engine engine(sc::EngineConfig{1.0f / 60.0f, 1, &prefs, &clock});
+    auto world = sc::bullet::installBulletPhysics(engine);
+    for (int i = 0; i < kTiles; ++i) {
+        sc::Object& tile = engine.create("Tile");
+        tile.setTag("ground");
+        tile.setLayer(game::kTrackLayer);
+        tile.setPosition({0, -0.5f, (static_cast<float>(i) + 0.5f) * kTileLength - 20});
+        tile.add<sc::BoxCollider>(Vec3{kTrackWidth, 1, kTileLength});
+    }
+    for (float z : rampStarts()) {
+        sc::Object& ramp = engine.create("Ramp");
+        ramp.setTag("ground");
+        ramp.setLayer(game::kTrackLayer);
+        ramp.add<sc::MeshCollider>(wedge(z), std::vector<uint32_t>{}, true);
+    }
+    sc::Object& scenery = engine.create("Scenery");
+    for (int i = 0; i < extraBoxes; ++i) {
+        sc::Object& box = engine.create("Box", &scenery);
+        box.setLayer(game::kPropLayer);
+        const float side = (i % 2) ? 1.0f : -1.0f;
+        box.setLocalPosition({side * (kTrackWidth / 2 + 20 + static_cast<float>(i % 7) * 3), 0.5f,
+                              static_cast<float>(i / 2) * (kTileLength * kTiles / (extraBoxes / 2 + 1))});
+        box.add<sc::BoxCollider>(Vec3{1, 1, 1});
+    }
+    sc::Object& hint = engine.create("BrakeHint");
+    hint.setActive(false);
+    sc::Object& car = engine.create("Car");
+    car.setTag("Player");
+    car.setLayer(game::kCarLayer);
+    car.setPosition({0, 0.8f, 0});
+    const sc::CarTuning t;
+    const float rear = -t.size.z / 2 - 0.4f;
+    auto part = [&](const char* name, Vec3 at) -> sc::Object& {
+        sc::Object& o = engine.create(name, &car);
+        o.setLocalPosition(at);
+        o.setActive(false);
+        return o;
+    };
+    engine.create("Body", &car);
+    part("StarParticles", {});
+    sc::Object& burner1 = part("AfterBurner1", {-0.4f, -0.1f, rear});
+    sc::Object& burner2 = part("AfterBurner2", {0.4f, -0.1f, rear});
+    sc::Object& exhaust1 = part("Exhaust1", {-0.4f, -0.1f, rear});
+    sc::Object& exhaust2 = part("Exhaust2", {0.4f, -0.1f, rear});
+    sc::makeCar(car, t);
+    car.add<game::braketextscript>().braketxt = &hint;
+    car.add<game::OverLapSphere>().IsGround = sc::layerBit(game::kTrackLayer);
+    auto& nitro = car.add<game::VehicleNitro>();
+    nitro.carAfterBurner1 = &burner1;
+    nitro.carAfterBurner2 = &burner2;
+    auto& particles = car.add<game::CarParticles>();
+    particles.exhaustEffect1 = &exhaust1;
+    particles.exhaustEffect2 = &exhaust2;
+    car.add<game::PlayerDriving>();
+    car.add<game::RouteDriver>().setEnabled(false);
+    car.add<Driver>();
+    while (world->stepCount() < kSteps) engine.frame();
+    return car.position().z;
+}
+
+void BM_GameCar(benchmark::State& state) {
+    double z = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(z = runGameCar(static_cast<int>(state.range(0))));
+    state.counters["distance_m"] = z;
 }
 
 // ---------------------------------------------------------------- bare Bullet
@@ -230,3 +314,4 @@ BENCHMARK(BM_BareBullet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareBulletTuned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurWorldStepOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameCar)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);

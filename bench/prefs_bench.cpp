@@ -2,7 +2,9 @@
 // durable (synchronous=FULL, one transaction per write) write latency and throughput.
 // Goal: at least 5,000 durable writes per second.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,7 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
     sc::SqlitePrefs& prefs() { return *prefs_; }
+    const std::filesystem::path& dir() const { return dir_; }
 
 private:
     std::filesystem::path dir_;
@@ -73,6 +76,29 @@ void BM_SetIntOverwrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetIntOverwrite)->UseRealTime();
+
+// What the disk itself allows on the store's file system: a small record appended to a
+// file and made durable with fdatasync, one at a time. A durable write of the store cannot
+// beat it; the ratio of the two rates is what the store costs on top.
+void BM_DiskAppendFdatasync(benchmark::State& state) {
+    BenchStore store;
+    const std::string file = (store.dir() / "append.log").string();
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        state.SkipWithError("cannot open a file beside the store");
+        return;
+    }
+    const char record[48] = "TotalEarning=1800";
+    for (auto _ : state) {
+        if (write(fd, record, sizeof record) != static_cast<ssize_t>(sizeof record) || fdatasync(fd) != 0) {
+            state.SkipWithError("append or fdatasync failed");
+            break;
+        }
+    }
+    close(fd);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DiskAppendFdatasync)->UseRealTime();
 
 void BM_SetIntNewKeys(benchmark::State& state) {
     BenchStore store;
