@@ -144,13 +144,20 @@ void AudioSource::play() {
     startedAt_ = engine().time().unscaledTime();
     playing_ = true;
     if (!mute) engine().audio().recordPlay(PlayedClip{clip->name, object().path(), startedAt_, loop});
+    if (AudioOutput* out = engine().audio().output()) out->started(*this, clip, false, 1);
 }
 
-void AudioSource::stop() { playing_ = false; }
+void AudioSource::stop() {
+    bool was = playing_;
+    playing_ = false;
+    if (AudioOutput* out = engine().audio().output(); out && was) out->stopped(*this);
+}
 
 void AudioSource::playOneShot(const ClipRef& c, float volumeScale) {
-    if (!c || !isActiveAndEnabled() || mute || volumeScale <= 0) return;
-    engine().audio().recordPlay(PlayedClip{c->name, object().path(), engine().time().unscaledTime(), false});
+    if (!c || !isActiveAndEnabled() || volumeScale <= 0) return;
+    if (!mute)
+        engine().audio().recordPlay(PlayedClip{c->name, object().path(), engine().time().unscaledTime(), false});
+    if (AudioOutput* out = engine().audio().output()) out->started(*this, c, true, volumeScale);
 }
 
 bool AudioSource::isPlaying() const {
@@ -162,6 +169,6 @@ void AudioSource::onEnabled() {
     if (playOnEnable) play();
 }
 
-void AudioSource::onDisabled() { playing_ = false; }
+void AudioSource::onDisabled() { stop(); }
 
 }  // namespace sc

@@ -26,8 +26,22 @@ struct PlayedClip {
     bool loop;
 };
 
+class AudioSource;
+
+// What plays the clips for real (none in headless runs). Sources tell it as they start and
+// stop; it reads their volume, mute and loop switches itself while they play.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // `source` starts `clip`: its own clip, replacing what it played, or a one-shot that
+    // mixes in at `volumeScale` × its volume. Called for muted sources too (they play silently).
+    virtual void started(AudioSource& source, const ClipRef& clip, bool oneShot, float volumeScale) = 0;
+    // `source` stopped its own clip (stop, disabled or destroyed). Its one-shots play out.
+    virtual void stopped(AudioSource& source) = 0;
+};
+
 // The mixer: the global listener volume (0 mutes everything) and a record of every clip
-// started. A backend may play them for real through onPlay.
+// started. A backend may play them for real as an AudioOutput (or watch them through onPlay).
 class Audio {
 public:
     float listenerVolume() const { return listenerVolume_; }
@@ -39,8 +53,13 @@ public:
     const std::vector<PlayedClip>& played() const { return played_; }
     std::function<void(const PlayedClip&)> onPlay;
 
+    // The output must outlive the sources or be cleared (nullptr) before it goes away.
+    void setOutput(AudioOutput* output) { output_ = output; }
+    AudioOutput* output() const { return output_; }
+
 private:
     float listenerVolume_ = 1;
+    AudioOutput* output_ = nullptr;
     std::vector<PlayedClip> played_;
 };
 
