@@ -133,7 +133,7 @@ Wave impact() {
     }
     lowPass(w, 3500);
     saturate(w, 1.8f);
-    normalise(w, 0.85f);
+    normalise(w, 0.75f);  // the encoder overshoots a sharp hit by a tenth
     fadeOut(w, 0.05);
     return w;
 }

@@ -56,8 +56,8 @@ CarSoundLevels carSoundLevels(const EngineCharacter& c, const CarState& s) {
     const int gears = std::max(s.gears, 1);
     const float gearLift = static_cast<float>(std::clamp(std::abs(s.gear), 1, gears) - 1) / static_cast<float>(gears);
     float revs = 0.25f * gearLift + (0.55f + 0.2f * gearLift) * clamp01(s.gearShare);
-    // Flooring it standing still (or spinning) still revs the engine up a little.
-    revs = std::max(revs, 0.3f * pedal);
+    // Under load the engine runs a little higher: flooring it standing still revs it up.
+    revs += 0.12f * pedal;
     out.enginePitch = c.idlePitch + (c.redlinePitch - c.idlePitch) * clamp01(revs);
     out.engineGain = c.gain * (0.45f + 0.35f * pedal + 0.2f * clamp01(revs));
 
