@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "automation_server.hpp"
+#include "backends/audio/openal_audio.hpp"
 #include "dev_overlay.hpp"
 #include "backends/gl/frame_capture.hpp"
 #include "backends/gl/ui_layer.hpp"
@@ -55,6 +56,7 @@ struct WindowedGame::Impl : sc::EngineSystem {
     int screenshots = 0;
     sc::sdl::Gamepads pads;
     std::unique_ptr<sc::gl::UiLayer> ui;
+    std::unique_ptr<sc::audio::OpenAlAudio> audio;
     uint64_t lastCounter = 0;
     double realTime = 0;
     float vignette = 0;
@@ -81,6 +83,7 @@ WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& o
     impl_->touchControlsAllowed = options.touchControls;
     impl_->ui->setTouchControlsVisible(options.touchControls);
     impl_->engine = &host.engine();
+    impl_->audio = sc::audio::installOpenAlAudio(host.engine(), host.options().contentDir);
     host.engine().addSystem(impl_.get());
     sc::Device& device = host.engine().device();
     device.onVibrate = [this] { impl_->pads.rumble(); };
@@ -91,6 +94,7 @@ WindowedGame::~WindowedGame() {
     sc::Device& device = host_.engine().device();
     device.onVibrate = nullptr;
     host_.engine().removeSystem(impl_.get());
+    impl_->audio.reset();
     impl_->ui.reset();
 }
 
