@@ -56,7 +56,7 @@ TEST(SceneSounds, EveryClipOfEverySceneHasItsSoundLoadedAtTheLengthTheSceneGives
         e.advance(2.5);  // past the first start-up (cars found, counts and intros begun)
         collect(e, audio, clips);
     }
-    for (const char* expected : {"music/menu", "music/arena", "sfx/nitro", "engine/small", "engine/sport", "engine/big"})
+    for (const char* expected : {"music/menu", "music/arena", "music/timed", "sfx/nitro", "engine/small", "engine/sport", "engine/big"})
         EXPECT_TRUE(clips.looped.count(expected)) << expected << " is heard in some scene";
     EXPECT_GE(clips.declared.size(), 12u);
 

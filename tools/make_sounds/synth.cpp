@@ -417,6 +417,8 @@ std::vector<Recipe> recipes() {
         {"engine/big", true, [] { return engineLoop({40, {1, 0.85f, 0.5f, 0.55f, 0.25f, 0.3f, 0.12f}, 0.45f, 0.3f, 2.6f, 53}); }},
         {"music/menu", false, [] { return music({104, 8, 57, {0, 5, 3, 7}, false, 0.3f}, 61); }},
         {"music/arena", false, [] { return music({138, 8, 52, {0, 0, 8, 10, 0, 0, 5, 7}, true, 0.9f}, 62); }},
+        // Against the clock: faster, in a minor key that keeps climbing.
+        {"music/timed", false, [] { return music({152, 8, 50, {0, 3, 5, 7, 0, 3, 8, 10}, true, 1.0f}, 63); }},
     };
 }
 

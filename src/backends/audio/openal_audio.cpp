@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kSkidClip = "sfx/skid";
 constexpr const char* kImpactClip = "sfx/impact";
-constexpr double kCarScanSeconds = 2.0;  // cars made inside a scene are found at least this often
+constexpr double kCarScanSeconds = 2.0;  // cars and listeners made inside a scene are found this often
 constexpr float kCarReferenceDistance = 6;  // m at which a car is heard at its own gain
 constexpr float kCarMaxDistance = 120;
 constexpr float kLandingSpeed = 7;  // m/s into the road before a landing is heard as a hit
@@ -248,8 +248,9 @@ void OpenAlAudio::updateSources() {
 
 void OpenAlAudio::updateListener() {
     alListenerf(AL_GAIN, engine_.audio().listenerVolume());
-    for (AudioListener* l : engine_.findAll<AudioListener>()) {
-        if (!l->isActiveAndEnabled()) continue;
+    for (const Ref<AudioListener>& ref : listeners_) {
+        AudioListener* l = ref.get();
+        if (!l || !l->isActiveAndEnabled()) continue;
         const Object& o = l->object();
         Vec3 p = o.position(), f = o.forward(), u = o.up();
         alListener3f(AL_POSITION, p.x, p.y, -p.z);
@@ -276,6 +277,8 @@ void OpenAlAudio::findCars() {
     if (roots == lastRoots_ && now - lastCarScan_ < kCarScanSeconds) return;
     lastRoots_ = std::move(roots);
     lastCarScan_ = now;
+    listeners_.clear();
+    for (AudioListener* l : engine_.findAll<AudioListener>(true)) listeners_.emplace_back(l);
     for (CarEngineSound* sound : engine_.findAll<CarEngineSound>(true)) {
         Object& car = sound->object();
         bool known = std::any_of(cars_.begin(), cars_.end(), [&car](const auto& c) { return c->car.get() == &car; });
@@ -395,9 +398,9 @@ void OpenAlAudio::afterFrame() {
     if (!device_) return;
     makeCurrent();
     float realSeconds = engine_.time().unscaledDeltaTime();
+    findCars();
     updateListener();
     updateSources();
-    findCars();
     updateCars(realSeconds);
     device_->advance(realSeconds);
 }

@@ -78,6 +78,7 @@ private:
     unsigned takeSource();
     void freeVoice(Voice& v);
     void playVoice(Voice& v, unsigned buffer, bool loop, float gain, float pitch);
+    // Cars and listeners, looked for when the scene's roots change and every few seconds.
     void findCars();
     void updateListener();
     void updateSources();
@@ -95,6 +96,7 @@ private:
     std::map<std::string, Clip> clips_;
     std::vector<std::unique_ptr<Voice>> voices_;
     std::vector<std::unique_ptr<CarVoices>> cars_;
+    std::vector<Ref<AudioListener>> listeners_;
     std::vector<unsigned> freeSources_;
     std::vector<Object*> lastRoots_;
     double lastCarScan_ = -1e9;
