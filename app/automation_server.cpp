@@ -474,13 +474,21 @@ void AutomationServer::addCoreCommands() {
                   const size_t since = has(request, "since") ? static_cast<size_t>(integerField(
                                                                    request, "since", 0, std::numeric_limits<int64_t>::max()))
                                                              : 0;
+                  const sc::Audio& audio = engine.audio();
                   Json played = Json::array();
-                  for (const sc::PlayedClip& clip : engine.audio().since(since))
+                  for (const sc::PlayedClip& clip : audio.since(since))
                       played.push_back(
                           {{"clip", clip.clip}, {"source", clip.source}, {"at", clip.atRealTime}, {"loop", clip.loop}});
-                  return Json{{"played", std::move(played)},
-                              {"mark", engine.audio().mark()},
-                              {"listenerVolume", num(engine.audio().listenerVolume())}};
+                  Json reply{{"played", std::move(played)},
+                             {"mark", audio.mark()},
+                             {"listenerVolume", num(audio.listenerVolume())}};
+                  // The record keeps the newest entries only: say what part of the asked
+                  // range is gone, so the reply is never taken for all of it.
+                  if (since < audio.oldestMark()) {
+                      reply["oldestMark"] = audio.oldestMark();
+                      reply["dropped"] = audio.oldestMark() - since;
+                  }
+                  return reply;
               });
 
     core_.add("device", "vibrations, addresses opened, quit requested, screen sleep, toasts shown", [&engine](const Json&) {

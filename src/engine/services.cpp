@@ -130,13 +130,18 @@ const Toast::Shown* Toast::visibleAt(double nowRealTime) const {
 
 void Audio::recordPlay(PlayedClip p) {
     played_.push_back(std::move(p));
-    if (played_.size() > 100000) played_.erase(played_.begin(), played_.begin() + 50000);
     if (onPlay) onPlay(played_.back());
+    if (played_.size() > kCapacity) {
+        const size_t drop = played_.size() - kCapacity / 2;
+        played_.erase(played_.begin(), played_.begin() + static_cast<std::ptrdiff_t>(drop));
+        dropped_ += drop;
+    }
 }
 
 std::vector<PlayedClip> Audio::since(size_t mark) const {
-    if (mark >= played_.size()) return {};
-    return {played_.begin() + static_cast<std::ptrdiff_t>(mark), played_.end()};
+    const size_t from = mark < dropped_ ? 0 : mark - dropped_;
+    if (from >= played_.size()) return {};
+    return {played_.begin() + static_cast<std::ptrdiff_t>(from), played_.end()};
 }
 
 void AudioSource::play() {

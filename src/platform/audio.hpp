@@ -47,8 +47,15 @@ public:
     float listenerVolume() const { return listenerVolume_; }
     void setListenerVolume(float v) { listenerVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+    // The record keeps the newest entries: past kCapacity the oldest half is dropped.
+    // Marks count every entry ever recorded, so a mark stays valid across a drop.
+    static constexpr size_t kCapacity = 100000;
     void recordPlay(PlayedClip p);
-    size_t mark() const { return played_.size(); }
+    // The mark of the next entry to be recorded.
+    size_t mark() const { return dropped_ + played_.size(); }
+    // The mark of the oldest entry still kept (entries before it were dropped).
+    size_t oldestMark() const { return dropped_; }
+    // Entries from `mark` on; from the oldest kept one when `mark` is older than that.
     std::vector<PlayedClip> since(size_t mark) const;
     const std::vector<PlayedClip>& played() const { return played_; }
     std::function<void(const PlayedClip&)> onPlay;
@@ -61,6 +68,7 @@ private:
     float listenerVolume_ = 1;
     AudioOutput* output_ = nullptr;
     std::vector<PlayedClip> played_;
+    size_t dropped_ = 0;
 };
 
 // Plays clips at its object. Audio runs on real time: slow motion does not stretch it.

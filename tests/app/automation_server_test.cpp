@@ -408,6 +408,40 @@ TEST_F(Automation, LogAudioAndDeviceReadWhatTheGameDidSinceAMark) {
     refused({{"cmd", "log"}, {"since", -1}});
 }
 
+// A long session outgrows the audio record; marks taken before its oldest half was
+// dropped still read the right clips, and the reply says what is gone.
+TEST_F(Automation, AudioMarksStayValidWhenTheRecordDropsItsOldestClips) {
+    sc::Audio& audio = game.engine().audio();
+    const size_t start = ok({{"cmd", "audio"}})["mark"];
+    auto play = [&](size_t n) { audio.recordPlay(sc::PlayedClip{"clip" + std::to_string(n), "Test", 0, false}); };
+    const size_t total = sc::Audio::kCapacity + 10;
+    for (size_t n = 0; n < total; ++n) play(start + n);
+    const size_t end = start + total;
+    EXPECT_EQ(ok({{"cmd", "audio"}, {"since", end}})["mark"], end) << "marks count every clip ever played";
+
+    struct Case {
+        size_t since;
+        size_t firstClip;  // the mark of the first clip in the reply
+        bool dropped;
+    } cases[] = {
+        {end - 3, end - 3, false},
+        {start, audio.oldestMark(), true},
+    };
+    ASSERT_GT(audio.oldestMark(), start);
+    for (const Case& c : cases) {
+        Json reply = ok({{"cmd", "audio"}, {"since", c.since}});
+        ASSERT_EQ(reply["played"].size(), end - c.firstClip) << c.since;
+        EXPECT_EQ(reply["played"][0]["clip"], "clip" + std::to_string(c.firstClip)) << c.since;
+        EXPECT_EQ(reply["played"].back()["clip"], "clip" + std::to_string(end - 1)) << c.since;
+        if (c.dropped) {
+            EXPECT_EQ(reply["oldestMark"], audio.oldestMark()) << c.since;
+            EXPECT_EQ(reply["dropped"], audio.oldestMark() - c.since) << c.since;
+        } else {
+            EXPECT_FALSE(reply.contains("dropped")) << c.since;
+        }
+    }
+}
+
 TEST_F(Automation, ClockSetMovesTheFakeClock) {
     sc::FakeClock& clock = *game.host->fakeClock();
     EXPECT_EQ(ok({{"cmd", "clock"}})["utc"], "2024-06-15T15:04:05Z");
