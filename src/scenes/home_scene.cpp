@@ -42,7 +42,11 @@ void buildHomeScene(sc::Engine& e) {
         sc::Button& b = ui::button(e, &grid, "Level" + std::to_string(n), at(float(column) * 180, float(row) * 110, 160, 90),
                                    colour::secondary, std::to_string(n), 40);
         b.addListener("TimedLevelHub.LoadLevel(" + std::to_string(n) + ")", [h, n] { h->LoadLevel(n); });
-        ui::panel(e, &b.object(), "Lock", at(110, 5, 45, 45), colour::neutral, false);
+        // Drawn over the whole button like the arena's level locks; the press still reaches the
+        // button, whose level the hub refuses while it is locked.
+        sc::Image& lock = ui::image(e, &b.object(), "Lock", at(0, 0, 160, 90), {0, 0, 0, 0.65f}, "lock");
+        lock.catchesTouches = false;
+        lock.object().setActive(false);
         script.levelButtons.push_back(&b);
     }
     ui::button(e, &hub, "BackButton", at(40, 620, 200, 70), colour::neutral, "BACK")

@@ -143,16 +143,16 @@ void buildMainMenu(Menu& m) {
     ui::button(e, m.mainMenu, "PlayButton", at(490, 470, 300, 100), colour::primary, "PLAY", 44)
         .addListener("MainMenuScript.PlayButton", [menu] { menu->PlayButton(); });
     // Its listener is added once the settings panel exists.
-    ui::button(e, m.mainMenu, "SettingsButton", at(40, 610, 200, 70), colour::neutral, "SETTINGS");
+    ui::button(e, m.mainMenu, "SettingsButton", at(40, 592, 200, 70), colour::neutral, "SETTINGS");
     const std::string url = m.settings.rateUsUrl;
-    sc::Button& rate = ui::button(e, m.mainMenu, "RateButton", at(260, 610, 200, 70), colour::secondary, "RATE US");
+    sc::Button& rate = ui::button(e, m.mainMenu, "RateButton", at(260, 592, 200, 70), colour::secondary, "RATE US");
     rate.addListener("MainMenuScript.RateUsButton(store page)", [menu, url] { menu->RateUsButton(url); });
     // Rated once is enough: the button stays pressed out from then on.
     rate.object().add<OnEnableDisableButton>().prefVariable = std::string(keys::rateUs);
-    ui::button(e, m.mainMenu, "PrivacyButton", at(480, 610, 200, 70), colour::neutral, "PRIVACY")
+    ui::button(e, m.mainMenu, "PrivacyButton", at(480, 592, 200, 70), colour::neutral, "PRIVACY")
         .addListener("MainMenuScript.OpenPrivacyPolicy", [menu] { menu->OpenPrivacyPolicy(); });
     sc::Button& home =
-        ui::button(e, m.mainMenu, "HomeButton", at(820, 610, 220, 70), colour::secondary, "TIMED LEVELS");
+        ui::button(e, m.mainMenu, "HomeButton", at(820, 592, 220, 70), colour::secondary, "TIMED LEVELS");
     home.addListener("load scene Home", [&e] {
         click(e);
         e.scenes().load("Home");
