@@ -132,7 +132,8 @@ sc::Routine OverLapSphere::jumpTimeout() {
 
 void OverLapSphere::onGround() {
     inair = false;
-    time().setTimeScale(1);
+    // A pause pressed in the step of the landing stays a pause, as it does for the time-out.
+    if (time().timeScale() != 0) time().setTimeScale(1);
     if (sc::ChaseCamera* chase = camController()) chase->view = sc::ChaseCamera::View::SmoothFollow;
 }
 

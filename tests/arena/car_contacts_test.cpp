@@ -88,6 +88,37 @@ TEST_F(Contacts, AJumpTimeOutWhilePausedEndsTheJumpAndKeepsTheGameStill) {
     EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
 }
 
+// Presses pause when the car reaches its volume, in the same step as the car's own contact:
+// a landing handled after it must not undo the pause.
+class PauseOnContact : public sc::Behaviour {
+public:
+    GameManager* gm = nullptr;
+
+protected:
+    void onTriggerEnter(sc::Collider&) override {
+        if (gm) gm->PauseButton();
+    }
+};
+
+TEST_F(Contacts, APausePressedAsTheCarLandsKeepsTheGameStill) {
+    startWith([](sc::Engine& e, sc::Object& level) {
+        addVolume(e, &level, "jumpcollider", ahead(12));
+        addVolume(e, &level, "ground", ahead(22));
+    });
+    sc::Object* ground = w.activeLevelObject().find("groundVolume");
+    ASSERT_NE(ground, nullptr);
+    ground->add<PauseOnContact>().gm = &w.gm();
+    w.launch(16);
+    ASSERT_TRUE(w.runUntil([&] { return w.contacts().inair; }, 200));
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().pausePanel->activeSelf(); }, 2000));
+    w.engine.frame();
+    EXPECT_EQ(w.engine.time().timeScale(), 0.0f) << "the landing undid the pause";
+    EXPECT_FALSE(w.contacts().inair) << "the landing still ends the jump";
+    EXPECT_EQ(w.chase().view, sc::ChaseCamera::View::SmoothFollow);
+    w.gm().ResumeButton();
+    EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
+}
+
 TEST_F(Contacts, ASecondJumpInTheAirIsIgnoredAndStaysArmed) {
     startWith([](sc::Engine& e, sc::Object& level) {
         addVolume(e, &level, "jumpcollider", ahead(12));
