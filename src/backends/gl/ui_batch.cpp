@@ -1,5 +1,7 @@
 #include "backends/gl/ui_batch.hpp"
 
+#include "backends/gl/shaders.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -74,44 +76,11 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum kind, const char* source) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("interface shader does not compile: ") + log);
-    }
-    return s;
-}
-
-unsigned link(const char* fragment) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        throw std::runtime_error("interface shader does not link");
-    }
-    return program;
-}
-
 }  // namespace
 
 UiBatch::UiBatch() {
-    programs_[0] = link(kShapeFragmentShader);
-    programs_[1] = link(kGlyphFragmentShader);
+    programs_[0] = linkProgram(kVertexShader, kShapeFragmentShader, "interface shape");
+    programs_[1] = linkProgram(kVertexShader, kGlyphFragmentShader, "interface glyph");
     for (int k = 0; k < 2; ++k) fbSizeLoc_[k] = glGetUniformLocation(programs_[k], "uFbSize");
     texLoc_ = glGetUniformLocation(programs_[1], "uGlyphs");
 
