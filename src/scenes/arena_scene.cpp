@@ -26,6 +26,7 @@
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
+#include "scenes/start_countdown.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
@@ -97,27 +98,9 @@ sc::Routine AnimationEvent::fire() {
 void RaceCountdown::onEnabled() { startRoutine(run()); }
 
 sc::Routine RaceCountdown::run() {
-    sc::Text* text = get<sc::Text>();
-    auto show = [text](const char* s) {
-        if (text) text->text = s;
-    };
-    auto say = [this](void (AudioScript::*clip)(), const char* what) {
-        callInstance(AudioScript::instance, log(), what, clip);
-    };
     // The opponent is held for 5 s of game time; the lights count down its last three.
-    show("");
-    co_await sc::WaitSeconds{2};
-    show("3");
-    say(&AudioScript::PlaythreeSound, "AudioScript.PlaythreeSound");
-    co_await sc::WaitSeconds{1};
-    show("2");
-    say(&AudioScript::PlaytwoSound, "AudioScript.PlaytwoSound");
-    co_await sc::WaitSeconds{1};
-    show("1");
-    say(&AudioScript::PlayoneSound, "AudioScript.PlayoneSound");
-    co_await sc::WaitSeconds{1};
-    show("GO!");
-    say(&AudioScript::PlaygoSound, "AudioScript.PlaygoSound");
+    sc::RoutineHandle lights = startRoutine(countToGo(log(), get<sc::Text>(), 2));
+    co_await lights;
     co_await sc::WaitSeconds{1};
     object().setActive(false);
 }

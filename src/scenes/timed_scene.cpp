@@ -20,6 +20,7 @@
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "scenes/start_countdown.hpp"
 #include "platform/physics.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/track_builder.hpp"
@@ -57,25 +58,8 @@ void IntroShow::onLateFrame() {
 }
 
 sc::Routine IntroShow::count() {
-    auto show = [this](const char* s) {
-        if (sc::Text* t = countdown.get()) t->text = s;
-    };
-    auto say = [this](void (AudioScript::*clip)(), const char* what) {
-        callInstance(AudioScript::instance, log(), what, clip);
-    };
-    show("");
-    co_await sc::WaitSeconds{1.5f};
-    show("3");
-    say(&AudioScript::PlaythreeSound, "AudioScript.PlaythreeSound");
-    co_await sc::WaitSeconds{1};
-    show("2");
-    say(&AudioScript::PlaytwoSound, "AudioScript.PlaytwoSound");
-    co_await sc::WaitSeconds{1};
-    show("1");
-    say(&AudioScript::PlayoneSound, "AudioScript.PlayoneSound");
-    co_await sc::WaitSeconds{1};
-    show("GO!");
-    say(&AudioScript::PlaygoSound, "AudioScript.PlaygoSound");
+    sc::RoutineHandle lights = startRoutine(countToGo(log(), countdown, 1.5f));
+    co_await lights;
 }
 
 void FollowActiveCar::onEnabled() {
