@@ -1,0 +1,62 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace game {
+
+// Where the car of a recorded run was at one physics tick, counted from the level scene's
+// first physics tick (the start lights included, so a ghost and the player leave together).
+struct GhostPose {
+    uint32_t tick = 0;
+    sc::Vec3 position;
+    sc::Quat rotation;
+};
+
+// A recorded run's path as a ghost car drives it: poses sampled every few ticks, in
+// increasing tick order.
+struct GhostTrack {
+    std::vector<GhostPose> poses;
+
+    uint32_t lastTick() const { return poses.empty() ? 0 : poses.back().tick; }
+
+    // The pose at `tick` (fractions blend between ticks), interpolated between the samples
+    // around it; the first pose before the start, the last one after the end.
+    std::optional<GhostPose> at(double tick) const {
+        if (poses.empty()) return std::nullopt;
+        if (tick <= poses.front().tick) return poses.front();
+        if (tick >= poses.back().tick) return poses.back();
+        auto after = std::upper_bound(poses.begin(), poses.end(), tick,
+                                      [](double t, const GhostPose& p) { return t < p.tick; });
+        const GhostPose& b = *after;
+        const GhostPose& a = *(after - 1);
+        const float share = static_cast<float>((tick - a.tick) / static_cast<double>(b.tick - a.tick));
+        return GhostPose{static_cast<uint32_t>(tick), sc::lerp(a.position, b.position, share),
+                         sc::slerp(a.rotation, b.rotation, share)};
+    }
+};
+
+// Which level a run belongs to: an arena level (mode 1..5, level 1..15) or a timed one
+// (level 1..20).
+struct RunKey {
+    bool timed = false;
+    int mode = 0;   // 0 for timed levels
+    int level = 0;
+
+    constexpr bool operator==(const RunKey&) const = default;
+};
+
+// Hands the level scenes the ghost to race: the best recorded run of a level. Provided on
+// the engine (`engine.service<GhostSource>()`) by the run store; absent in tests that do
+// not need ghosts.
+class GhostSource {
+public:
+    virtual ~GhostSource() = default;
+    // The best run's path for that level, or null when none is kept (or it was unreadable).
+    virtual const GhostTrack* bestTrack(const RunKey& key) = 0;
+};
+
+}  // namespace game
