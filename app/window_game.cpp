@@ -246,7 +246,9 @@ void WindowedGame::frame(bool advance) {
     w.realTime += delta;
     stats_.add(delta);
 
-    if (advance && !w.ui->blocksGame()) engine.frame(static_cast<float>(delta));
+    const bool covered = w.ui->blocksGame();
+    if (w.audio) w.audio->setHeld(covered);
+    if (advance && !covered) engine.frame(static_cast<float>(delta));
     w.ui->update(static_cast<float>(delta));
 
     sc::Object* vignette = engine.find(game::arena_paths::kNitroVignette);

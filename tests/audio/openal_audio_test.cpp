@@ -173,6 +173,28 @@ TEST(OpenAlAudio, TheSoundSwitchSetsTheListenerVolume) {
     EXPECT_FLOAT_EQ(h.audio.listenerGain(), 1);
 }
 
+TEST(OpenAlAudio, HeldSoundsStandStillAndPlayOnWhenReleased) {
+    Heard h;
+    sc::AudioSource& music = h.source("Music", "music/menu", 95, true);
+    h.frame();
+    music.play();
+    h.frame();
+    ASSERT_TRUE(voicesOf(h.audio, "music/menu").at(0).playing);
+
+    h.audio.setHeld(true);
+    EXPECT_FALSE(voicesOf(h.audio, "music/menu").at(0).playing) << "an advert covers the game: the music waits";
+    sc::AudioSource& pop = h.source("Speaker", "sfx/pop", 0.3f, false);
+    pop.play();  // started while held: it must not sound over the advert either
+    ASSERT_EQ(voicesOf(h.audio, "sfx/pop").size(), 1u);
+    EXPECT_FALSE(voicesOf(h.audio, "sfx/pop")[0].playing);
+
+    h.audio.setHeld(false);
+    EXPECT_TRUE(voicesOf(h.audio, "music/menu").at(0).playing);
+    EXPECT_TRUE(voicesOf(h.audio, "sfx/pop").at(0).playing);
+    h.audio.setHeld(false);  // releasing twice changes nothing
+    EXPECT_TRUE(voicesOf(h.audio, "music/menu").at(0).playing);
+}
+
 TEST(OpenAlAudio, ThePlayRecordStaysAsItWasWithTheOutputInstalled) {
     Heard h;
     sc::AudioSource& s = h.source("Speaker", "sfx/pop", 0.3f, false);

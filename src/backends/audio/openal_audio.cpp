@@ -169,9 +169,43 @@ unsigned OpenAlAudio::takeSource() {
     return alGetError() == AL_NO_ERROR ? s : 0;  // out of sources: this one stays silent
 }
 
+void OpenAlAudio::playOrHold(unsigned source) {
+    if (held_)
+        heldSources_.push_back(source);
+    else
+        alSourcePlay(source);
+}
+
+void OpenAlAudio::forgetHeld(unsigned source) { std::erase(heldSources_, source); }
+
+void OpenAlAudio::setHeld(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    if (!device_) return;
+    makeCurrent();
+    if (held) {
+        auto pauseIfPlaying = [this](ALuint s) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(s, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING) return;
+            alSourcePause(s);
+            heldSources_.push_back(s);
+        };
+        for (const auto& v : voices_)
+            if (!v->done && v->source) pauseIfPlaying(v->source);
+        for (const auto& c : cars_)
+            for (ALuint s : {c->engine, c->skid})
+                if (s) pauseIfPlaying(s);
+        return;
+    }
+    for (unsigned s : heldSources_) alSourcePlay(s);
+    heldSources_.clear();
+}
+
 void OpenAlAudio::freeVoice(Voice& v) {
     v.done = true;
     if (!v.source) return;
+    forgetHeld(v.source);
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
     freeSources_.push_back(v.source);
@@ -187,7 +221,8 @@ void OpenAlAudio::playVoice(Voice& v, unsigned buffer, bool loop, float gain, fl
     alSourcef(v.source, AL_GAIN, gain);
     alSourcef(v.source, AL_PITCH, pitch);
     alSourcef(v.source, AL_ROLLOFF_FACTOR, 0);
-    alSourcePlay(v.source);
+    forgetHeld(v.source);
+    playOrHold(v.source);
     v.looping = loop;
     v.gain = gain;
     v.pitch = pitch;
@@ -300,6 +335,8 @@ void OpenAlAudio::updateCars(float realSeconds) {
         Object* car = c->car.get();
         if (!car || !car->activeInHierarchy()) {
             if (c->sounding) {
+                forgetHeld(c->engine);
+                forgetHeld(c->skid);
                 alSourceStop(c->engine);
                 alSourceStop(c->skid);
                 c->sounding = false;
@@ -341,7 +378,7 @@ void OpenAlAudio::updateCars(float realSeconds) {
         }
         if (!c->sounding) {
             for (ALuint s : {c->engine, c->skid})
-                if (s) alSourcePlay(s);
+                if (s) playOrHold(s);
             c->sounding = true;
         }
     }
@@ -349,6 +386,7 @@ void OpenAlAudio::updateCars(float realSeconds) {
         if (c->car) return false;
         for (ALuint s : {c->engine, c->skid})
             if (s) {
+                forgetHeld(s);
                 alSourceStop(s);
                 alSourcei(s, AL_BUFFER, 0);
                 freeSources_.push_back(s);

@@ -62,6 +62,12 @@ public:
     std::optional<CarSoundLevels> carLevels(const Object& car) const;
     std::optional<EngineCharacter> carCharacter(const Object& car) const;
 
+    // Holds every sound where it is while something covers the game (a full-screen advert:
+    // the game stands still behind it, so its music and engines must too), and plays them
+    // on from there when released. Sounds started while held wait for the release.
+    void setHeld(bool held);
+    bool held() const { return held_; }
+
     // AudioOutput
     void started(AudioSource& source, const ClipRef& clip, bool oneShot, float volumeScale) override;
     void stopped(AudioSource& source) override;
@@ -78,6 +84,8 @@ private:
     unsigned takeSource();
     void freeVoice(Voice& v);
     void playVoice(Voice& v, unsigned buffer, bool loop, float gain, float pitch);
+    void playOrHold(unsigned source);
+    void forgetHeld(unsigned source);
     // Cars and listeners, looked for when the scene's roots change and every few seconds.
     void findCars();
     void updateListener();
@@ -101,6 +109,8 @@ private:
     std::vector<Object*> lastRoots_;
     double lastCarScan_ = -1e9;
     unsigned impacts_ = 0;
+    bool held_ = false;
+    std::vector<unsigned> heldSources_;  // paused by setHeld(true), played again on release
 };
 
 // Creates the audio system for `engine` with the clips under contentDir/sounds.
