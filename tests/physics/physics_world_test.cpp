@@ -172,6 +172,31 @@ TEST(PhysicsBodies, KinematicBodyMovedByItsObjectPushesARestingBox) {
     EXPECT_GT(box.position().x, pusher.position().x);
 }
 
+// A box left alone long enough falls asleep on the ground among scenery; a kinematic
+// hazard driven into it by its object wakes it and pushes it along.
+TEST(PhysicsBodies, SleepingBoxIsWokenAndPushedByAKinematicHazard) {
+    PhysicsWorld w(kTick);
+    w.ground();
+    for (int i = 0; i < 50; ++i) w.box("Scenery", {30.0f + i, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, false);
+    Object& box = w.box("Box", {0, 0.5f, 0}, {1, 1, 1}, false);
+    box.add<RigidBody>(10);
+    Object& hazard = w.box("Hazard", {-8, 0.5f, 0}, {1, 1, 1}, false);
+    hazard.add<RigidBody>(1).setKinematic(true);
+    w.runSeconds(4);  // Bullet puts a body at rest to sleep after two seconds
+    const Vec3 rest = box.position();
+    EXPECT_NEAR(rest.x, 0, 0.01f);
+    const uint64_t stamp = box.transformStamp();
+    w.runSteps(5);
+    EXPECT_EQ(box.transformStamp(), stamp) << "a sleeping body's object is not written to";
+    while (hazard.position().x < 2) {
+        hazard.setPosition(hazard.position() + Vec3{0.05f, 0, 0});  // 2.5 m/s
+        w.runSteps(1);
+    }
+    EXPECT_GT(box.position().x, 1.4f);
+    EXPECT_GT(box.position().x, hazard.position().x);
+    EXPECT_NEAR(box.position().z, 0, 0.05f);
+}
+
 TEST(PhysicsBodies, DeactivatedBodyLeavesTheWorldAndComesBackAtRestWhereItsObjectIs) {
     PhysicsWorld w(kTick);
     Object& ball = looseBall(w, {0, 100, 0}, 1);

@@ -149,6 +149,7 @@ void BulletWorld::Impl::driveCars(float dt) {
         CarRec& car = *p;
         if (!car.vehicle) continue;
         car.raycaster->hits.clear();
+        car.vehicle->castThisStep = false;
         const CarController& cc = *car.controller;
         const CarTuning& t = cc.tuning();
         btRaycastVehicle& v = *car.vehicle;
@@ -229,9 +230,19 @@ void BulletWorld::Impl::afterCars() {
         for (int i = 0; i < kWheels; ++i) {
             Object* w = car.wheels[i].get();
             if (!w) continue;
-            car.vehicle->updateWheelTransform(i, false);
-            const btWheelInfo& info = car.vehicle->getWheelInfo(i);
-            w->setPosition(fromBt(info.m_worldTransform.getOrigin()));
+            btWheelInfo& info = car.vehicle->getWheelInfo(i);
+            btVector3 at;
+            if (car.vehicle->castThisStep) {
+                // The wheel's place as Bullet would compute it again from what its ray just
+                // found; the rest of Bullet's wheel transform (its basis) is not used here.
+                const btWheelInfo::RaycastInfo& ray = info.m_raycastInfo;
+                at = ray.m_hardPointWS + ray.m_wheelDirectionWS * ray.m_suspensionLength;
+                info.m_raycastInfo.m_isInContact = false;  // as Bullet's recomputation leaves it
+            } else {
+                car.vehicle->updateWheelTransform(i, false);
+                at = info.m_worldTransform.getOrigin();
+            }
+            w->setPosition(fromBt(at));
             w->setRotation(chassis * Quat::angleAxis(info.m_steering * kRadToDeg, Vec3::up()) *
                            Quat::angleAxis(std::fmod(info.m_rotation * kRadToDeg, 360.0f), Vec3::right()));
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/bullet/bullet_world.hpp"
+#include "backends/bullet/dynamics_world.hpp"
 
 namespace sc::bullet {
 
@@ -96,7 +97,11 @@ public:
     void updateAction(btCollisionWorld* world, btScalar step) override {
         if (getRigidBody()->isStaticOrKinematicObject()) return;
         btRaycastVehicle::updateAction(world, step);
+        castThisStep = true;
     }
+    // Its wheel rays were cast in the last step, from the chassis where it now is: the
+    // wheels' hard points, directions and suspension lengths are current.
+    bool castThisStep = false;
 };
 
 struct CarRec {
@@ -137,7 +142,7 @@ struct BulletWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<std::unique_ptr<ColliderRec>> colliders;

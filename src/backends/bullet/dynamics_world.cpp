@@ -1,0 +1,56 @@
+#include "backends/bullet/dynamics_world.hpp"
+
+#include <algorithm>
+
+namespace sc::bullet {
+
+bool DynamicsWorld::isScenery(const btCollisionObject& o) {
+    return o.isStaticObject() && !btRigidBody::upcast(&o);
+}
+
+void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    bool scenery = isScenery(*object);
+    // Bullet's own add makes the broadphase proxy; scenery then leaves the walked list
+    // again (it was appended last, so nothing else moves).
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    if (scenery) {
+        m_collisionObjects.pop_back();
+        object->setWorldArrayIndex(-1);
+    }
+    order_.push_back({object, scenery});
+}
+
+void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+    if (btRigidBody* body = btRigidBody::upcast(object)) {
+        removeRigidBody(body);
+        return;
+    }
+    // For scenery Bullet finds nothing to take out of its list (its index is -1) and only
+    // drops the proxy and its pairs.
+    btCollisionWorld::removeCollisionObject(object);
+    forget(object);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    forget(body);
+}
+
+void DynamicsWorld::forget(const btCollisionObject* object) {
+    auto it = std::find_if(order_.begin(), order_.end(), [object](const Entry& e) { return e.object == object; });
+    if (it == order_.end()) return;
+    *it = order_.back();
+    order_.pop_back();
+    // Bullet swapped its own last object into the hole, which need not be the object that
+    // follows in the full order: lay its list out again from the full order.
+    int k = 0;
+    for (const Entry& e : order_)
+        if (!e.scenery) {
+            m_collisionObjects[k] = e.object;
+            e.object->setWorldArrayIndex(k);
+            ++k;
+        }
+    btAssert(k == m_collisionObjects.size());
+}
+
+}  // namespace sc::bullet

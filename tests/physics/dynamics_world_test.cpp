@@ -1,0 +1,169 @@
+// The dynamics world that keeps scenery out of Bullet's per-step walks must simulate
+// exactly what Bullet's own world simulates, bit for bit, through objects coming and going.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "backends/bullet/dynamics_world.hpp"
+
+namespace {
+
+using sc::bullet::DynamicsWorld;
+
+template <class World>
+struct Scene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btBoxShape slab{btVector3(20, 0.5f, 20)};
+    btSphereShape ball{0.4f};
+    std::vector<std::unique_ptr<btCollisionObject>> scenery;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    Scene() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+    }
+    ~Scene() {
+        for (auto& b : bodies)
+            if (b) world.removeRigidBody(b.get());
+        for (auto& s : scenery)
+            if (s) world.removeCollisionObject(s.get());
+    }
+
+    // Static geometry as our physics layer makes it: a collision object, asleep.
+    void addScenery(btCollisionShape& shape, btVector3 at) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&shape);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(o.get(), 2, 1);
+        o->setActivationState(ISLAND_SLEEPING);
+        scenery.push_back(std::move(o));
+    }
+    void addBody(btCollisionShape& shape, btVector3 at, btScalar mass) {
+        btVector3 inertia;
+        shape.calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
+        info.m_startWorldTransform = btTransform(btQuaternion(btVector3(0, 1, 0), 0.1f * bodies.size()), at);
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get(), 1, 1 | 2);
+    }
+    void removeScenery(size_t i) {
+        world.removeCollisionObject(scenery[i].get());
+        scenery[i].reset();
+    }
+    void removeBody(size_t i) {
+        world.removeRigidBody(bodies[i].get());
+        bodies[i].reset();
+    }
+    void build() {
+        addScenery(slab, {0, -0.5f, 0});
+        // A tower of boxes and a row of balls falling onto scenery boxes, all in contact
+        // with each other, so the solver's order of work shows in the results.
+        for (int i = 0; i < 6; ++i) addBody(box, {0.05f * i, 0.5f + 1.02f * i, 0}, 1 + i);
+        for (int i = 0; i < 8; ++i) addScenery(box, {3.0f + i, 0.5f, 0.2f * i});
+        for (int i = 0; i < 8; ++i) addBody(ball, {3.1f + i, 3.0f + 0.3f * i, 0.2f * i}, 0.5f);
+        addScenery(box, {-3, 0.5f, 0});
+    }
+};
+
+bool sameState(const btRigidBody& a, const btRigidBody& b) {
+    auto bits = [](const btRigidBody& r, float (&out)[22]) {
+        const btTransform& t = r.getWorldTransform();
+        int k = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) out[k++] = t.getBasis()[i][j];
+        for (int i = 0; i < 3; ++i) out[k++] = t.getOrigin()[i];
+        for (int i = 0; i < 3; ++i) out[k++] = r.getLinearVelocity()[i];
+        for (int i = 0; i < 3; ++i) out[k++] = r.getAngularVelocity()[i];
+        out[k++] = static_cast<float>(r.getActivationState());
+        out[k++] = r.getDeactivationTime();
+        out[k++] = static_cast<float>(r.getIslandTag());
+        out[k++] = 0;
+    };
+    float x[22], y[22];
+    bits(a, x);
+    bits(b, y);
+    return std::memcmp(x, y, sizeof x) == 0;
+}
+
+TEST(DynamicsWorld, SimulatesBitForBitWhatBulletsOwnWorldDoesWhileObjectsComeAndGo) {
+    Scene<btDiscreteDynamicsWorld> plain;
+    Scene<DynamicsWorld> ours;
+    auto both = [&](auto&& f) {
+        f(plain);
+        f(ours);
+    };
+    both([](auto& s) { s.build(); });
+    EXPECT_EQ(ours.world.allObjects(), plain.world.getNumCollisionObjects());
+    EXPECT_EQ(ours.world.walkedObjects(), 14);  // the bodies only
+
+    // Each removal moves Bullet's last object into the hole: scenery going and bodies going,
+    // early and late in the list, and new objects after them.
+    const std::vector<std::function<void()>> events = {
+        [&] { both([](auto& s) { s.removeScenery(0); }); },
+        [&] { both([](auto& s) { s.removeBody(2); }); },
+        [&] { both([](auto& s) { s.addScenery(s.box, {6, 1.6f, 0.6f}); }); },
+        [&] { both([](auto& s) { s.removeScenery(3); }); },
+        [&] { both([](auto& s) { s.addBody(s.ball, {-3, 4, 0}, 2); }); },
+        [&] { both([](auto& s) { s.removeScenery(9); }); },
+        [&] { both([](auto& s) { s.removeBody(0); }); },
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (step % 50 == 25 && static_cast<size_t>(step / 50) < events.size()) events[step / 50]();
+        both([](auto& s) { s.world.stepSimulation(1.0f / 60, 1, 1.0f / 60); });
+        ASSERT_EQ(ours.bodies.size(), plain.bodies.size());
+        for (size_t i = 0; i < plain.bodies.size(); ++i) {
+            if (!plain.bodies[i]) continue;
+            ASSERT_TRUE(sameState(*plain.bodies[i], *ours.bodies[i])) << "body " << i << " after step " << step + 1;
+        }
+    }
+    // Bullet's list without the scenery, in Bullet's order.
+    std::vector<const btCollisionObject*> expected, walked;
+    for (int i = 0; i < plain.world.getNumCollisionObjects(); ++i) {
+        const btCollisionObject* o = plain.world.getCollisionObjectArray()[i];
+        if (!o->isStaticObject()) expected.push_back(o);
+    }
+    for (int i = 0; i < ours.world.getNumCollisionObjects(); ++i) {
+        const btCollisionObject* o = ours.world.getCollisionObjectArray()[i];
+        EXPECT_EQ(o->getWorldArrayIndex(), i);
+        walked.push_back(o);
+    }
+    ASSERT_EQ(walked.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        // Same position in the list, by which body it is.
+        auto indexIn = [](const auto& s, const btCollisionObject* o) {
+            for (size_t k = 0; k < s.bodies.size(); ++k)
+                if (s.bodies[k].get() == o) return static_cast<int>(k);
+            return -1;
+        };
+        EXPECT_EQ(indexIn(ours, walked[i]), indexIn(plain, expected[i])) << "at " << i;
+    }
+}
+
+// Scenery still meets everything else: rays, contact queries and the bodies landing on it.
+TEST(DynamicsWorld, SceneryStaysInTheQueriesAndHoldsBodies) {
+    Scene<DynamicsWorld> s;
+    s.addScenery(s.slab, {0, -0.5f, 0});
+    s.addBody(s.ball, {0, 2, 0}, 1);
+    EXPECT_EQ(s.world.walkedObjects(), 1);
+    btCollisionWorld::ClosestRayResultCallback ray(btVector3(5, 5, 5), btVector3(5, -5, 5));
+    s.world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+    ASSERT_TRUE(ray.hasHit());
+    EXPECT_EQ(ray.m_collisionObject, s.scenery[0].get());
+    for (int i = 0; i < 120; ++i) s.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+    EXPECT_NEAR(s.bodies[0]->getWorldTransform().getOrigin().y(), 0.4f, 0.02f);
+    s.removeScenery(0);
+    EXPECT_EQ(s.world.allObjects(), 1);
+    s.bodies[0]->activate(true);
+    for (int i = 0; i < 60; ++i) s.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+    EXPECT_LT(s.bodies[0]->getWorldTransform().getOrigin().y(), -1.0f);
+}
+
+}  // namespace
