@@ -253,8 +253,8 @@ void buildCarSelection(Menu& m) {
     const char* labels[4] = {"ACCELERATION", "SPEED", "HANDLING", "BRAKE"};
     for (int i = 0; i < 4; ++i) {
         sc::Object& row = ui::group(e, &specs, rows[i], at(20, 20 + i * 60.0f, 420, 50));
-        ui::text(e, &row, "Label", at(0, 0, 170, 50), labels[i], 22, sc::TextAlign::Left);
-        bars[i] = &ui::slider(e, &row, "Bar", at(170, 12, 250, 26), 0, 100, true);
+        ui::text(e, &row, "Label", at(0, 0, 180, 50), labels[i], 22, sc::TextAlign::Left);
+        bars[i] = &ui::slider(e, &row, "Bar", at(192, 12, 228, 26), 0, 100, true);
     }
 
     sc::Object& price = ui::panel(e, m.carSelection, "Price", at(860, 430, 380, 70), colour::dialogue);
