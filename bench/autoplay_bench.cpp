@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <stdexcept>
@@ -22,6 +24,7 @@
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/game_host.hpp"
+#include "scenes/game_scenes.hpp"
 
 namespace {
 
@@ -47,9 +50,18 @@ public:
     FrameTimer(const FrameTimer&) = delete;
     FrameTimer& operator=(const FrameTimer&) = delete;
 
-    void beforeFrame() override { start_ = threadMicros(); }
+    void beforeFrame() override {
+        if (reportOver_ > 0) before_ = engine_.scenes().activeName();
+        start_ = threadMicros();
+    }
     void afterFrame() override {
-        if (recording) samples.push_back(threadMicros() - start_);
+        const double took = threadMicros() - start_;
+        if (recording) samples.push_back(took);
+        // STUNTCAR_BENCH_LONG_FRAMES=US names every frame longer than US microseconds and the
+        // scenes it began and ended in, to find which loads are the long ones.
+        if (reportOver_ > 0 && took > reportOver_)
+            std::fprintf(stderr, "long frame %zu: %.0f us, %s -> %s\n", samples.size(), took, before_.c_str(),
+                         engine_.scenes().activeName().c_str());
     }
     bool recording = true;
     std::vector<double> samples;  // microseconds
@@ -72,8 +84,14 @@ private:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
     }
+    static double reportOver() {
+        const char* v = std::getenv("STUNTCAR_BENCH_LONG_FRAMES");
+        return v ? std::strtod(v, nullptr) : 0;
+    }
     sc::Engine& engine_;
     double start_ = 0;
+    double reportOver_ = reportOver();
+    std::string before_;
 };
 
 // One level from its scene load to Levelcomplete; returns the simulated seconds.
@@ -212,6 +230,29 @@ void BM_CampaignFrames(benchmark::State& state) {
     state.counters["frames_over_500us"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
 }
 
+// Reading and checking every content file, as the game does once at start-up.
+void BM_ContentLoad(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(game::GameContent::load(STUNTCAR_DATA_DIR));
+}
+
+// A timed level's "GamePlay" scene loaded and started: its load frame is the longest one.
+void BM_LoadTimedLevel(benchmark::State& state) {
+    sc::MemoryPrefs prefs;
+    prefs.setInt(game::keys::consentShown, 1);
+    prefs.setInt(game::keys::consent, 1);
+    auto host = makeHost(prefs);
+    host->start();
+    host->engine().advance(5);
+    prefs.setInt(game::keys::level, static_cast<int>(state.range(0)));
+    prefs.setInt(game::keys::selectedVehicle, 1);
+    FrameTimer timer(host->engine());
+    for (auto _ : state) {
+        host->engine().scenes().load("GamePlay");
+        host->engine().runFrames(2);
+    }
+    state.counters["max_us"] = timer.max();
+}
+
 // The first and last level of each mode, and one from the middle of the longest mode.
 BENCHMARK(BM_WholeLevel)
     ->Args({1, 1})
@@ -232,6 +273,10 @@ BENCHMARK(BM_LevelFrames)->Args({3, 10})->Args({5, 15})->Iterations(1)->Repetiti
 
 BENCHMARK(BM_CampaignFrames)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_ContentLoad)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_LoadTimedLevel)->Arg(1)->Arg(20)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_LoadLevel)->DenseRange(1, 5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Campaign)
@@ -243,3 +288,4 @@ BENCHMARK(BM_Campaign)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+

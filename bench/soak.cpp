@@ -83,10 +83,12 @@ int main(int argc, char** argv) {
     }
     loadSamples.take(std::to_string(loads) + " loads");
     loadSamples.summary();
-    // The simulated network records every request it was sent (tests read them back), so
-    // it grows with the adverts a load asks for; the game itself should not.
-    std::printf("scene loads: the simulated ad network holds %zu request records, %zu banner views, %zu adverts\n",
-                host.adSim().requests().size(), host.adSim().views().size(), host.adSim().adverts().size());
+    // The simulated network keeps its most recent request records (tests and ads.state read
+    // them back) and drops older ones, so neither it nor the game grows with the loads.
+    std::printf("scene loads: the simulated ad network holds %zu request records (%llu older dropped), %zu banner "
+                "views, %zu adverts\n",
+                host.adSim().requests().size(), static_cast<unsigned long long>(host.adSim().droppedRequests()),
+                host.adSim().views().size(), host.adSim().adverts().size());
 
     // A day on the levels: an arena level, a restart of the next one every five minutes,
     // the menu in between, at 60 frames a second of simulated time.

@@ -40,16 +40,21 @@ private:
     Vec3 heading_ = Vec3::forward();
 };
 
-// A virtual camera of the camera rig: turns its object towards its look-at target in the
-// late frame tick. The highest `priority` among live ones is the shot a renderer shows.
-class VirtualCamera : public Behaviour {
+// A virtual camera of the camera rig. The highest `priority` among live ones is the shot a
+// renderer shows. It aims at its look-at target only when asked, by the renderer for the
+// shot it is showing: the rig's other shots, and every shot of a headless run, do no work
+// from frame to frame.
+class VirtualCamera : public Component {
 public:
     Ref<Object> lookAt;
     int priority = 10;
     float fieldOfView = 60;  // degrees
 
-protected:
-    void onLateFrame() override;
+    // The rotation that points the shot at its target now (the object's own without a
+    // target, or with the target on the shot's own position).
+    Quat aimedRotation() const;
+    // Turns the object to aimedRotation().
+    void aim();
 };
 
 // The live virtual camera with the highest priority (first found on a tie), or null.
@@ -101,8 +106,16 @@ inline void ChaseCamera::update(float blendPosition, float blendTurn) {
     cam.setRotation(slerp(cam.rotation(), Quat::lookRotation(aim), blendTurn));
 }
 
-inline void VirtualCamera::onLateFrame() {
-    if (Object* t = lookAt.get()) object().lookAt(t->position());
+inline Quat VirtualCamera::aimedRotation() const {
+    const Object& o = object();
+    const Object* t = lookAt.get();
+    if (!t) return o.rotation();
+    const Vec3 dir = t->position() - o.position();
+    return dir.lengthSquared() < 1e-12f ? o.rotation() : Quat::lookRotation(dir, Vec3::up());
+}
+
+inline void VirtualCamera::aim() {
+    if (lookAt.get()) object().setRotation(aimedRotation());
 }
 
 inline VirtualCamera* liveVirtualCamera(const Engine& engine) {

@@ -120,6 +120,49 @@ TEST_F(AdSimTest, EveryRequestIsRecordedWithItsUnitIdExtrasAndOutcome) {
     EXPECT_TRUE(r[2].extras.empty());
 }
 
+TEST_F(AdSimTest, TheRequestLogKeepsTheMostRecentRecordsWithTheirSeqAndOutcomes) {
+    sim->config().requestLogLimit = 4;
+    sim->setLoadPolicy("bad", FillPolicy::never());
+    // Ten loads in one frame: all pending when the oldest six records are dropped.
+    std::vector<std::shared_ptr<Loaded>> loads;
+    for (int i = 0; i < 10; ++i) loads.push_back(loadInterstitial(i % 2 ? "bad" : "good"));
+    t.engine.runFrames(3);
+    for (size_t i = 0; i < loads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loads[i]->calls, 1) << "a dropped record still gets its answer";
+        EXPECT_EQ(loads[i]->ad != nullptr, i % 2 == 0);
+    }
+    auto& r = sim->requests();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(sim->requestCount(), 10u);
+    EXPECT_EQ(sim->droppedRequests(), 6u);
+    for (size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r[i].seq, 7 + i);
+        EXPECT_EQ(r[i].unitId, (7 + i) % 2 ? "good" : "bad");
+        EXPECT_EQ(r[i].outcome, (7 + i) % 2 ? sc::ReceivedRequest::Outcome::Filled : sc::ReceivedRequest::Outcome::Failed);
+    }
+    // A banner destroyed before its answer marks its own record, not a neighbour's.
+    auto view = sim->createBannerView("b", sc::AdSize::banner(), sc::AdPosition::Top);
+    view->loadAd({});
+    loadInterstitial("good");
+    view->destroy();
+    t.engine.runFrames(3);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[2].seq, 11u);
+    EXPECT_EQ(r[2].outcome, sc::ReceivedRequest::Outcome::Cancelled);
+    EXPECT_EQ(r[3].outcome, sc::ReceivedRequest::Outcome::Filled);
+}
+
+TEST_F(AdSimTest, TheDefaultLimitHoldsOverManyLoads) {
+    const size_t limit = sc::AdSimConfig{}.requestLogLimit;
+    for (size_t i = 0; i < 3 * limit; ++i) loadInterstitial("u");
+    t.engine.runFrames(3);
+    EXPECT_EQ(sim->requests().size(), limit);
+    EXPECT_EQ(sim->requests().front().seq, 2 * limit + 1);
+    EXPECT_EQ(sim->requests().back().seq, 3 * limit);
+}
+
 TEST_F(AdSimTest, AUnitIdPolicyWinsOverAKindPolicyAndFailuresCarryTheirMessage) {
     sim->setLoadPolicy(AdSimKind::Interstitial, FillPolicy::never());
     auto always = FillPolicy::always();

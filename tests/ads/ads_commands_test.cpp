@@ -97,6 +97,25 @@ TEST_F(AdsCommands, StateListsViewsAdvertsAndRequestsWithTheirExtras) {
     EXPECT_EQ(s["requests"][1]["outcome"], "filled");
     EXPECT_TRUE(s["shown"].is_null());
     EXPECT_EQ(run("ads.state", {{"since", 2}})["requests"].size(), 1u);
+    EXPECT_EQ(s["requestCount"], 2);
+    EXPECT_EQ(s["requestsDropped"], 0);
+}
+
+TEST_F(AdsCommands, StateSaysHowManyOldRequestsWereDropped) {
+    sim->config().requestLogLimit = 3;
+    for (int i = 0; i < 5; ++i) sim->loadInterstitial("u" + std::to_string(i + 1), {}, [](auto, auto) {});
+    t.engine.advance(1);
+    Json s = run("ads.state");
+    EXPECT_EQ(s["requestCount"], 5);
+    EXPECT_EQ(s["requestsDropped"], 2);
+    ASSERT_EQ(s["requests"].size(), 3u);
+    EXPECT_EQ(s["requests"][0]["seq"], 3);
+    EXPECT_EQ(s["requests"][0]["unitId"], "u3");
+    EXPECT_EQ(s["requests"][0]["outcome"], "filled");
+    // since: a seq already dropped gives what is kept; one past the end gives nothing.
+    EXPECT_EQ(run("ads.state", {{"since", 1}})["requests"].size(), 3u);
+    EXPECT_EQ(run("ads.state", {{"since", 5}})["requests"].size(), 1u);
+    EXPECT_EQ(run("ads.state", {{"since", 6}})["requests"].size(), 0u);
 }
 
 TEST_F(AdsCommands, CloseAndRewardActOnTheShownAdvert) {

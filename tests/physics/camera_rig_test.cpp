@@ -100,13 +100,23 @@ TEST(VirtualCameras, AimAtTheirTargetAndTheHighestPriorityIsLive) {
     vb.lookAt = car.ref();
     vb.priority = 20;
     t.engine.runFrames(2);
+    // Nothing aims by itself from frame to frame: a shot turns when it is asked to.
+    EXPECT_EQ(b.rotation(), sc::Quat{});
+    EXPECT_GT(sc::dot(vb.aimedRotation() * sc::Vec3::forward(), (car.position() - b.position()).normalized()), 0.9999f);
+    vb.aim();
+    va.aim();
     EXPECT_GT(sc::dot(b.forward(), (car.position() - b.position()).normalized()), 0.9999f);
     EXPECT_GT(sc::dot(a.forward(), (car.position() - a.position()).normalized()), 0.9999f);
+    car.setPosition({-10, 0, 10});
+    EXPECT_GT(sc::dot(va.aimedRotation() * sc::Vec3::forward(), (car.position() - a.position()).normalized()), 0.9999f);
     EXPECT_EQ(sc::liveVirtualCamera(t.engine), &vb);
     b.setActive(false);
     EXPECT_EQ(sc::liveVirtualCamera(t.engine), &va);
     t.engine.destroy(car);
     t.engine.runFrames(2);  // a destroyed target is simply not followed
+    const sc::Quat before = a.rotation();
+    va.aim();
+    EXPECT_EQ(a.rotation(), before);
     a.setActive(false);
     EXPECT_EQ(sc::liveVirtualCamera(t.engine), nullptr);
 }

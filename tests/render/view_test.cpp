@@ -80,6 +80,8 @@ TEST(Views, ARigComingAlivePlaysItsShotsInPriorityOrderThenHandsBackToTheCamera)
         if (c.rig) {
             EXPECT_EQ(v.eye, c.eye) << c.at;
             EXPECT_EQ(v.focus, (Vec3{0, 0, 50})) << c.at;
+            // The shot on screen is aimed at the car when it is drawn.
+            EXPECT_GT(sc::dot(v.rotation * Vec3::forward(), (Vec3{0, 0, 50} - c.eye).normalized()), 0.9999f) << c.at;
         } else {
             EXPECT_NEAR(v.eye.z, w.chase->position().z, 1e-4f) << "the chase camera again";
         }

@@ -204,20 +204,29 @@ AdSize AdSim::currentOrientationAnchoredAdaptiveBannerAdSize(int width) const {
     return AdSize{w, h, AdSize::Kind::AnchoredAdaptive};
 }
 
-size_t AdSim::record(AdSimKind kind, const std::string& unitId, const AdRequest& request) {
+uint64_t AdSim::record(AdSimKind kind, const std::string& unitId, const AdRequest& request) {
     ReceivedRequest r;
-    r.seq = requests_.size() + 1;
+    r.seq = nextSeq_++;
     r.kind = kind;
     r.unitId = unitId;
     r.extras = request.extras;
     r.realTime = now();
     r.gameTime = engine_.time().time();
     requests_.push_back(std::move(r));
-    return requests_.size() - 1;
+    while (requests_.size() > std::max<size_t>(config_.requestLogLimit, 1)) requests_.pop_front();
+    return requests_.back().seq;
 }
 
-void AdSim::queueLoad(size_t requestIndex, std::function<void(FillPolicy::Answer, const std::string&)> answer) {
-    pending_.push_back(PendingLoad{requestIndex, now() + config_.loadLatency, std::move(answer)});
+ReceivedRequest* AdSim::findRequest(uint64_t seq) {
+    // Records are contiguous in seq: the front one tells where seq sits.
+    if (requests_.empty() || seq < requests_.front().seq) return nullptr;
+    const uint64_t at = seq - requests_.front().seq;
+    return at < requests_.size() ? &requests_[static_cast<size_t>(at)] : nullptr;
+}
+
+void AdSim::queueLoad(uint64_t seq, AdSimKind kind, const std::string& unitId,
+                      std::function<void(FillPolicy::Answer, const std::string&)> answer) {
+    pending_.push_back(PendingLoad{seq, kind, unitId, now() + config_.loadLatency, std::move(answer)});
 }
 
 FillPolicy* AdSim::findPolicy(bool forShow, AdSimKind kind, const std::string& unitId) {
@@ -240,8 +249,8 @@ std::pair<FillPolicy::Answer, std::string> AdSim::decide(bool forShow, AdSimKind
 template <class Ad, class Sim>
 void AdSim::loadFullScreen(AdSimKind kind, const std::string& unitId, const AdRequest& request,
                            AdLoadCallback<Ad> callback) {
-    size_t index = record(kind, unitId, request);
-    queueLoad(index, [this, kind, unitId, callback = std::move(callback)](FillPolicy::Answer a, const std::string& err) {
+    const uint64_t seq = record(kind, unitId, request);
+    queueLoad(seq, kind, unitId, [this, kind, unitId, callback = std::move(callback)](FillPolicy::Answer a, const std::string& err) {
         if (a == FillPolicy::Answer::Fill) {
             auto ad = std::make_shared<Sim>(token_, nextId_++, kind, unitId, now());
             ad->self_ = ad;
@@ -273,12 +282,12 @@ void AdSim::loadAppOpen(const std::string& unitId, ScreenOrientation orientation
 }
 
 void AdSim::bannerLoad(const std::shared_ptr<SimBanner>& view, const AdRequest& request) {
-    size_t index = record(view->kind(), view->unit_, request);
+    const uint64_t seq = record(view->kind(), view->unit_, request);
     std::weak_ptr<SimBanner> weak = view;
-    queueLoad(index, [this, weak, index](FillPolicy::Answer a, const std::string& err) {
+    queueLoad(seq, view->kind(), view->unit_, [this, weak, seq](FillPolicy::Answer a, const std::string& err) {
         auto v = weak.lock();
         if (!v || v->destroyed_) {
-            requests_[index].outcome = ReceivedRequest::Outcome::Cancelled;
+            if (ReceivedRequest* r = findRequest(seq)) r->outcome = ReceivedRequest::Outcome::Cancelled;
             return;
         }
         if (a == FillPolicy::Answer::Fill) {
@@ -405,11 +414,11 @@ void AdSim::beforeFrame() {
         return true;
     });
     for (auto& p : due) {
-        const ReceivedRequest& r = requests_[p.requestIndex];
-        auto [answer, error] = decide(false, r.kind, r.unitId);
-        requests_[p.requestIndex].outcome = answer == FillPolicy::Answer::Fill   ? ReceivedRequest::Outcome::Filled
-                                            : answer == FillPolicy::Answer::Fail ? ReceivedRequest::Outcome::Failed
-                                                                                 : ReceivedRequest::Outcome::Empty;
+        auto [answer, error] = decide(false, p.kind, p.unitId);
+        if (ReceivedRequest* r = findRequest(p.seq))
+            r->outcome = answer == FillPolicy::Answer::Fill   ? ReceivedRequest::Outcome::Filled
+                         : answer == FillPolicy::Answer::Fail ? ReceivedRequest::Outcome::Failed
+                                                              : ReceivedRequest::Outcome::Empty;
         p.answer(answer, error);
     }
 

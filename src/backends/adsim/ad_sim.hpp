@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,9 +42,13 @@ struct AdSimConfig {
     int64_t paidValue = 1500;  // micros of the currency per impression
     std::string rewardType = "coins";
     double rewardAmount = 1;
+    // Records of received loads kept for requests() and ads.state: the oldest go first, so a
+    // long session (a soak, hours in a window) does not grow with every advert it asks for.
+    size_t requestLogLimit = 1000;
 };
 
-// One load the network received, in arrival order.
+// One load the network received, in arrival order. `seq` counts every load from 1 and stays
+// with its record when older records are dropped.
 struct ReceivedRequest {
     enum class Outcome { Pending, Filled, Failed, Empty, Cancelled };
     uint64_t seq = 0;
@@ -142,7 +147,11 @@ public:
     bool initialized() const { return initialized_; }
     bool initializing() const { return !pendingInits_.empty(); }
     bool raisesEventsOnMainThread() const { return mainThreadEvents_; }
-    const std::vector<ReceivedRequest>& requests() const { return requests_; }
+    // The most recent loads, oldest first: at most config().requestLogLimit of them.
+    const std::deque<ReceivedRequest>& requests() const { return requests_; }
+    // Loads received in all, and how many of the oldest records were dropped.
+    uint64_t requestCount() const { return nextSeq_ - 1; }
+    uint64_t droppedRequests() const { return nextSeq_ - 1 - requests_.size(); }
     std::vector<ReceivedRequest> requestsOf(AdSimKind kind) const;
     size_t pendingLoads() const { return pending_.size(); }
     size_t queuedActions() const;
@@ -162,7 +171,9 @@ private:
     friend class adsim_detail::SimAdCore;
 
     struct PendingLoad {
-        size_t requestIndex;
+        uint64_t seq;  // of its record, which may be dropped before the answer
+        AdSimKind kind;
+        std::string unitId;
         double due;
         std::function<void(FillPolicy::Answer, const std::string& error)> answer;
     };
@@ -172,10 +183,14 @@ private:
     };
 
     double now() const;
-    size_t record(AdSimKind kind, const std::string& unitId, const AdRequest& request);
+    // Records a load and returns its seq.
+    uint64_t record(AdSimKind kind, const std::string& unitId, const AdRequest& request);
+    // The record of a load, or null once it was dropped.
+    ReceivedRequest* findRequest(uint64_t seq);
     FillPolicy* findPolicy(bool forShow, AdSimKind kind, const std::string& unitId);
     std::pair<FillPolicy::Answer, std::string> decide(bool forShow, AdSimKind kind, const std::string& unitId);
-    void queueLoad(size_t requestIndex, std::function<void(FillPolicy::Answer, const std::string&)> answer);
+    void queueLoad(uint64_t seq, AdSimKind kind, const std::string& unitId,
+                   std::function<void(FillPolicy::Answer, const std::string&)> answer);
     template <class Ad, class Sim>
     void loadFullScreen(AdSimKind kind, const std::string& unitId, const AdRequest& request,
                         AdLoadCallback<Ad> callback);
@@ -195,7 +210,8 @@ private:
     bool initialized_ = false;
     std::vector<PendingInit> pendingInits_;
     std::vector<PendingLoad> pending_;
-    std::vector<ReceivedRequest> requests_;
+    std::deque<ReceivedRequest> requests_;
+    uint64_t nextSeq_ = 1;
     std::vector<std::shared_ptr<adsim_detail::SimBanner>> views_;
     std::vector<std::weak_ptr<adsim_detail::SimAdCore>> adverts_;
     std::shared_ptr<adsim_detail::SimAdCore> shown_;

@@ -93,7 +93,8 @@ Json adsStateJson(const AdSim& sim, uint64_t sinceSeq) {
                 {"adverts", std::move(adverts)},
                 {"shown", shown ? shownJson(*shown) : Json(nullptr)},
                 {"pendingLoads", sim.pendingLoads()},
-                {"requestCount", sim.requests().size()},
+                {"requestCount", sim.requestCount()},
+                {"requestsDropped", sim.droppedRequests()},
                 {"requests", std::move(requests)},
                 {"policies", std::move(policies)}};
 }

@@ -71,7 +71,9 @@ ViewPoint ViewSelector::select(const Engine& engine, double realTime) {
     const size_t shot = static_cast<size_t>(std::max(0.0, realTime - rigStart_) / kShotSeconds);
     showingRig_ = shot < live.size() || !cam;
     if (!showingRig_) return v;
-    const VirtualCamera* vc = live[std::min(shot, live.size() - 1)];
+    VirtualCamera* vc = live[std::min(shot, live.size() - 1)];
+    // Only the shot on screen aims at its target, and only when it is drawn.
+    vc->aim();
     v.eye = vc->object().position();
     v.rotation = vc->object().rotation();
     v.fieldOfView = vc->fieldOfView;
