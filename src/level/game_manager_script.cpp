@@ -282,6 +282,7 @@ void GameManagerScript::LevelCompleted() {
     // The outcome, the payout, the balance and the unlock are saved together or not at all.
     sc::Prefs& p = prefs();
     p.transaction([&] {
+        if (onLevelEnd) onLevelEnd(p);
         p.setString(keys::gameOver, keys::gameOverLevelComplete);
         p.setInt(keys::earning, finalScore);
         VibrationControl();

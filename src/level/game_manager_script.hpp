@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.hpp"
+#include "platform/prefs.hpp"
 #include "platform/ui.hpp"
 
 namespace game {
@@ -47,6 +49,10 @@ public:
     // in this scene to hold it).
     sc::Ref<sc::Object> nitroVignetteEffect;
 
+    // Called inside the transaction that saves a completed level, so what an observer keeps
+    // of the run (its bests) is saved in the same step; none by default.
+    std::function<void(sc::Prefs&)> onLevelEnd;
+
     float levelTime = 90;  // seconds allowed; counted down in place, so afterwards the time left
     float levelCompleteTime = 2;  // seconds of real time before the results
     float levelFailedTime = 2;    // seconds of real time before the failure screen
@@ -76,6 +82,10 @@ public:
 
     // The controller created last; none once it is gone.
     static inline sc::Ref<GameManagerScript> instance;
+
+    // The car is the player's and the clock runs: after the intro, before the level's end,
+    // and not while a failure waits for its second chance.
+    bool inPlay() const { return isGameStarted && isTimerOn && !isLevelCompleted && !isLevelFailed; }
 
     // ---- controls
     void PauseButton();

@@ -7,6 +7,8 @@
 #include "level/audio_script.hpp"
 #include "platform/engine.hpp"
 #include "scenes/timed_level_data.hpp"
+#include "stunts/level_bests_display.hpp"
+#include "stunts/personal_bests.hpp"
 
 namespace game {
 
@@ -15,6 +17,7 @@ using ui::at;
 namespace colour = ui::colour;
 constexpr float kW = 1280, kH = 720;
 constexpr int kColumns = 5;
+constexpr float kCellWidth = 220, kCellHeight = 114;
 }  // namespace
 
 void buildHomeScene(sc::Engine& e) {
@@ -36,18 +39,24 @@ void buildHomeScene(sc::Engine& e) {
     auto& script = hub.add<TimedLevelHub>();
     TimedLevelHub* h = &script;
     script.coins = &balance;
-    sc::Object& grid = ui::group(e, &hub, "Levels", at(190, 170, 900, 440));
+    auto& bests = hub.add<LevelBestsDisplay>();
+    bests.fixedMode = kTimedMode;
+    // Each cell: the level's button, its bests on the line under it.
+    sc::Object& grid = ui::group(e, &hub, "Levels", at(90, 165, 1100, 455));
     for (int n = 1; n <= kTimedLevelCount; ++n) {
-        const int row = (n - 1) / kColumns, column = (n - 1) % kColumns;
-        sc::Button& b = ui::button(e, &grid, "Level" + std::to_string(n), at(float(column) * 180, float(row) * 110, 160, 90),
-                                   colour::secondary, std::to_string(n), 40);
+        const float x = float((n - 1) % kColumns) * kCellWidth, y = float((n - 1) / kColumns) * kCellHeight;
+        sc::Button& b = ui::button(e, &grid, "Level" + std::to_string(n), at(x + 20, y, 180, 80), colour::secondary,
+                                   std::to_string(n), 40);
         b.addListener("TimedLevelHub.LoadLevel(" + std::to_string(n) + ")", [h, n] { h->LoadLevel(n); });
         // Drawn over the whole button like the arena's level locks; the press still reaches the
         // button, whose level the hub refuses while it is locked.
-        sc::Image& lock = ui::image(e, &b.object(), "Lock", at(0, 0, 160, 90), {0, 0, 0, 0.65f}, "lock");
+        sc::Image& lock = ui::image(e, &b.object(), "Lock", at(0, 0, 180, 80), {0, 0, 0, 0.65f}, "lock");
         lock.catchesTouches = false;
         lock.object().setActive(false);
         script.levelButtons.push_back(&b);
+        bests.levelButton.push_back(&b);
+        bests.bestTexts.push_back(
+            &ui::text(e, &grid, "Best" + std::to_string(n), at(x + 5, y + 82, kCellWidth - 10, 26), "", 17));
     }
     ui::button(e, &hub, "BackButton", at(40, 620, 200, 70), colour::neutral, "BACK")
         .addListener("TimedLevelHub.BackButton", [h] { h->BackButton(); });

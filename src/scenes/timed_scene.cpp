@@ -24,6 +24,8 @@
 #include "platform/physics.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/track_builder.hpp"
+#include "stunts/personal_bests.hpp"
+#include "stunts/stunt_meter.hpp"
 
 namespace game {
 
@@ -88,6 +90,7 @@ std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path
     for (const TimedLevelDef& level : content->levels.levels)
         content->layouts.push_back(layoutTrack(level.pieces, content->levels.layoutOptions(level)));
     content->rateUsUrl = rateUsUrl;
+    content->stunts = StuntRules::load(stuntRulesFile(contentDir));
     return content;
 }
 
@@ -119,6 +122,7 @@ struct Timed {
     sc::Object* gamePanel = nullptr;
     sc::Object* camera = nullptr;
     sc::Object* brakeHint = nullptr;
+    sc::Text* stuntCallout = nullptr;
 };
 
 void click(sc::Engine& e) {
@@ -277,6 +281,12 @@ void buildCars(Timed& t) {
         sc::Object& burner2 = burner("AfterBurner2", 0.4f);
         sc::makeCar(car, tuning);
         car.add<braketextscript>().braketxt = t.brakeHint;
+        auto& stunts = car.add<StuntMeter>();
+        stunts.rules = t.content.stunts;
+        stunts.callout = t.stuntCallout;
+        stunts.hazardLayers = sc::layerBit(kPropLayer);
+        GameManagerScript* gm = t.gm;
+        stunts.inPlay = [gm] { return gm->inPlay(); };
         auto& nitro = car.add<VehicleNitro>();
         nitro.carAfterBurner1 = &burner1;
         nitro.carAfterBurner2 = &burner2;
@@ -416,6 +426,12 @@ void buildGamePanel(Timed& t) {
     hint.object().setActive(false);
     t.brakeHint = &hint.object();
 
+    // Under the clock, clear of the speed and the buttons.
+    sc::Text& callout = ui::text(e, &game, "StuntCallout", at(340, 100, 600, 70), "", 44, sc::TextAlign::Center,
+                                 colour::gold);
+    callout.object().setActive(false);
+    t.stuntCallout = &callout;
+
     sc::Object& controls = ui::group(e, &game, "ControlPanel", at(0, 0, kW, kH));
     keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
     keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
@@ -452,7 +468,7 @@ void buildPanels(Timed& t) {
             [gm] { gm->HomeButton(); });
     gm->pausePanel = &pause;
 
-    sc::Object& complete = dialogue(e, t.canvas, "LevelCompletePanel", 700, 560, "LEVEL COMPLETE", colour::gold);
+    sc::Object& complete = dialogue(e, t.canvas, "LevelCompletePanel", 700, 600, "LEVEL COMPLETE", colour::gold);
     auto figure = [&](const char* name, const char* label, float y) -> sc::Text& {
         sc::Object& row = ui::group(e, &complete, name, at(390, y, 500, 50));
         ui::text(e, &row, "Label", at(0, 0, 260, 50), label, 32, sc::TextAlign::Right);
@@ -462,13 +478,32 @@ void buildPanels(Timed& t) {
     gm->bonusText = &figure("Bonus", "BONUS", 255);
     gm->finalTime = &figure("Time", "TIME LEFT", 310);
     gm->finalScoreText = &figure("Score", "TOTAL", 365);
-    control(e, &complete, "NextButton", at(490, 430, 300, 80), colour::primary, "NEXT", "GameManagerScript.NextButton",
+    // Under the panel's own figures, above its buttons.
+    sc::Text& stuntScore = ui::text(e, &complete, "StuntScore", at(340, 422, 600, 36), StuntMeter::scoreText(0), 24,
+                                    sc::TextAlign::Center, colour::gold);
+    control(e, &complete, "NextButton", at(490, 470, 300, 80), colour::primary, "NEXT", "GameManagerScript.NextButton",
             [gm] { gm->NextButton(); });
-    control(e, &complete, "RestartButton", at(360, 530, 260, 60), colour::secondary, "RESTART",
+    control(e, &complete, "RestartButton", at(360, 565, 260, 60), colour::secondary, "RESTART",
             "GameManagerScript.RestartButton", [gm] { gm->RestartButton(); });
-    control(e, &complete, "HomeButton", at(660, 530, 260, 60), colour::neutral, "HOME", "GameManagerScript.HomeButton",
+    control(e, &complete, "HomeButton", at(660, 565, 260, 60), colour::neutral, "HOME", "GameManagerScript.HomeButton",
             [gm] { gm->HomeButton(); });
     gm->levelCompletePanel = &complete;
+    for (const sc::Ref<sc::Object>& car : gm->cars) {
+        auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
+        if (!meter) continue;
+        meter->scoreLine = &stuntScore;
+        meter->endPanel = &complete;
+    }
+    // The finish volume that ends the level is the track's own: the run's finish is the
+    // moment the level is completed, whichever of the two heard the car first.
+    const int level = t.def->number;
+    gm->onLevelEnd = [gm, level](sc::Prefs& prefs) {
+        sc::Object* car = gm->activeCar.get();
+        auto* meter = car ? car->get<StuntMeter>() : nullptr;
+        if (!meter) return;
+        meter->finishHere();
+        meter->saveRun(prefs, kTimedMode, level);
+    };
 
     sc::Object& failed = dialogue(e, t.canvas, "LevelFailedPanel", 560, 360, "", {1, 0.4f, 0.4f, 1});
     gm->levelFailedText = &ui::text(e, &failed, "Headline", at(340, 200, 600, 80), "", 48, sc::TextAlign::Center,

@@ -10,6 +10,7 @@
 #include "platform/scene.hpp"
 #include "platform/vehicle.hpp"
 #include "scenes/timed_level_data.hpp"
+#include "stunts/stunt_rules.hpp"
 
 namespace sc {
 class Engine;
@@ -45,6 +46,7 @@ inline constexpr const char* kSoundOffLine = "Canvas/GamePanel/SoundButton/OffLi
 inline constexpr const char* kVibrateButton = "Canvas/GamePanel/VibrateButton";
 inline constexpr const char* kVibrateOffLine = "Canvas/GamePanel/VibrateButton/OffLine";
 inline constexpr const char* kBrakeHint = "Canvas/GamePanel/BrakeHint";
+inline constexpr const char* kStuntCallout = "Canvas/GamePanel/StuntCallout";
 inline constexpr const char* kControlPanel = "Canvas/GamePanel/ControlPanel";
 inline constexpr const char* kNitroButton = "Canvas/GamePanel/ControlPanel/NitroButton";
 // Pause.
@@ -58,6 +60,7 @@ inline constexpr const char* kEarningText = "Canvas/LevelCompletePanel/Earning/V
 inline constexpr const char* kBonusText = "Canvas/LevelCompletePanel/Bonus/Value";
 inline constexpr const char* kFinalTimeText = "Canvas/LevelCompletePanel/Time/Value";
 inline constexpr const char* kFinalScoreText = "Canvas/LevelCompletePanel/Score/Value";
+inline constexpr const char* kStuntScore = "Canvas/LevelCompletePanel/StuntScore";
 inline constexpr const char* kNextButton = "Canvas/LevelCompletePanel/NextButton";
 inline constexpr const char* kCompleteRestartButton = "Canvas/LevelCompletePanel/RestartButton";
 inline constexpr const char* kCompleteHomeButton = "Canvas/LevelCompletePanel/HomeButton";
@@ -128,9 +131,11 @@ struct TimedContent {
     TimedLevels levels;
     std::vector<TrackLayout> layouts;  // one per level
     std::string rateUsUrl;             // the store page of the rating prompt
+    StuntRules stunts;                 // data/stunts.json
 };
 
-// Reads data/cars.json and data/levels/timed.json under `contentDir`. Throws ContentError.
+// Reads data/cars.json, data/levels/timed.json and data/stunts.json under `contentDir`.
+// Throws ContentError.
 std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir,
                                                      const std::string& rateUsUrl);
 

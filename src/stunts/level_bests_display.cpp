@@ -35,14 +35,14 @@ std::string LevelBestsDisplay::seenState() const {
 
 void LevelBestsDisplay::refresh() {
     state_ = seenState();
-    int mode = 0;
+    int mode = modes.empty() ? fixedMode : -1;
     for (size_t i = 0; i < modes.size(); ++i)
         if (childActive(modes[i], 0)) mode = static_cast<int>(i) + 1;
     for (size_t i = 0; i < bestTexts.size(); ++i) {
         sc::Text* text = bestTexts[i].get();
         if (!text) continue;
         const sc::Button* button = i < levelButton.size() ? levelButton[i].get() : nullptr;
-        const bool open = mode > 0 && button && button->object().activeSelf() && !childActive(levelButton[i], 1);
+        const bool open = mode >= 0 && button && button->object().activeSelf() && !childActive(levelButton[i], 1);
         text->text = open ? bestsText(readBests(prefs(), mode, static_cast<int>(i) + 1)) : std::string();
     }
 }

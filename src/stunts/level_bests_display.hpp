@@ -7,13 +7,16 @@
 
 namespace game {
 
-// Writes each open level's personal bests beside its button on the level screen, for the
-// mode whose selection mark is showing. It reads the screen as the player sees it (marks
-// and locks) and asks the saved settings only when that changes.
+// Writes each open level's personal bests beside its button on a level screen: the arena's,
+// for the mode whose selection mark is showing, or the timed levels' hub, for its one mode.
+// It reads the screen as the player sees it (marks and locks) and asks the saved settings
+// only when that changes.
 class LevelBestsDisplay : public sc::Behaviour {
 public:
     // Element i is mode i + 1; child 0 is its selection mark.
     std::vector<sc::Ref<sc::Button>> modes;
+    // A screen without mode buttons shows the bests of this mode (kTimedMode on the hub).
+    int fixedMode = -1;
     // Element i is level i + 1; child 1 its lock overlay.
     std::vector<sc::Ref<sc::Button>> levelButton;
     // Element i is the bests line of level i + 1.

@@ -6,12 +6,16 @@
 
 namespace game {
 
-// A player's best run of one arena level, kept beside the game's own progress under keys
-// of the stunt layer's own ("BestScore" / "BestTime" + mode + "_" + level). 0 means none yet.
+// A player's best run of one level, kept beside the game's own progress under keys of the
+// stunt layer's own ("BestScore" / "BestTime" + mode + "_" + level). 0 means none yet.
 struct LevelBests {
     int score = 0;        // stunt points
     int centiseconds = 0;  // start of the run to the finish line, game time
 };
+
+// The mode number the timed levels keep their bests under (the arena's modes are 1..5):
+// "BestScore0_3" is timed level 3's.
+inline constexpr int kTimedMode = 0;
 
 namespace best_keys {
 std::string score(int mode, int level);  // "BestScore1_3"

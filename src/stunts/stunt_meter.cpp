@@ -48,14 +48,18 @@ int StuntMeter::count(StuntKind kind) const {
 // keeps what it scored.
 void StuntMeter::onEnabled() {
     seen_ = false;
-    inAir_ = landing_ = false;
-    near_.clear();
+    forgetMoves();
     if (sc::Text* line = scoreLine.get()) line->text = scoreText(score_);
 }
 
 bool StuntMeter::over() const {
     const sc::Object* panel = endPanel.get();
-    return panel && panel->activeInHierarchy();
+    return (panel && panel->activeInHierarchy()) || (inPlay && !inPlay());
+}
+
+void StuntMeter::forgetMoves() {
+    inAir_ = landing_ = false;
+    near_.clear();
 }
 
 void StuntMeter::award(Stunt s) {
@@ -104,7 +108,15 @@ void StuntMeter::land(sc::Vec3 at) {
 }
 
 void StuntMeter::onPhysicsTick() {
-    if (over()) return;
+    if (over()) {
+        // Out of play: a move in progress is lost, and play starts again from wherever
+        // the car is when it comes back.
+        if (inPlay && seen_) {
+            seen_ = false;
+            forgetMoves();
+        }
+        return;
+    }
     const sc::CarController* car = get<sc::CarController>();
     if (!car) return;
     const float dt = time().fixedDeltaTime();
@@ -115,8 +127,7 @@ void StuntMeter::onPhysicsTick() {
 
     if (seen_ && distance(pos, lastPos_) > kTeleportMetres) {
         // Put back on the track: whatever was in progress did not happen.
-        inAir_ = landing_ = false;
-        near_.clear();
+        forgetMoves();
     } else if (seen_) {
         if (inAir_) {
             turned_ = turned_ + turnBetween(lastRot_, rot);
@@ -207,6 +218,10 @@ void StuntMeter::onTriggerEnter(sc::Collider& other) {
     if (!finish_ && (volume.compareTag("Finish") || volume.compareTag("finish2"))) finish_ = runFor_;
     if (!volume.compareTag("star")) return;
     award({StuntKind::Star, rules.points.star, 0, 0, 0, 0, ""});
+}
+
+void StuntMeter::finishHere() {
+    if (!finish_) finish_ = runFor_;
 }
 
 void StuntMeter::saveRun(sc::Prefs& prefs, int mode, int level) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,10 +46,17 @@ public:
     // Layers of the hazards that count for near misses; only those on kinematic bodies
     // (the ones the level moves) are moving hazards.
     sc::LayerMask hazardLayers = 0;
+    // Whether the run is on; none means always. While it is off (a countdown, a car out of
+    // play waiting for its second chance, the level over) nothing is scored, the run's
+    // clock stands still and a jump in progress is forgotten.
+    std::function<bool()> inPlay;
 
     int score() const { return score_; }
-    // Game seconds from the car's start to the first finish line it crossed; none before.
+    // Game seconds in play from the car's start to the first finish line it crossed; none before.
     std::optional<float> finishSeconds() const { return finish_; }
+    // The run reached its finish now, whether or not the meter saw a finish line (a level
+    // whose own finish volume ends it); the first finish counts.
+    void finishHere();
     // The level's end: keeps the run's bests under `mode` and `level` (inside the end's own
     // transaction) and says on the score line which of them are new.
     void saveRun(sc::Prefs& prefs, int mode, int level);
@@ -77,6 +85,8 @@ private:
     };
 
     bool over() const;
+    // Drops whatever was in progress: a jump, a landing, the hazards in reach.
+    void forgetMoves();
     void award(Stunt s);
     void land(sc::Vec3 at);
     void watchHazards();
