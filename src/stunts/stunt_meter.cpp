@@ -114,6 +114,7 @@ void StuntMeter::onPhysicsTick() {
         if (inPlay && seen_) {
             seen_ = false;
             forgetMoves();
+            groundFirst_ = true;
         }
         return;
     }
@@ -135,7 +136,7 @@ void StuntMeter::onPhysicsTick() {
                 land(pos);
             else
                 air_ += dt;
-        } else if (wheels == 0) {
+        } else if (wheels == 0 && !groundFirst_) {
             inAir_ = true;
             landing_ = false;
             air_ = dt;
@@ -152,6 +153,7 @@ void StuntMeter::onPhysicsTick() {
             }
         }
     }
+    if (wheels > 0) groundFirst_ = false;
     chassisDown_ = false;
     seen_ = true;
     lastPos_ = pos;

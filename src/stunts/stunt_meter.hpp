@@ -48,7 +48,8 @@ public:
     sc::LayerMask hazardLayers = 0;
     // Whether the run is on; none means always. While it is off (a countdown, a car out of
     // play waiting for its second chance, the level over) nothing is scored, the run's
-    // clock stands still and a jump in progress is forgotten.
+    // clock stands still and a jump in progress is forgotten; a car back in play in the air
+    // makes no jump before it has been down.
     std::function<bool()> inPlay;
 
     int score() const { return score_; }
@@ -98,6 +99,7 @@ private:
     std::vector<Stunt> stunts_;
 
     bool seen_ = false;  // a first tick has been observed
+    bool groundFirst_ = false;  // back in play in the air: no jump before a wheel is down
     sc::Vec3 lastPos_;
     sc::Quat lastRot_;
     bool inAir_ = false;

@@ -293,6 +293,52 @@ TEST(TimedCompletion, SavesTheOutcomePayoutBalanceAndUnlockTogether) {
     EXPECT_TRUE(w.prefs.loose.empty());
 }
 
+// What an observer keeps of the run (the stunt layer's bests) goes in the completion's own
+// step, once; a level that is lost or left never calls it.
+TEST(TimedCompletion, TheLevelEndHookWritesInsideTheCompletionsStepOnlyOnAWin) {
+    TimedWorld w;
+    w.prefs.setInt(keys::level, 2);
+    w.prefs.setInt(keys::timedUnlockedLevel, 2);
+    int calls = 0;
+    w.decorate = [&](sc::Engine&, GameManagerScript& gm) {
+        gm.onLevelEnd = [&](sc::Prefs& p) {
+            ++calls;
+            p.setInt("BestTime0_2", 1234);
+        };
+    };
+    w.startPlaying();
+    w.prefs.transactions.clear();
+    w.gm().LevelCompleted();
+    w.gm().LevelCompleted();
+    ASSERT_EQ(w.prefs.transactions.size(), 1u);
+    EXPECT_EQ(w.prefs.transactions[0],
+              (std::vector<std::string>{"BestTime0_2", "GameOver", "Earning", "TotalEarning", "UnlockedLevel"}));
+    EXPECT_EQ(calls, 1);
+
+    for (const char* end : {"time over", "declined", "home"}) {
+        SCOPED_TRACE(end);
+        TimedWorld lost;
+        lost.decorate = w.decorate;
+        calls = 0;
+        lost.startPlaying();
+        if (std::string(end) == "time over") {
+            lost.gm().levelTime = -1;
+            lost.engine.frame();
+        } else if (std::string(end) == "declined") {
+            lost.gm().LevelFailed();
+            lost.runSeconds(2);
+            lost.gm().GameFailed();
+        } else {
+            lost.gm().PauseButton();
+            lost.gm().HomeButton();
+            ASSERT_TRUE(lost.runUntil([&] { return lost.sceneIs("HomeMarker"); }, 2));
+        }
+        lost.runSeconds(4);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(lost.prefs.getInt("BestTime0_2"), 0);
+    }
+}
+
 TEST(TimedFailure, TimeOverSavesItsOutcomeInOneStep) {
     TimedWorld w;
     w.startPlaying();

@@ -28,6 +28,7 @@
 #include "scenes/arena_scene.hpp"
 #include "scenes/home_scene.hpp"
 #include "scenes/timed_scene.hpp"
+#include "timed_scene_world.hpp"
 
 namespace {
 
@@ -36,57 +37,8 @@ namespace keys = game::keys;
 namespace paths = game::timed_paths;
 namespace home = game::home_paths;
 
-constexpr float kFrame = 1.0f / 64.0f;
-
-std::shared_ptr<const game::TimedContent> content() {
-    static std::shared_ptr<const game::TimedContent> c = game::loadTimedContent(STUNTCAR_DATA_DIR, "https://example.com");
-    return c;
-}
-
-// The "GamePlay" and "Home" scenes of data/ on the real Bullet world, with a marker menu.
-class TimedSceneWorld {
-public:
-    TimedSceneWorld()
-        : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
-          engine(sc::EngineConfig{kFrame, 1, &prefs, &clock, sc::Culture::byName("en-US")}) {
-        game::Selections::reset();
-        physics = sc::bullet::installBulletPhysics(engine);
-        engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });
-        engine.scenes().add("GamePlay", [](sc::Engine& e) { game::buildTimedScene(e, *content()); });
-        engine.scenes().add("Home", [](sc::Engine& e) { game::buildHomeScene(e); });
-    }
-    void load(const std::string& scene) {
-        engine.scenes().load(scene);
-        engine.frame();
-        engine.frame();
-    }
-    void start(int level) {
-        prefs.setInt(keys::level, level);
-        load("GamePlay");
-    }
-    GameManagerScript& gm() { return *GameManagerScript::instance.get(); }
-    sc::Object& car() { return *gm().activeCar; }
-    sc::Object& object(const std::string& path) {
-        sc::Object* o = engine.find(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    sc::Button& button(const std::string& path) { return *object(path).get<sc::Button>(); }
-    bool runUntil(const std::function<bool()>& done, double gameSeconds) {
-        const double end = engine.time().time() + gameSeconds;
-        while (!done()) {
-            if (engine.time().time() >= end) return false;
-            engine.frame();
-        }
-        return true;
-    }
-    const game::TimedLevelDef& def() { return content()->levels.levels[size_t(prefs.getInt(keys::level) - 1)]; }
-
-    std::shared_ptr<sc::bullet::BulletWorld> physics;
-    sc::MemoryPrefs prefs;
-    sc::FakeClock clock;
-    sc::Engine engine;
-};
+using timedtest::content;
+using timedtest::TimedSceneWorld;
 
 // ---------------------------------------------------------------- the level file
 

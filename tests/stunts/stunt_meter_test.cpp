@@ -209,6 +209,42 @@ TEST(StuntMeter, NothingIsScoredOnceTheEndPanelIsUp) {
     EXPECT_EQ(w.meter->score(), before);
 }
 
+// A level's countdown, or a car out of play until its second chance: a drop then is no
+// jump, the run's clock stands still, and a jump begun in play and ended out of it is lost.
+TEST(StuntMeter, OutOfPlayNothingIsScoredAndTheRunsClockStandsStill) {
+    StuntWorld w;
+    bool inPlay = false;
+    w.throwCar(12, {}, {0, 0, 12});
+    w.meter->inPlay = [&] { return inPlay; };
+    w.runSeconds(3);
+    EXPECT_EQ(w.meter->score(), 0) << "the drop before play";
+    EXPECT_FALSE(w.meter->airborne());
+
+    inPlay = true;
+    w.meter->finishHere();
+    ASSERT_TRUE(w.meter->finishSeconds().has_value());
+    EXPECT_NEAR(*w.meter->finishSeconds(), 0, 1e-6) << "no time passed in play";
+
+    // Taken off in play, out of play before landing: neither the jump nor its landing count.
+    StuntWorld again;
+    again.throwCar(12, {}, {0, 0, 12});
+    again.meter->inPlay = [&] { return inPlay; };
+    again.runSteps(10);
+    EXPECT_TRUE(again.meter->airborne());
+    inPlay = false;
+    again.runSteps(10);
+    inPlay = true;
+    again.runSeconds(3);
+    EXPECT_EQ(again.meter->score(), 0);
+    // The first finish is the run's.
+    again.meter->finishHere();
+    const float first = *again.meter->finishSeconds();
+    EXPECT_NEAR(first, 3.0f + 10 * again.engine().time().fixedDeltaTime(), 0.05f) << "the clock ran only in play";
+    again.runSeconds(1);
+    again.meter->finishHere();
+    EXPECT_EQ(*again.meter->finishSeconds(), first);
+}
+
 TEST(StuntMeter, TheRunsBestsAreKeptAndTheScoreLineSaysWhichAreNew) {
     StuntWorld w;
     sc::Object& finish = w.engine().create("FinishLine");
