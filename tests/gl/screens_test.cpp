@@ -12,7 +12,12 @@
 #include "backends/gl/world_renderer.hpp"
 #include "core/selections.hpp"
 #include "gl/gl_context.hpp"
+#include "level/game_manager_script.hpp"
+#include "platform/physics.hpp"
 #include "platform/ui.hpp"
+#include "scenes/home_scene.hpp"
+#include "scenes/timed_scene.hpp"
+#include "stunts/personal_bests.hpp"
 
 namespace {
 
@@ -307,6 +312,55 @@ TEST_F(Screens, TimedLevelHud) {
             expectText(img, t->object().path(), 10);
             break;
         }
+}
+
+// A jump called out over the timed level's HUD, then the results with the stunt score line.
+TEST_F(Screens, TimedStuntCalloutAndCompletion) {
+    auto f = std::make_unique<sc::test::GameFixture>("GamePlay");
+    f->prefs.setInt(game::keys::level, 1);
+    f->host->start();
+    start(std::move(f));
+    run(6.0);  // past the start countdown
+    auto& gm = *game::GameManagerScript::instance.get();
+    ASSERT_TRUE(gm.isGameStarted);
+    sc::Object& car = *gm.activeCar;
+    const sc::Vec3 up = car.position() + sc::Vec3{0, 7, 0};
+    car.setPosition(up);
+    car.get<sc::RigidBody>()->movePosition(up);
+    sc::Object& callout = object(game::timed_paths::kStuntCallout);
+    for (int i = 0; i < 240 && !callout.activeInHierarchy(); ++i) run(1 / 60.0);
+    run(0.2);
+    auto img = picture("hud_timed_stunt");
+    expectText(img, game::timed_paths::kStuntCallout);
+
+    gm.LevelCompleted();
+    run(8.0);  // the celebration, the wait, the figures' reveal
+    img = picture("timed_completion");
+    expectPanel(img, game::timed_paths::kNextButton);
+    expectText(img, game::timed_paths::kStuntScore);
+    expectText(img, game::timed_paths::kFinalScoreText, 20);
+}
+
+// The hub with six levels open, each with the bests kept for it.
+TEST_F(Screens, TimedLevelHub) {
+    auto f = std::make_unique<sc::test::GameFixture>("Home");
+    f->prefs.setInt(game::keys::timedUnlockedLevel, 6);
+    const int times[] = {1642, 1736, 2544, 2492, 3918};
+    const int scores[] = {0, 347, 356, 356, 741};
+    for (int n = 1; n <= 5; ++n) {
+        f->prefs.setInt(game::best_keys::time(game::kTimedMode, n), times[n - 1]);
+        if (scores[n - 1]) f->prefs.setInt(game::best_keys::score(game::kTimedMode, n), scores[n - 1]);
+    }
+    f->host->start();
+    start(std::move(f));
+    run(1.0);
+    auto img = picture("timed_hub");
+    const std::string levels = game::home_paths::kLevelButtonPrefix;
+    const std::string bests = game::home_paths::kLevelBestPrefix;
+    expectPanel(img, levels + "1");
+    expectText(img, levels + "1/Label", 20);
+    expectText(img, bests + "2");
+    EXPECT_TRUE(object(levels + "7/Lock").activeInHierarchy());
 }
 
 }  // namespace
