@@ -109,7 +109,9 @@ LayerRun runLayer(bool throughFrames) {
 // behaviour of the car (brake hint, ground probe and contact handler, nitro, particles,
 // keyboard driving, autopilot switched off), on the track layer's ground, with our driver
 // at the wheel. `extraBoxes` static boxes stand beside the track, out of the car's reach.
-double runGameCar(int extraBoxes) {
+// With `framesOnly` the benchmark's clock runs only while the frames play, not while the
+// scene is built or torn down.
+double runGameCar(int extraBoxes, benchmark::State* framesOnly = nullptr) {
     sc::MemoryPrefs prefs;
     sc::FakeClock clock{sc::SystemTime{}};
     sc::Engine engine(sc::EngineConfig{1.0f / 60.0f, 1, &prefs, &clock});
@@ -168,13 +170,27 @@ double runGameCar(int extraBoxes) {
     car.add<game::PlayerDriving>();
     car.add<game::RouteDriver>().setEnabled(false);
     car.add<Driver>();
+    if (framesOnly) framesOnly->ResumeTiming();
     while (world->stepCount() < kSteps) engine.frame();
+    if (framesOnly) framesOnly->PauseTiming();
     return car.position().z;
 }
 
 void BM_GameCar(benchmark::State& state) {
     double z = 0;
     for (auto _ : state) benchmark::DoNotOptimize(z = runGameCar(static_cast<int>(state.range(0))));
+    state.counters["distance_m"] = z;
+}
+
+// The frames alone, the scene's building and tearing down left out: what static geometry
+// costs each frame, whatever it cost to load.
+void BM_GameCarFrames(benchmark::State& state) {
+    double z = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(z = runGameCar(static_cast<int>(state.range(0)), &state));
+        state.ResumeTiming();
+    }
     state.counters["distance_m"] = z;
 }
 
@@ -315,3 +331,4 @@ BENCHMARK(BM_BareBulletTuned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurWorldStepOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameCar)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameCarFrames)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -54,6 +54,27 @@ TEST(Car, SettlesOnItsWheelsWithTheChassisClearOfTheGround) {
     }
 }
 
+// The wheels' rays find a track piece the game moved after the start where it now is:
+// slid under the car they stand on it, its old place holds nothing, and slid away again
+// the car falls.
+TEST(Car, WheelsStandOnATrackPieceWhereTheGameMovedIt) {
+    PhysicsWorld w;
+    for (int i = 0; i < 200; ++i) w.box("Scenery", {-100.0f + 7 * (i % 30), 0.5f, 60.0f + 5 * (i / 30)}, {1, 1, 1}, false);
+    Object& pad = w.ground({6, 1, 8}, 0);
+    pad.setPosition({30, -0.5f, 0});
+    CarController& car = w.car({0, 0.8f, 0});
+    w.runSteps(1);
+    pad.setPosition({0, -0.5f, 0});  // under the car before it has fallen far
+    w.runSeconds(1.5);
+    EXPECT_EQ(car.wheelsOnGround(), 4);
+    EXPECT_NEAR(car.object().position().y, 0.75f, 0.05f);
+    EXPECT_NEAR(car.object().find("Wheel0")->position().y, car.tuning().wheelRadius, 0.03f);
+    pad.setPosition({30, -0.5f, 0});
+    w.runSeconds(0.5);
+    EXPECT_EQ(car.wheelsOnGround(), 0);
+    EXPECT_LT(car.object().position().y, -0.3f);
+}
+
 TEST(Car, AcceleratesToASaneSpeedAndStopsUnderBrake) {
     CarOnGround c;
     c.car.throttleInput = 1;

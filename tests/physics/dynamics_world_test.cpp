@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "backends/bullet/dynamics_world.hpp"
+#include "backends/bullet/indexed_broadphase.hpp"
 
 namespace {
 
 using sc::bullet::DynamicsWorld;
+using sc::bullet::IndexedBroadphase;
 
-template <class World>
+template <class World, class Broadphase = btDbvtBroadphase>
 struct Scene {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &config};
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
@@ -95,7 +97,7 @@ bool sameState(const btRigidBody& a, const btRigidBody& b) {
 
 TEST(DynamicsWorld, SimulatesBitForBitWhatBulletsOwnWorldDoesWhileObjectsComeAndGo) {
     Scene<btDiscreteDynamicsWorld> plain;
-    Scene<DynamicsWorld> ours;
+    Scene<DynamicsWorld, IndexedBroadphase> ours;
     auto both = [&](auto&& f) {
         f(plain);
         f(ours);
@@ -149,7 +151,7 @@ TEST(DynamicsWorld, SimulatesBitForBitWhatBulletsOwnWorldDoesWhileObjectsComeAnd
 
 // Scenery still meets everything else: rays, contact queries and the bodies landing on it.
 TEST(DynamicsWorld, SceneryStaysInTheQueriesAndHoldsBodies) {
-    Scene<DynamicsWorld> s;
+    Scene<DynamicsWorld, IndexedBroadphase> s;
     s.addScenery(s.slab, {0, -0.5f, 0});
     s.addBody(s.ball, {0, 2, 0}, 1);
     EXPECT_EQ(s.world.walkedObjects(), 1);
@@ -164,6 +166,90 @@ TEST(DynamicsWorld, SceneryStaysInTheQueriesAndHoldsBodies) {
     s.bodies[0]->activate(true);
     for (int i = 0; i < 60; ++i) s.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
     EXPECT_LT(s.bodies[0]->getWorldTransform().getOrigin().y(), -1.0f);
+}
+
+// Queries of scenery answered from the grid meet the same objects in the same order as
+// Bullet's walk of its tree: with coplanar, overlapping track pieces a ray meets several at
+// exactly the same distance, and which one the closest hit names depends on that order.
+TEST(IndexedBroadphase, RaysAndBoxQueriesMeetWhatBulletsTreeMeetsInItsOrder) {
+    Scene<btDiscreteDynamicsWorld> plain;
+    Scene<DynamicsWorld, IndexedBroadphase> ours;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    uint32_t seed = 12345;
+    auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 400; ++i) {
+        // Road pieces, all with their tops at y = 1, overlapping along two lines; and a
+        // wide ground plane under them all.
+        float length = random(4, 30);
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(random(2, 6), 0.5f, length)));
+        btVector3 at(i % 2 ? random(-8, 8) : random(40, 60), 0.5f, random(-200, 400));
+        plain.addScenery(*shapes.back(), at);
+        ours.addScenery(*shapes.back(), at);
+    }
+    btBoxShape ground(btVector3(2000, 0.5f, 2000));
+    plain.addScenery(ground, {0, -0.5f, 0});
+    ours.addScenery(ground, {0, -0.5f, 0});
+    for (int i = 0; i < 5; ++i) {
+        plain.addBody(plain.ball, {random(-5, 5), 3, random(0, 50)}, 1);
+        ours.addBody(ours.ball, {plain.bodies.back()->getWorldTransform().getOrigin()}, 1);
+    }
+    // A few steps: the scenery moves over to Bullet's tree of objects at rest, which then
+    // keeps reshaping itself.
+    for (int step = 0; step < 40; ++step) {
+        plain.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+        ours.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+    }
+    auto name = [](const auto& s, const btCollisionObject* o) {
+        for (size_t k = 0; k < s.scenery.size(); ++k)
+            if (s.scenery[k].get() == o) return static_cast<int>(k);
+        for (size_t k = 0; k < s.bodies.size(); ++k)
+            if (s.bodies[k].get() == o) return 1000 + static_cast<int>(k);
+        return -1;
+    };
+    int ties = 0;
+    for (int i = 0; i < 3000; ++i) {
+        btVector3 from(i % 2 ? random(-8, 8) : random(40, 60), random(1.2f, 3), random(-200, 400));
+        btVector3 to = from + btVector3(random(-1, 1), -random(1, 4), random(-1, 1)) * (i % 50 == 0 ? 300.0f : i % 10 == 0 ? 30.0f : 1.0f);
+        btCollisionWorld::ClosestRayResultCallback a(from, to), b(from, to);
+        plain.world.rayTest(from, to, a);
+        ours.world.rayTest(from, to, b);
+        ASSERT_EQ(a.hasHit(), b.hasHit()) << "ray " << i;
+        ASSERT_EQ(name(plain, a.m_collisionObject), name(ours, b.m_collisionObject)) << "ray " << i;
+        EXPECT_EQ(a.m_closestHitFraction, b.m_closestHitFraction) << "ray " << i;
+        btCollisionWorld::AllHitsRayResultCallback all(from, to), allOurs(from, to);
+        plain.world.rayTest(from, to, all);
+        ours.world.rayTest(from, to, allOurs);
+        ASSERT_EQ(all.m_collisionObjects.size(), allOurs.m_collisionObjects.size()) << "ray " << i;
+        for (int k = 0; k < all.m_collisionObjects.size(); ++k) {
+            ASSERT_EQ(name(plain, all.m_collisionObjects[k]), name(ours, allOurs.m_collisionObjects[k])) << "ray " << i;
+            if (k > 0 && all.m_hitFractions[k] == all.m_hitFractions[0]) ++ties;
+        }
+    }
+    EXPECT_GT(ties, 0) << "the scene is meant to have rays meeting two faces at the same distance";
+    struct Collect : btBroadphaseAabbCallback {
+        std::vector<const btBroadphaseProxy*> met;
+        bool process(const btBroadphaseProxy* p) override {
+            met.push_back(p);
+            return true;
+        }
+    };
+    for (int i = 0; i < 500; ++i) {
+        btVector3 lo(random(-60, 60), random(-1, 2), random(-200, 400));
+        btVector3 hi = lo + btVector3(random(0, 20), random(0, 2), random(0, 20));
+        Collect a, b;
+        plain.broadphase.aabbTest(lo, hi, a);
+        ours.broadphase.aabbTest(lo, hi, b);
+        ASSERT_EQ(a.met.size(), b.met.size()) << "box " << i;
+        for (size_t k = 0; k < a.met.size(); ++k)
+            ASSERT_EQ(name(plain, static_cast<const btCollisionObject*>(a.met[k]->m_clientObject)),
+                      name(ours, static_cast<const btCollisionObject*>(b.met[k]->m_clientObject)))
+                << "box " << i;
+    }
+    EXPECT_GT(ours.broadphase.gridQueries(), 3000u);
+    EXPECT_GT(ours.broadphase.treeQueries(), 0u) << "the long rays walk the tree";
 }
 
 }  // namespace

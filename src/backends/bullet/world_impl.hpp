@@ -9,6 +9,7 @@
 
 #include "backends/bullet/bullet_world.hpp"
 #include "backends/bullet/dynamics_world.hpp"
+#include "backends/bullet/indexed_broadphase.hpp"
 
 namespace sc::bullet {
 
@@ -140,7 +141,7 @@ struct BulletWorld::Impl {
     Engine& engine;  // for its log
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    IndexedBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 

@@ -1,0 +1,208 @@
+#include "backends/bullet/indexed_broadphase.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sc::bullet {
+
+namespace {
+
+constexpr float kCell = 16.0f;       // metres a side, on the ground plane
+constexpr int kMaxCells = 64;        // a proxy or query spanning more is not looked up by cell
+constexpr float kFar = 1.0e6f;       // beyond this a box is treated as spanning everything
+constexpr int kMaxDepth = 128;
+
+uint64_t key(int x, int z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
+
+// Hands the leaves met to the query's callback, as Bullet's own broadphase does.
+struct RayTester : btDbvt::ICollide {
+    explicit RayTester(btBroadphaseRayCallback& c) : callback(c) {}
+    btBroadphaseRayCallback& callback;
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btDbvtProxy*>(leaf->data)); }
+};
+
+struct AabbTester : btDbvt::ICollide {
+    explicit AabbTester(btBroadphaseAabbCallback& c) : callback(c) {}
+    btBroadphaseAabbCallback& callback;
+    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btDbvtProxy*>(leaf->data)); }
+};
+
+}  // namespace
+
+IndexedBroadphase::Cells IndexedBroadphase::cellsOf(const btVector3& lo, const btVector3& hi) const {
+    Cells c;
+    for (float v : {lo.x(), lo.z(), hi.x(), hi.z()})
+        if (!(std::fabs(v) < kFar)) {
+            c.wide = true;
+            return c;
+        }
+    c.x0 = static_cast<int>(std::floor(lo.x() / kCell));
+    c.z0 = static_cast<int>(std::floor(lo.z() / kCell));
+    c.x1 = static_cast<int>(std::floor(hi.x() / kCell));
+    c.z1 = static_cast<int>(std::floor(hi.z() / kCell));
+    if (c.x1 < c.x0 || c.z1 < c.z0) return c;  // an empty box: in no cell
+    c.wide = int64_t(c.x1 - c.x0 + 1) * int64_t(c.z1 - c.z0 + 1) > kMaxCells;
+    return c;
+}
+
+void IndexedBroadphase::index(btDbvtProxy* proxy, const Cells& c) {
+    if (c.wide) {
+        wide_.push_back(proxy);
+        return;
+    }
+    for (int x = c.x0; x <= c.x1; ++x)
+        for (int z = c.z0; z <= c.z1; ++z) grid_[key(x, z)].push_back(proxy);
+}
+
+void IndexedBroadphase::unindex(btDbvtProxy* proxy, const Cells& c) {
+    auto drop = [proxy](std::vector<btDbvtProxy*>& v) {
+        auto it = std::find(v.begin(), v.end(), proxy);
+        if (it == v.end()) return;
+        *it = v.back();
+        v.pop_back();
+    };
+    if (c.wide) {
+        drop(wide_);
+        return;
+    }
+    for (int x = c.x0; x <= c.x1; ++x)
+        for (int z = c.z0; z <= c.z1; ++z) {
+            auto it = grid_.find(key(x, z));
+            if (it == grid_.end()) continue;
+            drop(it->second);
+            if (it->second.empty()) grid_.erase(it);
+        }
+}
+
+btBroadphaseProxy* IndexedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                  void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    auto* proxy = static_cast<btDbvtProxy*>(
+        btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher));
+    Cells c = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
+    index(proxy, c);
+    cells_[proxy] = c;
+    return proxy;
+}
+
+void IndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (auto it = cells_.find(proxy); it != cells_.end()) {
+        unindex(static_cast<btDbvtProxy*>(proxy), it->second);
+        cells_.erase(it);
+    }
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void IndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher* dispatcher) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    Cells now = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
+    Cells& was = cells_[proxy];
+    if (now == was) return;
+    auto* p = static_cast<btDbvtProxy*>(proxy);
+    unindex(p, was);
+    index(p, now);
+    was = now;
+}
+
+bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi) {
+    found_.clear();
+    Cells c = cellsOf(lo, hi);
+    if (c.wide) return false;
+    for (int x = c.x0; x <= c.x1; ++x)
+        for (int z = c.z0; z <= c.z1; ++z)
+            if (auto it = grid_.find(key(x, z)); it != grid_.end())
+                for (btDbvtProxy* p : it->second)
+                    if (p->stage == STAGECOUNT) found_.push_back(p);  // in the fixed tree
+    for (btDbvtProxy* p : wide_)
+        if (p->stage == STAGECOUNT) found_.push_back(p);
+    if (found_.size() > 1) {
+        std::sort(found_.begin(), found_.end());
+        found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    }
+    return true;
+}
+
+// Bullet walks a tree depth first from a stack, taking a node's second child (and all
+// below it) before its first: a leaf's way down, read as bits with 0 for a second child,
+// orders the leaves as that walk meets them.
+bool IndexedBroadphase::sortInTreeOrder() {
+    if (leaves_.size() < 2) return true;
+    keyed_.clear();
+    for (const btDbvtNode* leaf : leaves_) {
+        bool up[kMaxDepth];
+        int depth = 0;
+        for (const btDbvtNode* n = leaf; n->parent; n = n->parent) {
+            if (depth == kMaxDepth) return false;
+            up[depth++] = n != n->parent->childs[1];
+        }
+        Keyed k{{0, 0}, depth, leaf};
+        for (int level = 0; level < depth; ++level)
+            if (up[depth - 1 - level]) k.path[level / 64] |= uint64_t(1) << (63 - level % 64);
+        keyed_.push_back(k);
+    }
+    std::sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
+        return a.path[0] != b.path[0] ? a.path[0] < b.path[0] : a.path[1] < b.path[1];
+    });
+    for (size_t i = 0; i < keyed_.size(); ++i) leaves_[i] = keyed_[i].leaf;
+    return true;
+}
+
+void IndexedBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
+                                const btVector3& aabbMin, const btVector3& aabbMax) {
+    RayTester tester(callback);
+    m_sets[0].rayTestInternal(m_sets[0].m_root, rayFrom, rayTo, callback.m_rayDirectionInverse, callback.m_signs,
+                              callback.m_lambda_max, aabbMin, aabbMax, stack_, tester);
+    // Every leaf Bullet's walk would reach has a box the ray's path crosses, so it lies in
+    // the cells of the path's bounds (padded for rounding); the walk's own box test then
+    // picks exactly the leaves it would reach.
+    btVector3 lo = rayFrom, hi = rayFrom;
+    lo.setMin(rayTo);
+    hi.setMax(rayTo);
+    btVector3 pad(0.01f, 0.01f, 0.01f);
+    pad += (hi - lo) * btScalar(1e-3);
+    lo += aabbMin - pad;
+    hi += aabbMax + pad;
+    bool grid = gather(lo, hi);
+    if (grid) {
+        leaves_.clear();
+        for (btDbvtProxy* p : found_) {
+            const btDbvtNode* leaf = p->leaf;
+            btVector3 bounds[2] = {leaf->volume.Mins() - aabbMax, leaf->volume.Maxs() - aabbMin};
+            btScalar tmin = 1.f;
+            if (btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.f,
+                           callback.m_lambda_max))
+                leaves_.push_back(leaf);
+        }
+        grid = sortInTreeOrder();
+    }
+    if (!grid) {
+        ++treeQueries_;
+        m_sets[1].rayTestInternal(m_sets[1].m_root, rayFrom, rayTo, callback.m_rayDirectionInverse, callback.m_signs,
+                                  callback.m_lambda_max, aabbMin, aabbMax, stack_, tester);
+        return;
+    }
+    ++gridQueries_;
+    for (const btDbvtNode* leaf : leaves_) tester.Process(leaf);
+}
+
+void IndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    AabbTester tester(callback);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    m_sets[0].collideTV(m_sets[0].m_root, bounds, tester);
+    bool grid = gather(aabbMin, aabbMax);
+    if (grid) {
+        leaves_.clear();
+        for (btDbvtProxy* p : found_)
+            if (Intersect(p->leaf->volume, bounds)) leaves_.push_back(p->leaf);
+        grid = sortInTreeOrder();
+    }
+    if (!grid) {
+        ++treeQueries_;
+        m_sets[1].collideTV(m_sets[1].m_root, bounds, tester);
+        return;
+    }
+    ++gridQueries_;
+    for (const btDbvtNode* leaf : leaves_) tester.Process(leaf);
+}
+
+}  // namespace sc::bullet
