@@ -179,6 +179,44 @@ TEST(TimedStunts, ALostOrAbandonedRunKeepsNoBest) {
     }
 }
 
+// A car standing across the sweep of one of level 8's hammers, placed a little nearer the
+// post each run: far off nothing, close by a near miss while the clock runs on, nearer
+// still the hit that fails the level, which is no near miss.
+TEST(TimedStunts, ARealHammerPassingCloseIsANearMissAndOneThatHitsIsNone) {
+    int nearMisses = 0, hits = 0, nothing = 0;
+    for (float k = 0; k <= 14; k += 0.5f) {
+        SCOPED_TRACE("metres from the post: " + std::to_string(k));
+        StuntLevel w;
+        w.prefs.setInt(keys::timedUnlockedLevel, 8);
+        w.start(8);
+        ASSERT_TRUE(w.runUntil([&] { return w.gm().isGameStarted; }, 10));
+        sc::Object* post = nullptr;
+        for (sc::Object* p : w.object("Level/Props").children())
+            if (!post && p->name().rfind("Hammer", 0) == 0) post = p;
+        ASSERT_NE(post, nullptr);
+        // The checkpoint after the hammer faces down the road, its marker in the route's lane.
+        sc::Object* gate = nullptr;
+        for (sc::Object* c : w.object(paths::kCheckpoints).children())
+            if (!gate || sc::distance(c->position(), post->position()) < sc::distance(gate->position(), post->position()))
+                gate = c;
+        const sc::Vec3 marker = gate->find("Marker")->position();
+        const sc::Vec3 across = gate->right() * (sc::dot(marker - post->position(), gate->right()) > 0 ? 1.0f : -1.0f);
+        sc::Vec3 at = post->position() + across * k;
+        at.y = marker.y;
+        w.put(at, {}, gate->rotation());
+        w.engine.advance(4);
+        const int near = w.meter().count(game::StuntKind::NearMiss);
+        const bool hit = !w.gm().isTimerOn;
+        EXPECT_FALSE(hit && near > 0);
+        nearMisses += near > 0;
+        hits += hit;
+        nothing += !hit && near == 0;
+    }
+    EXPECT_GT(nearMisses, 0);
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(nothing, 0);
+}
+
 // Beside each open level of the hub its bests; nothing beside a level without any, nor
 // beside a locked one (even with bests kept from before).
 TEST(TimedHub, ShowsTheBestsOfOpenLevelsOnly) {
