@@ -56,7 +56,7 @@ void buildHomeScene(sc::Engine& e) {
         script.levelButtons.push_back(&b);
         bests.levelButton.push_back(&b);
         bests.bestTexts.push_back(
-            &ui::text(e, &grid, "Best" + std::to_string(n), at(x + 5, y + 82, kCellWidth - 10, 26), "", 17));
+            &ui::text(e, &grid, "Best" + std::to_string(n), at(x + 5, y + 82, kCellWidth - 10, 26), "", 16));
     }
     ui::button(e, &hub, "BackButton", at(40, 620, 200, 70), colour::neutral, "BACK")
         .addListener("TimedLevelHub.BackButton", [h] { h->BackButton(); });
