@@ -400,7 +400,7 @@ void buildGamePanel(Timed& t) {
     sc::Object& game = ui::group(e, t.canvas, "GamePanel", at(0, 0, kW, kH));
     t.gamePanel = &game;
     gm->gamePanel = &game;
-    gm->timeRemainingText = &ui::text(e, &game, "TimeText", at(540, 20, 200, 60), "", 44, sc::TextAlign::Center, colour::gold);
+    gm->timeRemainingText = &ui::text(e, &game, "TimeText", at(540, 56, 200, 60), "", 44, sc::TextAlign::Center, colour::gold);
     gm->carSpeedText = &ui::text(e, &game, "SpeedText", at(30, 20, 160, 60), "0 ", 44, sc::TextAlign::Right);
     ui::text(e, &game, "SpeedUnit", at(195, 30, 100, 40), "km/h", 26, sc::TextAlign::Left);
     gm->gearText = &ui::text(e, &game, "GearText", at(30, 80, 160, 50), "1 ", 34, sc::TextAlign::Right);
@@ -427,7 +427,7 @@ void buildGamePanel(Timed& t) {
     t.brakeHint = &hint.object();
 
     // Under the clock, clear of the speed and the buttons.
-    sc::Text& callout = ui::text(e, &game, "StuntCallout", at(340, 100, 600, 70), "", 44, sc::TextAlign::Center,
+    sc::Text& callout = ui::text(e, &game, "StuntCallout", at(340, 124, 600, 70), "", 44, sc::TextAlign::Center,
                                  colour::gold);
     callout.object().setActive(false);
     t.stuntCallout = &callout;
