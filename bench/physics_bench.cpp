@@ -32,6 +32,7 @@ using sc::Vec3;
 
 constexpr float kStep = 0.02f;
 constexpr int kSteps = 3000;  // 60 s
+constexpr int kSettleSteps = 150;  // 3 s
 constexpr float kTileLength = 100;
 constexpr int kTiles = 26;
 constexpr float kTrackWidth = 40;
@@ -109,8 +110,10 @@ LayerRun runLayer(bool throughFrames) {
 // behaviour of the car (brake hint, ground probe and contact handler, nitro, particles,
 // keyboard driving, autopilot switched off), on the track layer's ground, with our driver
 // at the wheel. `extraBoxes` static boxes stand beside the track, out of the car's reach.
-// With `framesOnly` the benchmark's clock runs only while the frames play, not while the
-// scene is built or torn down.
+// With `framesOnly` the benchmark's clock runs only while the frames play once the scene
+// has settled: not while it is built or torn down, nor over the first three seconds, while
+// Bullet still moves the freshly loaded scenery into its tree of resting objects and
+// reshapes that tree (a cost of the load, spread over its first hundred steps).
 double runGameCar(int extraBoxes, benchmark::State* framesOnly = nullptr) {
     sc::MemoryPrefs prefs;
     sc::FakeClock clock{sc::SystemTime{}};
@@ -170,7 +173,10 @@ double runGameCar(int extraBoxes, benchmark::State* framesOnly = nullptr) {
     car.add<game::PlayerDriving>();
     car.add<game::RouteDriver>().setEnabled(false);
     car.add<Driver>();
-    if (framesOnly) framesOnly->ResumeTiming();
+    if (framesOnly) {
+        while (world->stepCount() < kSettleSteps) engine.frame();
+        framesOnly->ResumeTiming();
+    }
     while (world->stepCount() < kSteps) engine.frame();
     if (framesOnly) framesOnly->PauseTiming();
     return car.position().z;
@@ -182,7 +188,7 @@ void BM_GameCar(benchmark::State& state) {
     state.counters["distance_m"] = z;
 }
 
-// The frames alone, the scene's building and tearing down left out: what static geometry
+// The frames alone, the scene's loading and tearing down left out: what static geometry
 // costs each frame, whatever it cost to load.
 void BM_GameCarFrames(benchmark::State& state) {
     double z = 0;

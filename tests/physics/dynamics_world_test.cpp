@@ -1,5 +1,6 @@
-// The dynamics world that keeps scenery out of Bullet's per-step walks must simulate
-// exactly what Bullet's own world simulates, bit for bit, through objects coming and going.
+// The dynamics world that keeps scenery out of Bullet's per-step walks, on the broadphase
+// that looks scenery up in a grid, must simulate exactly what Bullet's own world simulates,
+// bit for bit and pair for pair, through objects coming and going.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,6 +25,7 @@ struct Scene {
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btBoxShape slab{btVector3(20, 0.5f, 20)};
     btSphereShape ball{0.4f};
+    btBoxShape plank{btVector3(2, 0.2f, 2)};
     std::vector<std::unique_ptr<btCollisionObject>> scenery;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
@@ -72,6 +74,24 @@ struct Scene {
         for (int i = 0; i < 8; ++i) addScenery(box, {3.0f + i, 0.5f, 0.2f * i});
         for (int i = 0; i < 8; ++i) addBody(ball, {3.1f + i, 3.0f + 0.3f * i, 0.2f * i}, 0.5f);
         addScenery(box, {-3, 0.5f, 0});
+        // A plank falling onto sixteen posts: its box meets them all in one step.
+        for (int i = 0; i < 16; ++i) addScenery(ball, {-10.0f + 0.9f * (i % 4), 0.4f, -10.0f + 0.9f * (i / 4)});
+        addBody(plank, {-8.65f, 6, -8.65f}, 20);
+    }
+    // The broadphase's pairs, in its order, by which objects they join.
+    std::vector<std::pair<int, int>> pairs() {
+        std::vector<std::pair<int, int>> out;
+        auto& array = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < array.size(); ++i)
+            out.emplace_back(nameOf(array[i].m_pProxy0->m_clientObject), nameOf(array[i].m_pProxy1->m_clientObject));
+        return out;
+    }
+    int nameOf(const void* o) const {
+        for (size_t k = 0; k < scenery.size(); ++k)
+            if (scenery[k].get() == o) return static_cast<int>(k);
+        for (size_t k = 0; k < bodies.size(); ++k)
+            if (bodies[k].get() == o) return 1000 + static_cast<int>(k);
+        return -1;
     }
 };
 
@@ -104,7 +124,7 @@ TEST(DynamicsWorld, SimulatesBitForBitWhatBulletsOwnWorldDoesWhileObjectsComeAnd
     };
     both([](auto& s) { s.build(); });
     EXPECT_EQ(ours.world.allObjects(), plain.world.getNumCollisionObjects());
-    EXPECT_EQ(ours.world.walkedObjects(), 14);  // the bodies only
+    EXPECT_EQ(ours.world.walkedObjects(), 15);  // the bodies only
 
     // Each removal moves Bullet's last object into the hole: scenery going and bodies going,
     // early and late in the list, and new objects after them.
@@ -121,6 +141,7 @@ TEST(DynamicsWorld, SimulatesBitForBitWhatBulletsOwnWorldDoesWhileObjectsComeAnd
         if (step % 50 == 25 && static_cast<size_t>(step / 50) < events.size()) events[step / 50]();
         both([](auto& s) { s.world.stepSimulation(1.0f / 60, 1, 1.0f / 60); });
         ASSERT_EQ(ours.bodies.size(), plain.bodies.size());
+        ASSERT_EQ(ours.pairs(), plain.pairs()) << "after step " << step + 1;
         for (size_t i = 0; i < plain.bodies.size(); ++i) {
             if (!plain.bodies[i]) continue;
             ASSERT_TRUE(sameState(*plain.bodies[i], *ours.bodies[i])) << "body " << i << " after step " << step + 1;

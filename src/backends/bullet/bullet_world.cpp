@@ -509,7 +509,10 @@ void BulletWorld::leave(Collider& c) {
     w.unplace(*r);
     w.forgetPairs(c.serial());
     link(c, nullptr, nullptr);
-    auto it = std::find_if(w.colliders.begin(), w.colliders.end(), [r](auto& p) { return p.get() == r; });
+    // `colliders` stays in join order, so a scene of a thousand pieces unloads without a
+    // walk of the list for each.
+    auto it = std::lower_bound(w.colliders.begin(), w.colliders.end(), r->order,
+                               [](const std::unique_ptr<ColliderRec>& p, uint64_t order) { return p->order < order; });
     w.colliders.erase(it);
 }
 

@@ -17,6 +17,7 @@ void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int
         m_collisionObjects.pop_back();
         object->setWorldArrayIndex(-1);
     }
+    at_[object] = order_.size();
     order_.push_back({object, scenery});
 }
 
@@ -37,12 +38,20 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
 }
 
 void DynamicsWorld::forget(const btCollisionObject* object) {
-    auto it = std::find_if(order_.begin(), order_.end(), [object](const Entry& e) { return e.object == object; });
-    if (it == order_.end()) return;
-    *it = order_.back();
+    auto found = at_.find(object);
+    if (found == at_.end()) return;
+    const size_t i = found->second;
+    at_.erase(found);
+    const bool wasScenery = order_[i].scenery;
+    const bool last = i + 1 == order_.size();
+    const bool movedScenery = order_.back().scenery;
+    order_[i] = order_.back();
     order_.pop_back();
-    // Bullet swapped its own last object into the hole, which need not be the object that
-    // follows in the full order: lay its list out again from the full order.
+    if (!last) at_[order_[i].object] = i;
+    // Scenery going with more scenery moving into its place leaves the moving objects'
+    // order alone. Otherwise Bullet swapped its own last object into the hole, which need
+    // not be the object that follows in the full order: lay its list out again from it.
+    if (wasScenery && (last || movedScenery)) return;
     int k = 0;
     for (const Entry& e : order_)
         if (!e.scenery) {

@@ -2,6 +2,7 @@
 // Bullet's discrete dynamics world, with static geometry kept out of its per-step walks.
 #include <btBulletDynamicsCommon.h>
 
+#include <unordered_map>
 #include <vector>
 
 namespace sc::bullet {
@@ -40,6 +41,7 @@ private:
     void forget(const btCollisionObject* object);
 
     std::vector<Entry> order_;  // every object, in the order Bullet's own list would hold them
+    std::unordered_map<const btCollisionObject*, size_t> at_;  // index in order_
 };
 
 }  // namespace sc::bullet

@@ -27,6 +27,35 @@ struct AabbTester : btDbvt::ICollide {
     void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btDbvtProxy*>(leaf->data)); }
 };
 
+// Bullet's stage lists, as its broadphase keeps them.
+void link(btDbvtProxy* item, btDbvtProxy*& list) {
+    item->links[0] = nullptr;
+    item->links[1] = list;
+    if (list) list->links[0] = item;
+    list = item;
+}
+
+void unlink(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0])
+        item->links[0]->links[1] = item->links[1];
+    else
+        list = item->links[1];
+    if (item->links[1]) item->links[1]->links[0] = item->links[0];
+}
+
+// A new pair for each two leaves met, as Bullet's broadphase makes them.
+struct PairMaker : btDbvt::ICollide {
+    PairMaker(btDbvtBroadphase& b, btDbvtProxy* p) : broadphase(b), proxy(p) {}
+    btDbvtBroadphase& broadphase;
+    btDbvtProxy* proxy;
+    void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
+        if (na == nb) return;
+        broadphase.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(na->data), static_cast<btDbvtProxy*>(nb->data));
+        ++broadphase.m_newpairs;
+    }
+    void Process(const btDbvtNode* n) override { Process(n, proxy->leaf); }
+};
+
 }  // namespace
 
 IndexedBroadphase::Cells IndexedBroadphase::cellsOf(const btVector3& lo, const btVector3& hi) const {
@@ -92,16 +121,69 @@ void IndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
-void IndexedBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                                btDispatcher* dispatcher) {
-    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+// Bullet's own move of a proxy (btDbvtBroadphase::setAabb of Bullet 3.24, step for step),
+// except that the new pairs with the fixed tree come from the grid, in the fixed tree's order.
+void IndexedBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher*) {
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    bool docollide = false;
+    if (proxy->stage == STAGECOUNT) {  // fixed -> dynamic set
+        m_sets[1].remove(proxy->leaf);
+        proxy->leaf = m_sets[0].insert(aabb, proxy);
+        docollide = true;
+    } else {
+        ++m_updates_call;
+        if (Intersect(proxy->leaf->volume, aabb)) {  // moving
+            const btVector3 delta = aabbMin - proxy->m_aabbMin;
+            btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) * m_prediction);
+            if (delta[0] < 0) velocity[0] = -velocity[0];
+            if (delta[1] < 0) velocity[1] = -velocity[1];
+            if (delta[2] < 0) velocity[2] = -velocity[2];
+            if (m_sets[0].update(proxy->leaf, aabb, velocity, gDbvtMargin)) {
+                ++m_updates_done;
+                docollide = true;
+            }
+        } else {  // teleporting
+            m_sets[0].update(proxy->leaf, aabb);
+            ++m_updates_done;
+            docollide = true;
+        }
+    }
+    unlink(proxy, m_stageRoots[proxy->stage]);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->stage = m_stageCurrent;
+    link(proxy, m_stageRoots[m_stageCurrent]);
+
     Cells now = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
     Cells& was = cells_[proxy];
-    if (now == was) return;
-    auto* p = static_cast<btDbvtProxy*>(proxy);
-    unindex(p, was);
-    index(p, now);
-    was = now;
+    if (!(now == was)) {
+        unindex(proxy, was);
+        index(proxy, now);
+        was = now;
+    }
+
+    if (!docollide) return;
+    m_needcleanup = true;
+    if (m_deferedcollide) return;
+    PairMaker maker(*this, proxy);
+    const btDbvtNode* leaf = proxy->leaf;
+    bool grid = gather(leaf->volume.Mins(), leaf->volume.Maxs());
+    if (grid) {
+        leaves_.clear();
+        for (btDbvtProxy* p : found_)
+            if (Intersect(p->leaf->volume, leaf->volume)) leaves_.push_back(p->leaf);
+        grid = sortInTreeOrder();
+    }
+    if (grid) {
+        ++gridQueries_;
+        for (const btDbvtNode* other : leaves_) maker.Process(other, leaf);
+    } else {
+        ++treeQueries_;
+        m_sets[1].collideTTpersistentStack(m_sets[1].m_root, leaf, maker);
+    }
+    m_sets[0].collideTTpersistentStack(m_sets[0].m_root, leaf, maker);
 }
 
 bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi) {
