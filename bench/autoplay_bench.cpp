@@ -230,6 +230,40 @@ void BM_CampaignFrames(benchmark::State& state) {
     state.counters["frames_over_500us"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
 }
 
+// The frame that reloads an arena scene (the next level of a mode) and the frame after it
+// (the starts), half a second of play apart: the median and the longest of each, in
+// microseconds of processor time.
+void BM_ReloadFrames(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    sc::MemoryPrefs prefs;
+    prefs.setInt(game::keys::consentShown, 1);
+    prefs.setInt(game::keys::consent, 1);
+    auto host = makeHost(prefs);
+    host->start();
+    host->engine().advance(5);
+    prefs.setInt(game::keys::mode, mode);
+    prefs.setInt(game::keys::levelNo(mode), 1);
+    prefs.setInt(game::keys::selectedVehicle, 1);
+    game::Selections::selectedLevelNo = 1;
+    sc::Engine& engine = host->engine();
+    FrameTimer timer(engine);
+    std::vector<double> loads, starts;
+    for (auto _ : state) {
+        engine.scenes().load("mode" + std::to_string(mode));
+        timer.samples.clear();
+        engine.runFrames(30);
+        loads.push_back(timer.samples[0]);
+        starts.push_back(timer.samples[1]);
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["load_us"] = median(loads);
+    state.counters["load_max_us"] = *std::max_element(loads.begin(), loads.end());
+    state.counters["start_us"] = median(starts);
+}
+
 // Reading and checking every content file, as the game does once at start-up.
 void BM_ContentLoad(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(game::GameContent::load(STUNTCAR_DATA_DIR));
@@ -272,6 +306,8 @@ BENCHMARK(BM_WholeLevel)
 BENCHMARK(BM_LevelFrames)->Args({3, 10})->Args({5, 15})->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_CampaignFrames)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ReloadFrames)->DenseRange(1, 5)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ContentLoad)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

@@ -35,6 +35,8 @@ void Engine::removeSystem(EngineSystem* system) {
 Object& Engine::create(std::string name, Object* parent) { return core_->create(std::move(name), parent); }
 void Engine::destroy(Object& object) { core_->destroy(object); }
 void Engine::dontDestroyOnLoad(Object& object) { core_->dontDestroyOnLoad(object); }
+bool Engine::setAside(Object& object) { return core_->setAside(object); }
+void Engine::bringBack(Object& object, Object* parent) { core_->bringBack(object, parent); }
 Object* Engine::find(std::string_view path) const { return core_->find(path); }
 std::vector<Object*> Engine::roots() const { return core_->roots(); }
 

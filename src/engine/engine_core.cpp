@@ -19,7 +19,9 @@ void EngineCore::shutdown() {
     // Tear the world down the way a scene unload does, so every hook still sees a whole world.
     for (Object* r : roots())
         if (!r->destroyed_) destroy(*r);
+    for (Object* o : std::vector<Object*>(aside_)) destroy(*o);
     flushDestroyed();
+    releaseFreed(SIZE_MAX);
     for (auto& e : routines_)
         if (e->handle) {
             e->handle.destroy();
@@ -186,6 +188,47 @@ void EngineCore::dontDestroyOnLoad(Object& o) {
     }
 }
 
+bool EngineCore::setAside(Object& o) {
+    if (o.destroyed_ || o.activeInHierarchy_ || o.scene_ == kAsideScene) return false;
+    if (o.parent_) {
+        auto& sib = o.parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), &o));
+        if (o.watchedBelow_)
+            for (Object* p = o.parent_; p; p = p->parent_) p->watchedBelow_ -= o.watchedBelow_;
+        o.parent_ = nullptr;
+    } else {
+        roots_.erase(std::find(roots_.begin(), roots_.end(), &o));
+    }
+    o.scene_ = kAsideScene;
+    aside_.push_back(&o);
+    return true;
+}
+
+void EngineCore::bringBack(Object& o, Object* parent) {
+    auto it = std::find(aside_.begin(), aside_.end(), &o);
+    if (it == aside_.end() || (parent && (parent->destroyed_ || parent->scene_ == kAsideScene))) return;
+    aside_.erase(it);
+    const int scene = parent ? parent->scene_ : (buildingHandle_ ? buildingHandle_ : activeHandle_);
+    std::vector<Object*> stack{&o};
+    while (!stack.empty()) {
+        Object* x = stack.back();
+        stack.pop_back();
+        x->scene_ = scene;
+        for (Object* ch : x->children_) stack.push_back(ch);
+    }
+    o.parent_ = parent;
+    o.touch();
+    if (parent) {
+        parent->children_.push_back(&o);
+        if (o.watchedBelow_)
+            for (Object* p = parent; p; p = p->parent_) p->watchedBelow_ += o.watchedBelow_;
+        updateHierarchy(o, parent->activeInHierarchy_ && o.activeSelf_);
+    } else {
+        roots_.push_back(&o);
+        updateHierarchy(o, rootActiveInScene(o));
+    }
+}
+
 void EngineCore::flushDestroyed() {
     while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
         auto comps = std::move(pendingComponentDestroy_);
@@ -209,6 +252,7 @@ void EngineCore::flushDestroyed() {
 }
 
 void EngineCore::freeObject(Object& o) {
+    if (o.scene_ == kAsideScene) std::erase(aside_, &o);
     // Hooks first, while the whole subtree still exists: disabled, then destroyed.
     updateHierarchy(o, false);
     std::vector<Object*> subtree{&o};
@@ -242,7 +286,21 @@ void EngineCore::freeObject(Object& o) {
         comps.erase(std::remove_if(comps.begin(), comps.end(), [x](Component* c) { return c->object_ == x; }),
                     comps.end());
         x->children_.clear();
-        objects_.erase(x);
+        x->expireRefs();
+        for (auto& c : x->components_) c->expireRefs();
+        auto found = objects_.find(x);
+        freed_.push_back(std::move(found->second));
+        objects_.erase(found);
+    }
+}
+
+void EngineCore::releaseFreed(size_t count) {
+    // Oldest first; the list is dropped as a whole once it is empty, so it never grows.
+    const size_t end = freedNext_ + std::min(count, freed_.size() - freedNext_);
+    for (; freedNext_ < end; ++freedNext_) freed_[freedNext_].reset();
+    if (freedNext_ == freed_.size()) {
+        freed_.clear();
+        freedNext_ = 0;
     }
 }
 
@@ -585,6 +643,7 @@ void EngineCore::sceneLoading() {
 }
 
 void EngineCore::unloadScene() {
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems)) s->beforeSceneUnload();
     for (Object* r : roots())
         if (r->scene_ != kPersistentScene) destroy(*r);
     flushDestroyed();
@@ -626,6 +685,7 @@ void EngineCore::frame(float realSeconds) {
     lateFrameTicks();
     sceneLoading();
     flushDestroyed();
+    releaseFreed(kReleasePerFrame);
     compact();
     for (EngineSystem* s : systems) s->afterFrame();
 }

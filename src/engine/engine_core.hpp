@@ -28,6 +28,8 @@ public:
     void attached(Object& o, Component& c);
     void setComponentEnabled(Component& c, bool on);
     void dontDestroyOnLoad(Object& o);
+    bool setAside(Object& o);
+    void bringBack(Object& o, Object* parent);
     Object* find(std::string_view path) const;
     std::vector<Object*> roots() const;
 
@@ -119,10 +121,18 @@ private:
     void unloadScene();
     void flushDestroyed();
     void freeObject(Object& o);
+    // Frees the memory of up to `count` objects taken apart earlier (all with SIZE_MAX).
+    void releaseFreed(size_t count);
     void compact();
     bool rootActiveInScene(const Object& o) const;
 
     std::unordered_map<Object*, std::unique_ptr<Object>> objects_;
+    // Objects already destroyed in every way a game can see (hooks run, out of the tree,
+    // references empty) whose memory is handed back a few hundred a frame: a scene load
+    // then pays for building the new scene, not also for freeing the old one.
+    std::vector<std::unique_ptr<Object>> freed_;
+    size_t freedNext_ = 0;
+    static constexpr size_t kReleasePerFrame = 300;
     std::vector<Object*> roots_;
     std::vector<Object*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
@@ -144,6 +154,9 @@ private:
     int pendingLoad_ = -1;
     std::shared_ptr<AsyncLoad> asyncLoad_;
     static constexpr int kPersistentScene = -1;
+    // The scene of objects set aside (their roots; descendants get theirs when brought back).
+    static constexpr int kAsideScene = -2;
+    std::vector<Object*> aside_;
 };
 
 }  // namespace sc

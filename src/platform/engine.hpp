@@ -37,6 +37,8 @@ public:
     virtual void beforeFrame() {}
     // At the very end of a frame, after scene loads and destruction.
     virtual void afterFrame() {}
+    // When a scene load starts, before any object of the old scene is destroyed.
+    virtual void beforeSceneUnload() {}
 };
 
 struct EngineConfig {
@@ -100,6 +102,14 @@ public:
     void destroy(Object& object);
     // Keeps a root object (and its children) alive across scene loads.
     void dontDestroyOnLoad(Object& object);
+    // Takes an object that is not active in the hierarchy, with its children, out of every
+    // scene: it is no root and no child, no walk or search finds it, scene loads leave it
+    // alone, and it goes with the engine unless brought back. For content built ahead of
+    // the scene that shows it. False, and nothing changes, for an active or destroyed object.
+    bool setAside(Object& object);
+    // Puts an object that was set aside back as the last child of `parent`, or as the last
+    // root of the scene being built (else of the active scene), and into that scene.
+    void bringBack(Object& object, Object* parent);
     // An object by path from a root, "Root/Child/Leaf", inactive ones included.
     Object* find(std::string_view path) const;
     std::vector<Object*> roots() const;

@@ -1,6 +1,7 @@
 #include "scenes/arena_scene.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
+#include "scenes/level_shelf.hpp"
 #include "scenes/start_countdown.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
@@ -108,7 +110,9 @@ sc::Routine RaceCountdown::run() {
 // ---------------------------------------------------------------- content
 
 std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode) {
+    static std::atomic<uint64_t> lastId{0};
     auto content = std::make_shared<ArenaContent>();
+    content->id = ++lastId;
     const std::filesystem::path carsFile = contentDir / "cars.json";
     content->roster = CarRoster::load(carsFile);
     for (size_t i = 0; i < content->roster.cars.size(); ++i) {
@@ -473,11 +477,12 @@ sc::Object& rivalWheelHub(sc::Engine& e, sc::Object& wheel, const sc::CarTuning&
     return hub;
 }
 
-sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, const TrackLayout& layout) {
-    sc::Engine& e = a.e;
+// The rival of a versus level; its position text is the scene's, wired by buildLevels.
+sc::Object& buildEnemyCar(sc::Engine& e, const ArenaContent& content, sc::Object& level, const LevelDef& def,
+                          const TrackLayout& layout) {
     const OpponentDef& o = *def.opponent;
-    const CarSpec& entry = a.content.roster.cars[static_cast<size_t>(o.car)];
-    const sc::CarTuning& t = a.content.tunings[static_cast<size_t>(o.car)];
+    const CarSpec& entry = content.roster.cars[static_cast<size_t>(o.car)];
+    const sc::CarTuning& t = content.tunings[static_cast<size_t>(o.car)];
     sc::Object& car = e.create("EnemyCar", &level);
     car.setTag("Enemy");
     car.setLayer(kCarLayer);
@@ -494,7 +499,7 @@ sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, cons
     auto& ai = car.add<AIcar>();
     for (int w = 0; w < 4; ++w)
         if (sc::Object* wheel = car.find("Wheel" + std::to_string(w))) ai.wheels.push_back(&rivalWheelHub(e, *wheel, t));
-    car.add<AIcartrigger>().positiontxt = a.positionText;
+    car.add<AIcartrigger>();
     auto& driver = car.add<RouteDriver>();
     driver.waypoints = routePoints(layout, o.lane);
     driver.speedFactor = o.pace;
@@ -503,46 +508,77 @@ sc::Object& buildEnemyCar(Arena& a, sc::Object& level, const LevelDef& def, cons
 
 // ---------------------------------------------------------------- levels
 
+sc::Object& buildLevel(sc::Engine& e, int mode, const ArenaContent& content, size_t index, sc::Object* parent) {
+    const LevelDef& def = content.levels.levels[index];
+    const TrackLayout& layout = content.layouts[index];
+    sc::Object& level = e.create("Level" + std::to_string(def.number), parent);
+    level.setActive(false);
+    auto& info = level.add<LevelsInfo>();
+    info.levelObject = &level;
+    level.add<LevelRoute>().waypoints = routePoints(layout, def.spawnOffset);
+
+    sc::Object& track = e.create("Track", &level);
+    buildBlocks(e, track, layout, mode == 2);
+    sc::Object& props = e.create("Props", &level);
+    for (const PropPlacement& p : layout.props) buildProp(e, props, p);
+
+    sc::Object& spawn = e.create("Spawn", &level);
+    spawn.setLocalPosition(layout.spawnPosition + sc::Vec3::up() * kSpawnHeight);
+    spawn.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
+    info.carSpawnPosition = &spawn;
+
+    sc::Object& shots = e.create("JumpCameras", &level);
+    for (size_t k = 0; k < layout.jumpCameras.size(); ++k) {
+        sc::Object& shot = e.create("JumpCamera" + std::to_string(k + 1), &shots);
+        shot.setLocalPosition(layout.jumpCameras[k]);
+        info.levelcamopos.push_back(&shot);
+    }
+    sc::Object& finishCam = e.create("FinishCamera", &level);
+    finishCam.setLocalPosition(layout.finishCamera);
+    finishCam.lookAt(layout.finishLine);
+    info.finishpointcam = &finishCam;
+
+    if (def.opponent) info.enemyCar = &buildEnemyCar(e, content, level, def, layout);
+    return level;
+}
+
+// A level the scene shows is still as built while it was never active and nobody switched
+// its rival on or moved it out of the scene's "Levels".
+LevelShelf::Untouched untouchedLevel(sc::Object& level, sc::Object& root) {
+    sc::Ref<sc::Object> self = &level, parent = &root;
+    sc::Ref<LevelRoute> route = level.get<LevelRoute>();
+    auto* info = level.get<LevelsInfo>();
+    sc::Ref<sc::Object> rival = info ? info->enemyCar.get() : nullptr;
+    const bool hasRival = rival.get() != nullptr;
+    return [self, parent, route, rival, hasRival] {
+        const sc::Object* l = self.get();
+        const LevelRoute* r = route.get();
+        if (!l || !r || r->everActive() || l->activeSelf() || l->parent() != parent.get()) return false;
+        if (hasRival && (!rival.get() || rival.get()->activeSelf())) return false;
+        return true;
+    };
+}
+
 void buildLevels(Arena& a) {
     sc::Engine& e = a.e;
     sc::Object& root = e.create("Levels");
-    const auto& levels = a.content.levels.levels;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const LevelDef& def = levels[i];
-        const TrackLayout& layout = a.content.layouts[i];
-        sc::Object& level = e.create("Level" + std::to_string(def.number), &root);
-        level.setActive(false);
-        auto& info = level.add<LevelsInfo>();
-        info.levelObject = &level;
-        level.add<LevelRoute>().waypoints = routePoints(layout, def.spawnOffset);
+    LevelShelf& shelf = LevelShelf::of(e);
+    for (size_t i = 0; i < a.content.levels.levels.size(); ++i) {
+        // Built ahead when the shelf has it; the level a fresh build would make either way.
+        const LevelShelf::Key key{a.content.id, i};
+        sc::Object* level = key.content ? shelf.take(key) : nullptr;
+        if (level)
+            e.bringBack(*level, &root);
+        else
+            level = &buildLevel(e, a.mode, a.content, i, &root);
+        shelf.shows(key, *level, untouchedLevel(*level, root));
 
-        sc::Object& track = e.create("Track", &level);
-        buildBlocks(e, track, layout, a.mode == 2);
-        sc::Object& props = e.create("Props", &level);
-        for (const PropPlacement& p : layout.props) buildProp(e, props, p);
-
-        sc::Object& spawn = e.create("Spawn", &level);
-        spawn.setLocalPosition(layout.spawnPosition + sc::Vec3::up() * kSpawnHeight);
-        spawn.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
-        info.carSpawnPosition = &spawn;
-
-        sc::Object& shots = e.create("JumpCameras", &level);
-        for (size_t k = 0; k < layout.jumpCameras.size(); ++k) {
-            sc::Object& shot = e.create("JumpCamera" + std::to_string(k + 1), &shots);
-            shot.setLocalPosition(layout.jumpCameras[k]);
-            info.levelcamopos.push_back(&shot);
+        auto* info = level->get<LevelsInfo>();
+        if (sc::Object* enemy = info->enemyCar.get()) {
+            enemy->get<AIcartrigger>()->positiontxt = a.positionText;
+            a.enemyCars.push_back(enemy);
         }
-        sc::Object& finishCam = e.create("FinishCamera", &level);
-        finishCam.setLocalPosition(layout.finishCamera);
-        finishCam.lookAt(layout.finishLine);
-        info.finishpointcam = &finishCam;
-
-        if (def.opponent) {
-            sc::Object& enemy = buildEnemyCar(a, level, def, layout);
-            info.enemyCar = &enemy;
-            a.enemyCars.push_back(&enemy);
-        }
-        a.gm->levels.push_back(&info);
+        a.gm->levels.push_back(info);
     }
 }
 
@@ -810,6 +846,19 @@ void buildArenaScene(sc::Engine& engine, int mode, const std::filesystem::path& 
 sc::SceneBuilder arenaSceneBuilder(int mode, const std::filesystem::path& contentDir) {
     std::shared_ptr<const ArenaContent> content = loadArenaContent(contentDir, mode);
     return [content, mode](sc::Engine& engine) { buildArenaScene(engine, mode, *content); };
+}
+
+sc::Object& buildArenaLevel(sc::Engine& engine, int mode, const ArenaContent& content, size_t index,
+                            sc::Object* parent) {
+    return buildLevel(engine, mode, content, index, parent);
+}
+
+void stockArenaLevels(sc::Engine& engine, int mode, std::shared_ptr<const ArenaContent> content) {
+    const size_t count = content->levels.levels.size();
+    const uint64_t id = content->id;
+    LevelShelf::of(engine).stock(id, count, [mode, content](sc::Engine& e, size_t index) -> sc::Object& {
+        return buildLevel(e, mode, *content, index, nullptr);
+    });
 }
 
 bool setAutopilot(sc::Engine& engine, bool on) {

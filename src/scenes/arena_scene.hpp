@@ -139,12 +139,23 @@ private:
 class LevelRoute : public sc::Component {
 public:
     std::vector<RoutePoint> waypoints;
+    // Whether its level was ever active: one never played can be shown again as it stands.
+    bool everActive() const { return everActive_; }
+
+protected:
+    void onCreated() override { everActive_ = true; }
+
+private:
+    bool everActive_ = false;
 };
 
 // ---------------------------------------------------------------- the builder
 
 // Everything an arena scene is built from, read and validated once.
 struct ArenaContent {
+    // Tells loaded contents apart (LevelShelf keys its levels by it); 0, as in a content
+    // put together by hand, keeps its levels off the shelf.
+    uint64_t id = 0;
     CarRoster roster;
     std::vector<sc::CarTuning> tunings;  // one per roster car
     ModeLevels levels;
@@ -165,6 +176,12 @@ void buildArenaScene(sc::Engine& engine, int mode, const std::filesystem::path& 
 // A builder for the scene registry: reads and validates the content now, so bad data
 // stops the game at start-up, and builds from it on every load.
 sc::SceneBuilder arenaSceneBuilder(int mode, const std::filesystem::path& contentDir);
+// Level `index` of the content, inactive, under `parent` (a root of the running scene when
+// null): the level objects of an arena scene, built ahead of it by the LevelShelf.
+sc::Object& buildArenaLevel(sc::Engine& engine, int mode, const ArenaContent& content, size_t index,
+                            sc::Object* parent);
+// Keeps every level of the content built ahead on the engine's LevelShelf.
+void stockArenaLevels(sc::Engine& engine, int mode, std::shared_ptr<const ArenaContent> content);
 
 // Hands the player's car of the running level (arena or timed) to its RouteDriver on the
 // level's route (or back to the player with `on` false). False when no level is running.

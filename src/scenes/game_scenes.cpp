@@ -50,6 +50,9 @@ void registerGameScenes(sc::Engine& engine, const GameContent& content) {
     for (int mode = 1; mode <= 5; ++mode) {
         auto arena = content.arenas[mode - 1];
         engine.scenes().add("mode" + std::to_string(mode), [arena, mode](sc::Engine& e) { buildArenaScene(e, mode, *arena); });
+        // The levels of every mode are built ahead in quiet frames, so that no scene load
+        // builds more than the level it starts.
+        stockArenaLevels(engine, mode, arena);
     }
     auto timed = content.timed;
     engine.scenes().add("GamePlay", [timed](sc::Engine& e) { buildTimedScene(e, *timed); });

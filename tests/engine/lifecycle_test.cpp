@@ -271,3 +271,77 @@ TEST(EngineTeardown, HooksMayStillUseTheirEngineWhileItShutsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hears of the start of every scene unload, with what the old scene still holds.
+struct UnloadWatch : sc::EngineSystem {
+    explicit UnloadWatch(Engine& e) : engine(e) { engine.addSystem(this); }
+    ~UnloadWatch() override { engine.removeSystem(this); }
+    void beforeSceneUnload() override { seen.push_back(engine.find("Old") != nullptr); }
+    Engine& engine;
+    std::vector<bool> seen;
+};
+
+TEST_F(LifecycleTest, ObjectsSetAsideAreOutOfEverySceneUntilBroughtBack) {
+    Object *spare = nullptr, *inner = nullptr;
+    t.loadScene("first", [&](Engine& e) {
+        e.create("Old");
+        spare = &e.create("Spare");
+        spare->setActive(false);
+        inner = &e.create("Inner", spare);
+        inner->add<Recorder>("inner");
+        e.create("Live").add<Recorder>("live");
+    });
+    Object* live = t.engine.find("Live");
+    EXPECT_FALSE(t.engine.setAside(*live)) << "an active object stays where it is";
+    ASSERT_TRUE(t.engine.setAside(*spare));
+    EXPECT_FALSE(t.engine.setAside(*spare)) << "once is enough";
+    EXPECT_EQ(t.engine.find("Spare"), nullptr);
+    EXPECT_EQ(t.engine.findAll<Recorder>(true).size(), 1u) << "no walk sees it";
+
+    UnloadWatch watch(t.engine);
+    events.clear();
+    Object* root = nullptr;
+    t.loadScene("second", [&](Engine& e) {
+        root = &e.create("Root");
+        e.bringBack(*spare, root);
+    });
+    EXPECT_EQ(watch.seen, std::vector<bool>{true}) << "told before the old scene goes";
+    EXPECT_EQ(events, (std::vector<std::string>{"live:disabled", "live:destroyed"})) << "the spare survived the load";
+    EXPECT_EQ(t.engine.find("Root/Spare/Inner"), inner);
+    EXPECT_EQ(inner->sceneHandle(), root->sceneHandle()) << "in the scene it was brought into";
+    EXPECT_EQ(spare->parent(), root);
+    EXPECT_FALSE(inner->activeInHierarchy());
+    spare->setActive(true);
+    EXPECT_EQ(events.back(), "inner:enabled");
+
+    // Unloaded with the scene it was brought into, like any of its objects.
+    t.engine.frame();
+    events.clear();
+    t.loadScene("third", [](Engine&) {});
+    EXPECT_EQ(events, (std::vector<std::string>{"inner:disabled", "inner:destroyed"}));
+}
+
+TEST_F(LifecycleTest, AnObjectSetAsideGoesWithTheEngineAndBackAsARoot) {
+    {
+        sc::test::TestEngine own;
+        Object* spare = nullptr;
+        own.loadScene("s", [&](Engine& e) {
+            spare = &e.create("Spare");
+            spare->add<Recorder>("spare");
+        });
+        spare->setActive(false);
+        ASSERT_TRUE(own.engine.setAside(*spare));
+        events.clear();
+        own.loadScene("t", [&](Engine& e) { e.bringBack(*spare, nullptr); });
+        EXPECT_EQ(own.engine.find("Spare"), spare);
+        EXPECT_TRUE(own.engine.roots().back() == spare) << "the last root of the scene being built";
+        spare->setActive(false);
+        ASSERT_TRUE(own.engine.setAside(*spare));
+        events.clear();
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"spare:destroyed"})) << "its destroyed hook still runs";
+}
+
+}  // namespace
