@@ -24,7 +24,7 @@ btTransform pose(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
 
 BulletWorld::Impl::Impl(Engine& e) : engine(e) {
     world.setGravity(btVector3(0, -kGravity, 0));
-    // Static geometry is put to sleep and only re-boxed when it moves.
+    // Only awake objects are re-boxed each step; static geometry is re-boxed when it moves.
     world.setForceUpdateAllAabbs(false);
 }
 
@@ -670,6 +670,8 @@ void BulletWorld::step(float seconds) {
     w.writeBack();
     // Broadphase boxes of moved bodies are from before the step; the contact queries
     // below and the game's queries until the next step need them where the bodies are.
+    // Bullet's list holds the moving objects only (scenery stays out of it), and of those
+    // only the awake ones are re-boxed.
     w.world.updateAabbs();
     w.afterCars();
     w.gatherAndDispatch();
