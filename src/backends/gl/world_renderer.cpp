@@ -82,6 +82,11 @@ std::vector<Instance> byDistance(const std::vector<Instance>& list, const std::v
     return sorted;
 }
 
+// Planes and rings are seen from both sides; `key` is a mesh's key in Impl::meshes.
+bool twoSidedShape(int key) {
+    return key / 1000 == static_cast<int>(Shape::Plane) || key / 1000 == static_cast<int>(Shape::Torus);
+}
+
 }  // namespace
 
 struct WorldRenderer::Impl {
@@ -361,8 +366,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     glBindTexture(GL_TEXTURE_2D, w.shadowTexture);
     for (auto& [key, m] : w.meshes) {
         if (m.batch[0].empty()) continue;
-        // Planes and rings are seen from both sides.
-        const bool twoSided = key / 1000 == static_cast<int>(Shape::Plane) || key / 1000 == static_cast<int>(Shape::Torus);
+        const bool twoSided = twoSidedShape(key);
         if (twoSided) glDisable(GL_CULL_FACE);
         const std::vector<Instance> sorted = byDistance(m.batch[0], m.depth[0], true);
         glBindVertexArray(m.vao[0]);
@@ -395,14 +399,22 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     ++stats_.drawCalls;
 
     // ------------------------------------------------ translucent meshes, far to near
+    // The lit program again (the sky's is bound): its uniforms are as set above.
+    glUseProgram(w.litProgram);
+    glBindTexture(GL_TEXTURE_2D, w.shadowTexture);
     glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
     for (auto& [key, m] : w.meshes) {
         auto& list = m.batch[1];
         if (list.empty()) continue;
+        // Closed shapes show their near side only, so a see-through car reads as one
+        // shell instead of a tangle of every face behind it.
+        if (twoSidedShape(key))
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         const std::vector<Instance> sorted = byDistance(list, m.depth[1], false);
         glBindVertexArray(m.vao[1]);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances[1]);
@@ -411,6 +423,8 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
         ++stats_.drawCalls;
         stats_.instances += int(sorted.size());
     }
+
+    glDisable(GL_CULL_FACE);
 
     // ------------------------------------------------ particles
     stats_.particles = w.particles.draw(viewProj, view.rotation, look, engine.sky);
