@@ -12,6 +12,9 @@ inline constexpr std::string_view sound = "sound";          // int: 0 sound on, 
 inline constexpr std::string_view vibration = "vibration";  // int: 0 vibration on, 1 off
 inline constexpr std::string_view rateUs = "RateUs";        // int: 1 once the rating prompt was answered/shown
 inline constexpr std::string_view firstPlay = "FirstPlay";  // int: 1 after the main menu was first created
+// int: 1 the ghost car of the level's best run is shown, 0 hidden; absent reads as shown
+// (the one setting whose absence is not 0: read it with ghostCarShown()).
+inline constexpr std::string_view ghostCar = "GhostCar";
 
 // Timed levels (the "GamePlay" scene).
 inline constexpr std::string_view level = "level";  // int: 1-based timed level, 1..20 in play
@@ -54,10 +57,10 @@ inline constexpr std::string_view consent = "Consent";            // int: 1 acce
 inline constexpr std::string_view dialogueShowCounter = "dialogueShowCounter";  // int: times a counted panel opened
 
 // Every fixed (not composed) key above; the panel behaviours' own keys come from scene data.
-inline constexpr std::array<std::string_view, 19> fixedKeys = {
+inline constexpr std::array<std::string_view, 20> fixedKeys = {
     sound,   vibration,   rateUs,         firstPlay,       level,         timedUnlockedLevel, earning,
     gameOver, time,       mode,           unlockedMode,    unlockLevelAdd, selectedVehicle,   totalEarning,
-    currentStreak, lastClaimedTime, consentShown, consent, dialogueShowCounter,
+    currentStreak, lastClaimedTime, consentShown, consent, dialogueShowCounter, ghostCar,
 };
 
 namespace detail {

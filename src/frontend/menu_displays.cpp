@@ -10,7 +10,7 @@
 namespace game {
 
 void SwitchMark::refresh() {
-    const bool on = prefs().getInt(prefKey) == 0;
+    const bool on = isOn ? isOn(prefs()) : prefs().getInt(prefKey) == 0;
     if (sc::Object* m = onMark.get()) m->setActive(on);
     if (sc::Object* m = offMark.get()) m->setActive(!on);
 }

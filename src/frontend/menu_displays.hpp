@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,12 @@
 namespace game {
 
 // Shows `onMark` while the saved switch under `prefKey` reads 0 (the switch's "on" state,
-// as "sound" and "vibration" are laid out) and `offMark` otherwise.
+// as "sound" and "vibration" are laid out) and `offMark` otherwise. A switch saved the
+// other way round gives `isOn`, which then decides instead.
 class SwitchMark : public sc::Behaviour {
 public:
     std::string prefKey;
+    std::function<bool(sc::Prefs&)> isOn;
     sc::Ref<sc::Object> onMark;
     sc::Ref<sc::Object> offMark;
 

@@ -15,6 +15,9 @@ class Prefs {
 public:
     virtual ~Prefs() = default;
     virtual int32_t getInt(std::string_view key) = 0;
+    // The integer saved under `key`; nullopt when none is (never written, or a text). For
+    // the few settings whose absence means something other than 0.
+    virtual std::optional<int32_t> findInt(std::string_view key) = 0;
     virtual void setInt(std::string_view key, int32_t value) = 0;
     virtual std::optional<std::string> getString(std::string_view key) = 0;
     virtual void setString(std::string_view key, std::string_view value) = 0;

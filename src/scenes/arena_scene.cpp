@@ -44,6 +44,7 @@
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
 #include "scenes/car_model.hpp"
+#include "scenes/ghost_car.hpp"
 #include "scenes/timed_scene.hpp"
 
 namespace game {
@@ -831,6 +832,10 @@ void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) 
     buildLevels(a);
     buildPlayerCars(a);
     buildPanels(a);
+    GameManager* gm = a.gm;
+    spawnGhostCar(
+        engine, [gm, mode] { return std::optional<RunKey>(RunKey{false, mode, gm->activeLevelNo + 1}); },
+        [gm] { return gm->activeCar(); });
 
     if (!a.enemyCars.empty()) {
         auto& opponents = manager.add<opponentscrit>();

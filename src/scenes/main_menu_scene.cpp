@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/ad_hooks.hpp"
+#include "core/ghost_setting.hpp"
 #include "core/pref_keys.hpp"
 #include "frontend/ad_calls.hpp"
 #include "frontend/car_selection_script.hpp"
@@ -163,19 +164,22 @@ void buildMainMenu(Menu& m) {
 }
 
 // A settings switch: the button, its name, and the ON / OFF mark that follows the key.
-void settingsSwitch(sc::Engine& e, sc::Object* parent, const char* name, float y, const char* label,
-                    std::string_view key, std::function<void()> press, const char* description) {
-    sc::Button& b = ui::button(e, parent, name, at(100, y, 400, 80), colour::secondary);
-    ui::text(e, &b.object(), "Label", at(20, 0, 240, 80), label, 32, sc::TextAlign::Left);
+constexpr float kSwitchHeight = 72;
+SwitchMark& settingsSwitch(sc::Engine& e, sc::Object* parent, const char* name, float y, const char* label,
+                           std::string_view key, std::function<void()> press, const char* description) {
+    const float h = kSwitchHeight;
+    sc::Button& b = ui::button(e, parent, name, at(100, y, 400, h), colour::secondary);
+    ui::text(e, &b.object(), "Label", at(20, 0, 240, h), label, 32, sc::TextAlign::Left);
     sc::Text& on =
-        ui::text(e, &b.object(), "On", at(280, 0, 100, 80), "ON", 32, sc::TextAlign::Center, {0.3f, 1, 0.3f, 1});
+        ui::text(e, &b.object(), "On", at(280, 0, 100, h), "ON", 32, sc::TextAlign::Center, {0.3f, 1, 0.3f, 1});
     sc::Text& off =
-        ui::text(e, &b.object(), "Off", at(280, 0, 100, 80), "OFF", 32, sc::TextAlign::Center, {1, 0.35f, 0.35f, 1});
+        ui::text(e, &b.object(), "Off", at(280, 0, 100, h), "OFF", 32, sc::TextAlign::Center, {1, 0.35f, 0.35f, 1});
     auto& mark = b.object().add<SwitchMark>();
     mark.prefKey = std::string(key);
     mark.onMark = &on.object();
     mark.offMark = &off.object();
     b.addListener(description, std::move(press));
+    return mark;
 }
 
 void buildSettingsAndDialogues(Menu& m) {
@@ -183,17 +187,23 @@ void buildSettingsAndDialogues(Menu& m) {
     MainMenuScript* menu = m.menuScript;
 
     m.settingsPanel =
-        &ui::panel(e, m.mainMenu, "SettingsPanel", ui::centred(kW, kH, 600, 420), colour::dialogue, false);
+        &ui::panel(e, m.mainMenu, "SettingsPanel", ui::centred(kW, kH, 600, 440), colour::dialogue, false);
     m.settingsPanel->add<sc::Modal>();
     m.settingsPanel->add<ShowHideRectangleAds>();
-    ui::text(e, m.settingsPanel, "Title", at(0, 20, 600, 60), "SETTINGS", 40);
+    // Three switches and the close button between the menu's title and its bottom row.
+    ui::text(e, m.settingsPanel, "Title", at(0, 16, 600, 56), "SETTINGS", 40);
     settingsSwitch(
-        e, m.settingsPanel, "SoundButton", 110, "SOUND", keys::sound, [menu] { menu->SoundButton(); },
+        e, m.settingsPanel, "SoundButton", 82, "SOUND", keys::sound, [menu] { menu->SoundButton(); },
         "MainMenuScript.SoundButton");
     settingsSwitch(
-        e, m.settingsPanel, "VibrationButton", 210, "VIBRATION", keys::vibration, [menu] { menu->VibrateButton(); },
+        e, m.settingsPanel, "VibrationButton", 164, "VIBRATION", keys::vibration, [menu] { menu->VibrateButton(); },
         "MainMenuScript.VibrateButton");
-    ui::button(e, m.settingsPanel, "CloseButton", at(200, 320, 200, 70), colour::neutral, "CLOSE")
+    // Saved the other way round from the two above: 1 (or nothing saved) shows the ghost.
+    settingsSwitch(
+        e, m.settingsPanel, "GhostCarButton", 246, "GHOST CAR", keys::ghostCar, [&e] { toggleGhostCar(e.prefs()); },
+        "toggle GhostCar (the best run's ghost car shown or hidden)")
+        .isOn = [](sc::Prefs& prefs) { return ghostCarShown(prefs); };
+    ui::button(e, m.settingsPanel, "CloseButton", at(200, 344, 200, 70), colour::neutral, "CLOSE")
         .addListener("MainMenuScript.SettingsCloseButton + hide SettingsPanel", [menu, panel = m.settingsPanel] {
             menu->SettingsCloseButton();
             panel->setActive(false);

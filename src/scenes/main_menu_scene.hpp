@@ -27,6 +27,7 @@ inline constexpr const char* kHomeButton = "Canvas/MainMenuPanel/HomeButton";
 inline constexpr const char* kSettings = "Canvas/MainMenuPanel/SettingsPanel";
 inline constexpr const char* kSoundButton = "Canvas/MainMenuPanel/SettingsPanel/SoundButton";
 inline constexpr const char* kVibrationButton = "Canvas/MainMenuPanel/SettingsPanel/VibrationButton";
+inline constexpr const char* kGhostCarButton = "Canvas/MainMenuPanel/SettingsPanel/GhostCarButton";
 inline constexpr const char* kSettingsCloseButton = "Canvas/MainMenuPanel/SettingsPanel/CloseButton";
 // Exit dialogue and rating prompt.
 inline constexpr const char* kExitDialogue = "Canvas/MainMenuPanel/ExitDialogue";

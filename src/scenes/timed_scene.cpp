@@ -23,6 +23,7 @@
 #include "scenes/start_countdown.hpp"
 #include "platform/physics.hpp"
 #include "scenes/arena_scene.hpp"
+#include "scenes/ghost_car.hpp"
 #include "scenes/track_builder.hpp"
 #include "stunts/personal_bests.hpp"
 #include "stunts/stunt_meter.hpp"
@@ -574,6 +575,9 @@ void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
     buildCars(t);
     buildIntro(t);
     buildPanels(t);
+    GameManagerScript* gm = t.gm;
+    spawnGhostCar(
+        engine, [n] { return std::optional<RunKey>(RunKey{true, 0, n}); }, [gm] { return gm->activeCar.get(); });
 }
 
 bool setTimedAutopilot(sc::Engine& engine, bool on) {

@@ -66,6 +66,63 @@ TEST_F(MainMenuTest, VibrationSwitchWritesTheNegationOfTheStoredValue) {
     EXPECT_EQ(w.engine.device().vibrations(), 0);
 }
 
+TEST_F(MainMenuTest, GhostCarSwitchReadsNothingSavedAsOnAndSavesOneOrZero) {
+    const std::string on = std::string(paths::kGhostCarButton) + "/On", off = std::string(paths::kGhostCarButton) + "/Off";
+    w.tap(paths::kSettingsButton);
+    EXPECT_TRUE(w.shown(on));
+    EXPECT_FALSE(w.shown(off));
+    size_t sounds = w.soundMark();
+    w.tap(paths::kGhostCarButton);
+    EXPECT_EQ(w.prefs.findInt(keys::ghostCar), 0);
+    w.engine.frame();
+    EXPECT_TRUE(w.shown(off));
+    EXPECT_FALSE(w.shown(on));
+    w.tap(paths::kGhostCarButton);
+    EXPECT_EQ(w.prefs.findInt(keys::ghostCar), 1);
+    w.engine.frame();
+    EXPECT_TRUE(w.shown(on));
+    // Any other number saved there shows the ghost too; the switch then hides it.
+    w.prefs.setInt(keys::ghostCar, 5);
+    w.engine.frame();
+    EXPECT_TRUE(w.shown(on));
+    w.tap(paths::kGhostCarButton);
+    EXPECT_EQ(w.prefs.findInt(keys::ghostCar), 0);
+    EXPECT_TRUE(w.clips(sounds).empty()) << "silent, as the other switches";
+    EXPECT_EQ(w.prefs.getInt(keys::sound), 0);
+    EXPECT_EQ(w.prefs.getInt(keys::vibration), 0);
+}
+
+TEST_F(MainMenuTest, TheSettingsControlsSitInsideTheirPanelApartAndEachTakesItsTouch) {
+    w.tap(paths::kSettingsButton);
+    const sc::ScreenRect panel = sc::screenRect(w.obj(paths::kSettings));
+    std::vector<std::pair<std::string, sc::ScreenRect>> controls;
+    for (const char* path : {paths::kSoundButton, paths::kVibrationButton, paths::kGhostCarButton, paths::kSettingsCloseButton})
+        controls.emplace_back(path, sc::screenRect(w.obj(path)));
+    const sc::ScreenRect title = sc::screenRect(w.obj(std::string(paths::kSettings) + "/Title"));
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const auto& [path, r] = controls[i];
+        EXPECT_GE(r.x, panel.x) << path;
+        EXPECT_GE(r.y, panel.y) << path;
+        EXPECT_LE(r.x + r.width, panel.x + panel.width) << path;
+        EXPECT_LE(r.y + r.height, panel.y + panel.height) << path;
+        EXPECT_FALSE(r.intersect(title)) << path << " covers the title";
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(r.intersect(controls[j].second)) << path << " overlaps " << controls[j].first;
+        EXPECT_EQ(sc::buttonAt(w.engine, r.x + r.width / 2, r.y + r.height / 2), &w.comp<sc::Button>(path)) << path;
+    }
+    // Over the menu, clear of its title; a control of the menu behind is either wholly
+    // hidden by the panel or wholly clear of it, never cut in two.
+    EXPECT_FALSE(panel.intersect(sc::screenRect(w.obj(std::string(paths::kMainMenu) + "/Title"))));
+    for (sc::Button* b : w.engine.findAll<sc::Button>()) {
+        bool inPanel = false;
+        for (const sc::Object* o = &b->object(); o; o = o->parent()) inPanel |= o == &w.obj(paths::kSettings);
+        const sc::ScreenRect r = sc::screenRect(b->object());
+        const auto common = panel.intersect(r);
+        if (!inPanel && common)
+            EXPECT_TRUE(common->width == r.width && common->height == r.height) << b->object().path() << " is cut by the panel";
+    }
+}
+
 TEST_F(MainMenuTest, SettingsPanelClicksAndHoldsTheMenuBehindIt) {
     size_t sounds = w.soundMark();
     w.tap(paths::kSettingsButton);

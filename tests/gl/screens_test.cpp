@@ -15,6 +15,8 @@
 #include "level/game_manager_script.hpp"
 #include "platform/physics.hpp"
 #include "platform/ui.hpp"
+#include "replay/ghost_track.hpp"
+#include "scenes/ghost_car.hpp"
 #include "scenes/home_scene.hpp"
 #include "scenes/timed_scene.hpp"
 #include "stunts/personal_bests.hpp"
@@ -298,6 +300,53 @@ TEST_F(Screens, PauseCompletionSecondChanceAndFailure) {
     img = picture("failure");
     expectPanel(img, "Canvas/LevelFailedPanel/RestartButton");
     expectText(img, "Canvas/LevelFailedPanel/Box/Title");
+}
+
+// One run kept for every level: made when the ghost asks, from where the controller put
+// the player's car, so the ghost drives off beside it.
+class OneGhost : public game::GhostSource {
+public:
+    const game::GhostTrack* bestTrack(const game::RunKey&) override {
+        const sc::Object* car = game::GameManager::instance ? game::GameManager::instance.get()->activeCar() : nullptr;
+        if (!car) return nullptr;
+        const sc::Vec3 right = car->rotation() * sc::Vec3::right(), ahead = car->rotation() * sc::Vec3::forward();
+        const sc::Vec3 from = car->position() + right * 3.2f;
+        track_.poses = {{0, from, car->rotation()}, {300, from + ahead * 7, car->rotation()}};
+        return &track_;
+    }
+
+private:
+    game::GhostTrack track_;
+};
+
+TEST_F(Screens, ALevelWithTheGhostOfItsBestRun) {
+    auto f = std::make_unique<sc::test::GameFixture>("mode1");
+    f->prefs.setInt(game::keys::mode, 1);
+    f->prefs.setInt(game::keys::levelNo(1), 1);
+    f->prefs.setInt(game::keys::selectedVehicle, 1);
+    game::Selections::selectedLevelNo = 1;
+    f->engine().provide<game::GhostSource>(std::make_shared<OneGhost>());
+    f->host->start();
+    start(std::move(f));
+    run(5.5);  // past the opening shots: the chase camera behind the car, the ghost ahead
+    sc::Object& ghost = object(game::kGhostCarPath);
+    auto img = picture("ghost");
+    ghost.setActive(false);
+    gl.target(1280, 720);
+    world->draw(e(), 1280, 720);
+    ui->draw(1280, 720);
+    const Image without = gl.read();
+    // The ghost is seen, and seen through: where it stands the picture changed, but the
+    // world behind it still shows.
+    int changed = 0, seenThrough = 0;
+    for (int y = 0; y < 720; y += 2)
+        for (int x = 0; x < 1280; x += 2) {
+            const int d = distance(img.at(x, y), without.at(x, y));
+            changed += d > 24;
+            seenThrough += d > 24 && d < 400;
+        }
+    EXPECT_GT(changed, 300) << "the ghost is drawn";
+    EXPECT_GT(seenThrough, changed * 9 / 10) << "what is behind the ghost shows through it";
 }
 
 TEST_F(Screens, TimedLevelHud) {

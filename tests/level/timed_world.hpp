@@ -32,6 +32,7 @@ namespace timedtest {
 class RecordingPrefs final : public sc::Prefs {
 public:
     int32_t getInt(std::string_view key) override { return inner_.getInt(key); }
+    std::optional<int32_t> findInt(std::string_view key) override { return inner_.findInt(key); }
     void setInt(std::string_view key, int32_t value) override {
         note(key);
         inner_.setInt(key, value);

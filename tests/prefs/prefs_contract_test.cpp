@@ -86,6 +86,23 @@ TEST_P(PrefsContract, IntegersRoundTripIncludingTheLimits) {
     }
 }
 
+TEST_P(PrefsContract, FindIntTellsASavedZeroFromNothingSaved) {
+    EXPECT_EQ(prefs().findInt("GhostCar"), std::nullopt) << "never written";
+    prefs().setInt("GhostCar", 0);
+    EXPECT_EQ(prefs().findInt("GhostCar"), 0);
+    prefs().setInt("GhostCar", -7);
+    EXPECT_EQ(prefs().findInt("GhostCar"), -7);
+    prefs().setString("GhostCar", "1");
+    EXPECT_EQ(prefs().findInt("GhostCar"), std::nullopt) << "a text is no integer";
+    prefs().transaction([&] {
+        prefs().setInt("GhostCar", 0);
+        EXPECT_EQ(prefs().findInt("GhostCar"), 0) << "seen inside the transaction that wrote it";
+    });
+    prefs().deleteKey("GhostCar");
+    EXPECT_EQ(prefs().findInt("GhostCar"), std::nullopt) << "deleted";
+    EXPECT_TRUE(entries().empty()) << "reading must not create keys";
+}
+
 TEST_P(PrefsContract, TextsRoundTripExactly) {
     const std::string texts[] = {
         ""s,

@@ -6,11 +6,14 @@ std::string_view toString(PrefKind kind) {
     return kind == PrefKind::Int ? "int" : "text";
 }
 
-int32_t MemoryPrefs::getInt(std::string_view key) {
+int32_t MemoryPrefs::getInt(std::string_view key) { return findInt(key).value_or(0); }
+
+std::optional<int32_t> MemoryPrefs::findInt(std::string_view key) {
     auto it = values_.find(key);
-    if (it == values_.end()) return 0;
+    if (it == values_.end()) return std::nullopt;
     const int32_t* value = std::get_if<int32_t>(&it->second);
-    return value ? *value : 0;
+    if (!value) return std::nullopt;
+    return *value;
 }
 
 void MemoryPrefs::setInt(std::string_view key, int32_t value) {

@@ -14,6 +14,7 @@ namespace sc {
 class MemoryPrefs final : public Prefs {
 public:
     int32_t getInt(std::string_view key) override;
+    std::optional<int32_t> findInt(std::string_view key) override;
     void setInt(std::string_view key, int32_t value) override;
     std::optional<std::string> getString(std::string_view key) override;
     void setString(std::string_view key, std::string_view value) override;

@@ -495,10 +495,13 @@ std::optional<PrefValue> SqlitePrefs::gameRead(std::string_view key) {
     }
 }
 
-int32_t SqlitePrefs::getInt(std::string_view key) {
+int32_t SqlitePrefs::getInt(std::string_view key) { return findInt(key).value_or(0); }
+
+std::optional<int32_t> SqlitePrefs::findInt(std::string_view key) {
     const std::optional<PrefValue> value = gameRead(key);
     const int32_t* number = value ? std::get_if<int32_t>(&*value) : nullptr;
-    return number ? *number : 0;
+    if (!number) return std::nullopt;
+    return *number;
 }
 
 std::optional<std::string> SqlitePrefs::getString(std::string_view key) {

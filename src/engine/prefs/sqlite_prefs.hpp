@@ -76,6 +76,7 @@ public:
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
     int32_t getInt(std::string_view key) override;
+    std::optional<int32_t> findInt(std::string_view key) override;
     void setInt(std::string_view key, int32_t value) override;
     std::optional<std::string> getString(std::string_view key) override;
     void setString(std::string_view key, std::string_view value) override;

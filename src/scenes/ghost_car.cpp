@@ -1,0 +1,80 @@
+#include "scenes/ghost_car.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/ghost_setting.hpp"
+#include "platform/engine.hpp"
+#include "platform/particles.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr sc::Color kGhostTint{0.78f, 0.9f, 1.0f, 1};
+constexpr float kTintShare = 0.45f;
+constexpr float kGhostAlpha = 0.42f;
+
+// The visible parts of `from` (the body and its trim, the wheels) under `to`, as they
+// stand now, painted as a ghost. Hidden parts (the nitro's flames, the star burst) and
+// effects are left out.
+void copyLook(sc::Engine& e, const sc::Object& from, sc::Object& to) {
+    for (const sc::Object* part : from.children()) {
+        if (!part->activeSelf() || part->rect || part->get<sc::ParticleEmitter>()) continue;
+        sc::Object& copy = e.create(part->name(), &to);
+        copy.setLocalPosition(part->localPosition());
+        copy.setLocalRotation(part->localRotation());
+        copy.setLocalScale(part->localScale());
+        if (part->visual) {
+            copy.visual = *part->visual;
+            copy.visual->color = ghostColor(part->visual->color);
+        }
+        copyLook(e, *part, copy);
+    }
+}
+
+}  // namespace
+
+sc::Color ghostColor(sc::Color c) {
+    auto mix = [](float a, float b) { return a + (b - a) * kTintShare; };
+    return {mix(c.r, kGhostTint.r), mix(c.g, kGhostTint.g), mix(c.b, kGhostTint.b), kGhostAlpha};
+}
+
+double GhostCar::moment() const {
+    const sc::Time& t = time();
+    const double step = t.fixedDeltaTime();
+    const double share = std::clamp((t.time() - t.fixedTime()) / step, 0.0, 0.999999);
+    return double(ticks_) + share;
+}
+
+void GhostCar::onStart() {
+    GhostSource* source = engine().service<GhostSource>();
+    const std::optional<RunKey> key = level ? level() : std::nullopt;
+    const GhostTrack* kept = source && key ? source->bestTrack(*key) : nullptr;
+    if (!kept || kept->poses.empty()) {
+        engine().destroy(object());
+        return;
+    }
+    track_ = *kept;
+    if (sc::Object* car = playerCar ? playerCar() : nullptr) copyLook(engine(), *car, object());
+    place();
+}
+
+void GhostCar::place() {
+    const std::optional<GhostPose> pose = track_.at(moment());
+    if (!pose) return;
+    object().setPosition(pose->position);
+    object().setRotation(pose->rotation);
+}
+
+sc::Object* spawnGhostCar(sc::Engine& engine, std::function<std::optional<RunKey>()> level,
+                          std::function<sc::Object*()> playerCar) {
+    if (!ghostCarShown(engine.prefs()) || !engine.service<GhostSource>()) return nullptr;
+    sc::Object& ghost = engine.create(kGhostCarPath);
+    auto& driver = ghost.add<GhostCar>();
+    driver.level = std::move(level);
+    driver.playerCar = std::move(playerCar);
+    return &ghost;
+}
+
+}  // namespace game
