@@ -379,7 +379,9 @@ void EngineCore::physicsTicks() {
         ++time.physicsTicks_;
         for (size_t i = 0, n = ticking_.size(); i < n; ++i)
             if (Behaviour* b = ticking_[i]; b && b->live_) b->onPhysicsTick();
+        for (EngineSystem* s : systems) s->beforePhysicsStep();
         if (physics) physics->step(Time::kFixedStep);
+        for (EngineSystem* s : systems) s->afterPhysicsStep();
         time.inPhysicsTick_ = false;
         runPendingStarts();
     }
@@ -651,6 +653,7 @@ void EngineCore::unloadScene() {
 
 void EngineCore::swapScene(int buildIndex) {
     unloadScene();
+    for (EngineSystem* s : systems) s->beforeSceneBuild(buildIndex);
     engine.sky = SkyMaterial{};
     int handle = nextHandle_++;
     activeHandle_ = handle;

@@ -188,6 +188,7 @@ std::string Button::whyNotClickable() const {
 
 bool Button::click() {
     if (!whyNotClickable().empty()) return false;
+    if (ClickWatcher* watcher = engine().service<ClickWatcher>()) watcher->clicked(*this);
     // A listener may add or remove listeners (or destroy the button): run a copy.
     auto calls = listeners_;
     for (auto& l : calls) l.call();

@@ -39,6 +39,13 @@ public:
     virtual void afterFrame() {}
     // When a scene load starts, before any object of the old scene is destroyed.
     virtual void beforeSceneUnload() {}
+    // In every physics tick, after every behaviour's onPhysicsTick, right before the
+    // physics step: the inputs the step will use are final here.
+    virtual void beforePhysicsStep() {}
+    // In every physics tick, right after the physics step and its contacts.
+    virtual void afterPhysicsStep() {}
+    // A scene load: the old scene is gone, the new scene's builder runs next.
+    virtual void beforeSceneBuild(int /*buildIndex*/) {}
 };
 
 struct EngineConfig {

@@ -13,6 +13,13 @@ inline constexpr int LeftShift = 304;
 inline constexpr int Count = 512;
 }  // namespace key
 
+// Hears every press and release made on the Input (a run recorder).
+class InputWatcher {
+public:
+    virtual ~InputWatcher() = default;
+    virtual void keyChanged(int code, bool down) = 0;
+};
+
 // Keyboard and touch-control state. Backends and the automation interface press and
 // release keys; the engine turns presses into "went down this frame" at frame start.
 class Input {
@@ -22,11 +29,17 @@ public:
     bool keyUp(int code) const { return valid(code) && up_[code]; }
 
     void press(int code) {
-        if (valid(code)) pendingDown_[code] = true, heldNext_[code] = true, pending_ = true;
+        if (!valid(code)) return;
+        pendingDown_[code] = true, heldNext_[code] = true, pending_ = true;
+        if (watcher_) watcher_->keyChanged(code, true);
     }
     void release(int code) {
-        if (valid(code)) pendingUp_[code] = true, heldNext_[code] = false, pending_ = true;
+        if (!valid(code)) return;
+        pendingUp_[code] = true, heldNext_[code] = false, pending_ = true;
+        if (watcher_) watcher_->keyChanged(code, false);
     }
+    // One watcher at most; null removes it. Not owned.
+    void setWatcher(InputWatcher* watcher) { watcher_ = watcher; }
     // Called by the engine at the start of each frame. Most frames nobody touched a key
     // since the last one, which had no edges either: then every array already holds what
     // the copy would write.
@@ -47,6 +60,7 @@ private:
     std::array<bool, key::Count> held_{}, down_{}, up_{}, heldNext_{}, pendingDown_{}, pendingUp_{};
     bool pending_ = false;  // a press or release since the last beginFrame
     bool edges_ = false;    // the last beginFrame saw presses or releases
+    InputWatcher* watcher_ = nullptr;
 };
 
 }  // namespace sc

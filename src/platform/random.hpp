@@ -18,6 +18,17 @@ public:
     // Uniform float in [0, 1].
     float value();
 
+    // The generator's whole state: a source set to a state it had goes on exactly as it
+    // did from there (a replay starts a level from the state it started with).
+    struct State {
+        uint64_t s[4]{};
+        bool operator==(const State&) const = default;
+    };
+    State state() const { return {{s_[0], s_[1], s_[2], s_[3]}}; }
+    void setState(const State& state) {
+        for (int i = 0; i < 4; ++i) s_[i] = state.s[i];
+    }
+
 private:
     uint64_t s_[4]{};
 };

@@ -24,6 +24,28 @@ public:
     uint64_t physicsTickCount() const { return physicsTicks_; }
     bool inPhysicsTick() const { return inPhysicsTick_; }
 
+    // Every clock of the frame loop, so a replay can start a level at the moment of game
+    // and real time it started at (the split of frames into physics ticks depends on it).
+    struct Snapshot {
+        float timeScale = 1;
+        float deltaTime = 0;
+        float unscaledDeltaTime = 0;
+        double time = 0;
+        double unscaledTime = 0;
+        double fixedTime = 0;
+        uint64_t frameCount = 0;
+        uint64_t physicsTicks = 0;
+    };
+    Snapshot snapshot() const {
+        return {timeScale_, deltaTime_, unscaledDeltaTime_, time_, unscaledTime_, fixedTime_, frameCount_, physicsTicks_};
+    }
+    // Outside a physics tick only.
+    void restore(const Snapshot& s) {
+        timeScale_ = s.timeScale, deltaTime_ = s.deltaTime, unscaledDeltaTime_ = s.unscaledDeltaTime;
+        time_ = s.time, unscaledTime_ = s.unscaledTime, fixedTime_ = s.fixedTime;
+        frameCount_ = s.frameCount, physicsTicks_ = s.physicsTicks;
+    }
+
 private:
     friend class EngineCore;
     float timeScale_ = 1;

@@ -82,6 +82,14 @@ private:
     float value_ = 0;
 };
 
+// Hears every press of a button that went through (a run recorder), before its listeners
+// run. An engine service: `engine.provide<ClickWatcher>(...)`.
+class ClickWatcher {
+public:
+    virtual ~ClickWatcher() = default;
+    virtual void clicked(Button& button) = 0;
+};
+
 // A control the player presses. A click runs the listeners in the order they were added;
 // `description` names what each does ("GameManager.Restart") for the scene map.
 class Button : public Component {

@@ -11,6 +11,8 @@
 #include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
 #include "scenes/save_watch.hpp"
+#include "replay/run_recorder.hpp"
+#include "replay/run_store.hpp"
 
 namespace game {
 
@@ -18,6 +20,8 @@ struct GameHost::Parts {
     std::shared_ptr<sc::bullet::BulletWorld> physics;
     std::shared_ptr<sc::AdSim> adSim;
     std::unique_ptr<SaveWatch> saveWatch;
+    std::unique_ptr<RunRecorder> recorder;
+    std::shared_ptr<RunStore> runs;
 };
 
 std::filesystem::path defaultContentDir() { return locateContent(processContentSearch()); }
@@ -68,6 +72,18 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
     registerGameScenes(*engine_, content);
+    if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
+        parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
+        engine_->provide<GhostSource>(parts_->runs);
+    }
+    if (options_.recordRuns) {
+        sc::bullet::BulletWorld* world = parts_->physics.get();
+        parts_->recorder = std::make_unique<RunRecorder>(*engine_, [world] { return world->currentStateHash(); });
+        // The engine holds the watcher without owning it; ~GameHost takes it back first.
+        engine_->provide<sc::ClickWatcher>(std::shared_ptr<sc::ClickWatcher>(parts_->recorder.get(), [](sc::ClickWatcher*) {}));
+        if (RunStore* store = parts_->runs.get())
+            parts_->recorder->onFinished = [store](const RunRecord& run) { store->offer(run); };
+    }
     // So that a call for an advert that finds no manager is logged even when none was ever
     // created (a run started on a later scene).
     AdManager::bindEngine(*engine_);
@@ -76,6 +92,10 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
 
 GameHost::~GameHost() {
     if (parts_) parts_->saveWatch.reset();
+    if (parts_ && parts_->recorder) {
+        engine_->provide<sc::ClickWatcher>(nullptr);
+        parts_->recorder.reset();
+    }
     engine_.reset();
     parts_.reset();
 }
@@ -95,6 +115,12 @@ void GameHost::setForeground(bool foreground) {
 sc::AdSim& GameHost::adSim() { return *parts_->adSim; }
 
 uint64_t GameHost::physicsHash() const { return parts_->physics->stateHash(); }
+
+uint64_t GameHost::worldStateHash() const { return parts_->physics->currentStateHash(); }
+
+RunRecorder* GameHost::runRecorder() { return parts_->recorder.get(); }
+
+RunStore* GameHost::runStore() { return parts_->runs.get(); }
 
 size_t GameHost::saveFailures() const { return parts_->saveWatch ? parts_->saveWatch->failures() : 0; }
 

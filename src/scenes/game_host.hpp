@@ -16,6 +16,9 @@ class SqlitePrefs;
 
 namespace game {
 
+class RunRecorder;
+class RunStore;
+
 struct GameOptions {
     // Where the saved settings live (created when missing).
     std::filesystem::path dataDir;
@@ -33,6 +36,11 @@ struct GameOptions {
     bool developer = false;
     // Tests pass an in-memory store; otherwise the SQLite store in dataDir is opened.
     sc::Prefs* prefsOverride = nullptr;
+    // Every run of a level is recorded (a replay turns it off: it plays one back instead).
+    bool recordRuns = true;
+    // Won runs are kept, the best of each level, under dataDir/ghosts/, and raced as
+    // ghosts. Unset: kept when the saved settings are the store in dataDir (not in memory).
+    std::optional<bool> keepRuns;
 };
 
 // The whole game wired together: saved settings, clock, engine, physics, the advertising
@@ -66,6 +74,12 @@ public:
     sc::AdSim& adSim();
     // The physics world's fingerprint of everything it simulated so far.
     uint64_t physicsHash() const;
+    // The physics world's fingerprint as it is now (what a run records every second).
+    uint64_t worldStateHash() const;
+    // The recorder of level runs; null when recording is off.
+    RunRecorder* runRecorder();
+    // The kept best runs (also the engine's GhostSource); null when runs are not kept.
+    RunStore* runStore();
 
 private:
     struct Parts;

@@ -47,6 +47,31 @@ BulletWorld::~BulletWorld() {
 
 uint64_t BulletWorld::stepCount() const { return impl_->steps; }
 uint64_t BulletWorld::stateHash() const { return impl_->hash; }
+
+uint64_t BulletWorld::currentStateHash() const {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    auto mixVector = [&mix](const btVector3& v) {
+        const float f[3] = {v.x(), v.y(), v.z()};
+        mix(f, sizeof f);
+    };
+    const uint64_t count = impl_->bodies.size();
+    mix(&count, sizeof count);
+    for (const auto& p : impl_->bodies) {
+        const btRigidBody& body = *p->body;
+        const btTransform& t = body.getWorldTransform();
+        mixVector(t.getOrigin());
+        const btQuaternion q = t.getRotation();
+        const float r[4] = {q.x(), q.y(), q.z(), q.w()};
+        mix(r, sizeof r);
+        mixVector(body.getLinearVelocity());
+        mixVector(body.getAngularVelocity());
+    }
+    return h;
+}
 size_t BulletWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t BulletWorld::colliderCount() const { return impl_->colliders.size(); }
 

@@ -31,6 +31,9 @@ public:
     // A fingerprint of every body's pose and velocities after every step so far: two runs
     // that simulated the same thing, bit for bit, have the same one.
     uint64_t stateHash() const;
+    // A fingerprint of the bodies as they are now (poses and velocities, in the order they
+    // joined), independent of what came before: a replayed level meets the recorded one.
+    uint64_t currentStateHash() const;
     // Bodies and colliders currently in the world (for tests and diagnostics).
     size_t bodyCount() const;
     size_t colliderCount() const;

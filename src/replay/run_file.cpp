@@ -1,0 +1,429 @@
+#include "replay/run_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace game {
+
+namespace {
+
+constexpr char kMagic[5] = {'S', 'C', 'R', 'U', 'N'};
+constexpr size_t kHeader = sizeof kMagic + 2;  // magic, version
+constexpr size_t kChecksum = 8;
+// Far beyond any real run (a level is given up after 300 s of real time), small enough
+// that a damaged count cannot make the reader allocate much.
+constexpr uint64_t kMaxItems = 50'000'000;
+constexpr uint64_t kMaxText = 4096;
+
+uint64_t fnv1a(const char* data, size_t size) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
+    return h;
+}
+
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+float floatOf(uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+uint64_t bitsOf(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+double doubleOf(uint64_t u) {
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+class Writer {
+public:
+    std::string out;
+    void u8(uint8_t v) { out.push_back(static_cast<char>(v)); }
+    void fixed(uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) u8(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void var(uint64_t v) {
+        while (v >= 0x80) {
+            u8(static_cast<uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        u8(static_cast<uint8_t>(v));
+    }
+    void svar(int64_t v) { var((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
+    void f32(float f) { fixed(bitsOf(f), 4); }
+    void f64(double d) { fixed(bitsOf(d), 8); }
+    void text(const std::string& s) {
+        var(s.size());
+        out += s;
+    }
+};
+
+class Reader {
+public:
+    Reader(const char* data, size_t size) : p_(data), end_(data + size) {}
+    bool done() const { return p_ == end_; }
+
+    uint8_t u8() {
+        if (p_ == end_) throw RunFileError("the file is cut short");
+        return static_cast<uint8_t>(*p_++);
+    }
+    uint64_t fixed(int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(u8()) << (8 * i);
+        return v;
+    }
+    uint64_t var() {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const uint8_t b = u8();
+            v |= static_cast<uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        throw RunFileError("a number in the file is malformed");
+    }
+    int64_t svar() {
+        const uint64_t v = var();
+        return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+    }
+    uint32_t u32var(const char* what) {
+        const uint64_t v = var();
+        if (v > UINT32_MAX) throw RunFileError(std::string("the ") + what + " is out of range");
+        return static_cast<uint32_t>(v);
+    }
+    int ranged(const char* what, int lo, int hi) {
+        const int64_t v = svar();
+        if (v < lo || v > hi)
+            throw RunFileError(std::string("the ") + what + " " + std::to_string(v) + " is out of range (" +
+                               std::to_string(lo) + " to " + std::to_string(hi) + ")");
+        return static_cast<int>(v);
+    }
+    size_t count(const char* what) {
+        const uint64_t n = var();
+        // Every item takes at least one byte.
+        if (n > kMaxItems || n > static_cast<uint64_t>(end_ - p_))
+            throw RunFileError(std::string("the number of ") + what + " is out of range");
+        return static_cast<size_t>(n);
+    }
+    float f32() { return floatOf(static_cast<uint32_t>(fixed(4))); }
+    float finite(const char* what) {
+        const float f = f32();
+        if (!std::isfinite(f)) throw RunFileError(std::string("a ") + what + " is not a number");
+        return f;
+    }
+    double f64() { return doubleOf(fixed(8)); }
+    std::string text(const char* what) {
+        const uint64_t n = var();
+        if (n > kMaxText || n > static_cast<uint64_t>(end_ - p_))
+            throw RunFileError(std::string("a ") + what + " is too long");
+        std::string s(p_, static_cast<size_t>(n));
+        p_ += n;
+        return s;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+// Which fields of the car inputs changed, one bit each.
+enum : uint8_t { kThrottle = 1, kBrake = 2, kHandbrake = 4, kSteer = 8 };
+
+}  // namespace
+
+std::string encodeRun(const RunRecord& r) {
+    Writer w;
+    w.out.append(kMagic, sizeof kMagic);
+    w.fixed(kRunFileVersion, 2);
+
+    w.u8(r.key.timed ? 1 : 0);
+    w.svar(r.key.mode);
+    w.svar(r.key.level);
+    w.svar(r.car);
+    w.text(r.scene);
+    for (uint64_t s : r.random.s) w.fixed(s, 8);
+    w.f32(r.time.timeScale);
+    w.f32(r.time.deltaTime);
+    w.f32(r.time.unscaledDeltaTime);
+    w.f64(r.time.time);
+    w.f64(r.time.unscaledTime);
+    w.f64(r.time.fixedTime);
+    w.var(r.time.frameCount);
+    w.var(r.time.physicsTicks);
+    w.svar(r.clockMillis);
+    w.var(r.settings.size());
+    for (const RunRecord::Setting& s : r.settings) {
+        w.text(s.key);
+        w.u8(s.text ? 1 : 0);
+        if (s.text)
+            w.text(s.value);
+        else
+            w.svar(s.number);
+    }
+
+    w.svar(r.selectedLevel);
+    w.svar(r.selectedMode);
+    w.svar(r.vehicleIndex);
+
+    w.f32(r.seconds);
+    w.u8(r.score ? 1 : 0);
+    if (r.score) w.svar(*r.score);
+
+    // Frame deltas, run-length coded: headless frames are all alike.
+    std::vector<std::pair<uint32_t, float>> spans;
+    for (float f : r.frames) {
+        if (!spans.empty() && bitsOf(spans.back().second) == bitsOf(f))
+            ++spans.back().first;
+        else
+            spans.emplace_back(1, f);
+    }
+    w.var(spans.size());
+    for (const auto& [n, f] : spans) {
+        w.var(n);
+        w.f32(f);
+    }
+
+    w.var(r.keys.size());
+    uint32_t lastFrame = 0;
+    for (const RunRecord::KeyEvent& k : r.keys) {
+        w.var(k.frame - lastFrame);
+        lastFrame = k.frame;
+        w.var(static_cast<uint64_t>(k.code));
+        w.u8(k.down ? 1 : 0);
+    }
+
+    w.var(r.clicks.size());
+    for (const RunRecord::Click& c : r.clicks) {
+        w.u8(c.inTick ? 1 : 0);
+        w.var(c.inTick ? c.tick : c.frame);
+        w.text(c.path);
+    }
+
+    w.var(r.ticks);
+    w.var(r.inputs.size());
+    RunRecord::CarInputs last;
+    uint32_t lastTick = 0;
+    for (const RunRecord::CarInputs& in : r.inputs) {
+        w.var(in.tick - lastTick);
+        lastTick = in.tick;
+        uint8_t mask = 0;
+        if (bitsOf(in.throttle) != bitsOf(last.throttle)) mask |= kThrottle;
+        if (bitsOf(in.brake) != bitsOf(last.brake)) mask |= kBrake;
+        if (bitsOf(in.handbrake) != bitsOf(last.handbrake)) mask |= kHandbrake;
+        if (bitsOf(in.steer) != bitsOf(last.steer)) mask |= kSteer;
+        w.u8(mask);
+        if (mask & kThrottle) w.f32(in.throttle);
+        if (mask & kBrake) w.f32(in.brake);
+        if (mask & kHandbrake) w.f32(in.handbrake);
+        if (mask & kSteer) w.f32(in.steer);
+        last = in;
+    }
+
+    w.var(r.checks.size());
+    for (uint64_t h : r.checks) w.fixed(h, 8);
+
+    w.var(r.ghost.poses.size());
+    for (const GhostPose& p : r.ghost.poses) {
+        w.var(p.tick);
+        for (float f : {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w})
+            w.f32(f);
+    }
+
+    w.fixed(fnv1a(w.out.data(), w.out.size()), 8);
+    return w.out;
+}
+
+RunRecord decodeRun(const std::string& bytes) {
+    if (bytes.empty()) throw RunFileError("the file is empty");
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        throw RunFileError("not a run file (no SCRUN mark at its start)");
+    if (bytes.size() < kHeader + kChecksum) throw RunFileError("the file is cut short");
+    Reader head(bytes.data() + sizeof kMagic, 2);
+    const auto version = static_cast<uint16_t>(head.fixed(2));
+    if (version != kRunFileVersion)
+        throw RunFileError("the file is of format version " + std::to_string(version) + "; this game reads version " +
+                           std::to_string(kRunFileVersion));
+    const size_t body = bytes.size() - kChecksum;
+    Reader tail(bytes.data() + body, kChecksum);
+    if (tail.fixed(8) != fnv1a(bytes.data(), body))
+        throw RunFileError("the checksum does not match: the file is damaged or cut short");
+
+    Reader in(bytes.data() + kHeader, body - kHeader);
+    RunRecord r;
+    const uint8_t timed = in.u8();
+    if (timed > 1) throw RunFileError("the level kind is out of range");
+    r.key.timed = timed == 1;
+    r.key.mode = in.ranged("mode", 0, 5);
+    r.key.level = in.ranged("level", 1, r.key.timed ? 20 : 15);
+    if (r.key.timed != (r.key.mode == 0)) throw RunFileError("the mode does not fit the level kind");
+    r.car = in.ranged("car", 0, 255);
+    r.scene = in.text("scene name");
+    for (uint64_t& s : r.random.s) s = in.fixed(8);
+    r.time.timeScale = in.finite("time scale");
+    r.time.deltaTime = in.finite("frame time");
+    r.time.unscaledDeltaTime = in.finite("frame time");
+    r.time.time = in.f64();
+    r.time.unscaledTime = in.f64();
+    r.time.fixedTime = in.f64();
+    if (!std::isfinite(r.time.time) || !std::isfinite(r.time.unscaledTime) || !std::isfinite(r.time.fixedTime))
+        throw RunFileError("a start time is not a number");
+    r.time.frameCount = in.var();
+    r.time.physicsTicks = in.var();
+    r.clockMillis = in.svar();
+    r.settings.resize(in.count("saved settings"));
+    for (RunRecord::Setting& s : r.settings) {
+        s.key = in.text("setting's key");
+        const uint8_t kind = in.u8();
+        if (kind > 1) throw RunFileError("a setting's kind is out of range");
+        s.text = kind == 1;
+        if (s.text)
+            s.value = in.text("setting's text");
+        else
+            s.number = in.ranged("setting's value", INT32_MIN, INT32_MAX);
+    }
+
+    r.selectedLevel = in.ranged("selected level", INT32_MIN, INT32_MAX);
+    r.selectedMode = in.ranged("selected mode", INT32_MIN, INT32_MAX);
+    r.vehicleIndex = in.ranged("selected car", INT32_MIN, INT32_MAX);
+
+    r.seconds = in.finite("run time");
+    const uint8_t scored = in.u8();
+    if (scored > 1) throw RunFileError("the score flag is out of range");
+    if (scored) r.score = in.ranged("score", 0, INT32_MAX);
+
+    const size_t spans = in.count("frame spans");
+    for (size_t i = 0; i < spans; ++i) {
+        const uint64_t n = in.var();
+        const float f = in.finite("frame time");
+        if (n == 0 || n > kMaxItems || r.frames.size() + n > kMaxItems || f < 0)
+            throw RunFileError("a span of frames is out of range");
+        r.frames.insert(r.frames.end(), static_cast<size_t>(n), f);
+    }
+
+    r.keys.resize(in.count("key events"));
+    uint64_t frame = 0;
+    for (RunRecord::KeyEvent& k : r.keys) {
+        frame += in.var();
+        if (frame > r.frames.size()) throw RunFileError("a key event lies after the run's last frame");
+        k.frame = static_cast<uint32_t>(frame);
+        k.code = static_cast<int>(in.u32var("key code"));
+        if (k.code >= 512) throw RunFileError("a key code is out of range");
+        const uint8_t down = in.u8();
+        if (down > 1) throw RunFileError("a key event is malformed");
+        k.down = down == 1;
+    }
+
+    r.clicks.resize(in.count("clicks"));
+    for (RunRecord::Click& c : r.clicks) {
+        const uint8_t inTick = in.u8();
+        if (inTick > 1) throw RunFileError("a click is malformed");
+        c.inTick = inTick == 1;
+        (c.inTick ? c.tick : c.frame) = in.u32var("click's moment");
+        c.path = in.text("button path");
+    }
+
+    r.ticks = in.u32var("tick count");
+    r.inputs.resize(in.count("car inputs"));
+    RunRecord::CarInputs last;
+    uint64_t tick = 0;
+    for (RunRecord::CarInputs& c : r.inputs) {
+        tick += in.var();
+        if (tick > r.ticks) throw RunFileError("a car input lies after the run's last tick");
+        c = last;
+        c.tick = static_cast<uint32_t>(tick);
+        const uint8_t mask = in.u8();
+        if (mask > 15) throw RunFileError("a car input is malformed");
+        if (mask & kThrottle) c.throttle = in.finite("throttle");
+        if (mask & kBrake) c.brake = in.finite("brake");
+        if (mask & kHandbrake) c.handbrake = in.finite("handbrake");
+        if (mask & kSteer) c.steer = in.finite("steering");
+        last = c;
+    }
+
+    r.checks.resize(in.count("state checks"));
+    for (uint64_t& h : r.checks) h = in.fixed(8);
+    if (r.checks.size() > r.ticks / RunRecord::kCheckTicks) throw RunFileError("there are more state checks than seconds");
+
+    r.ghost.poses.resize(in.count("ghost poses"));
+    uint32_t lastPose = 0;
+    for (size_t i = 0; i < r.ghost.poses.size(); ++i) {
+        GhostPose& p = r.ghost.poses[i];
+        p.tick = in.u32var("pose tick");
+        if (i > 0 && p.tick <= lastPose) throw RunFileError("the ghost poses are out of order");
+        lastPose = p.tick;
+        float f[7];
+        for (float& v : f) v = in.finite("ghost pose");
+        p.position = {f[0], f[1], f[2]};
+        p.rotation = {f[3], f[4], f[5], f[6]};
+    }
+    if (!in.done()) throw RunFileError("the file has bytes after its content");
+    return r;
+}
+
+RunRecord readRunFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw RunFileError(file.string() + ": cannot be opened: " + std::strerror(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw RunFileError(file.string() + ": cannot be read");
+    try {
+        return decodeRun(bytes);
+    } catch (const RunFileError& e) {
+        throw RunFileError(file.string() + ": " + e.what());
+    }
+}
+
+void writeRunFile(const std::filesystem::path& file, const RunRecord& run) {
+    const std::string bytes = encodeRun(run);
+    auto fail = [&](const std::string& why) { throw RunFileError("cannot write " + file.string() + ": " + why); };
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) fail(ec.message());
+    std::string temp = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) fail(std::strerror(errno));
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (!error && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error) ::chmod(temp.c_str(), 0644);
+    if (!error && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        fail(std::strerror(error));
+    }
+    // The rename itself lasts once the folder's entry is on disk.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,127 @@
+#include "replay/run_player.hpp"
+
+#include "core/selections.hpp"
+#include "platform/ui.hpp"
+#include "replay/level_probe.hpp"
+
+namespace game {
+
+RunPlayer::RunPlayer(sc::Engine& engine, const RunRecord& run, std::function<uint64_t()> worldHash)
+    : engine_(engine), run_(run), worldHash_(std::move(worldHash)) {
+    sceneIndex_ = engine_.scenes().indexOf(run_.scene);
+    if (sceneIndex_ < 0 || !level_probe::isLevelScene(run_.scene)) {
+        note("the run's scene '" + run_.scene + "' is not a level of this game");
+        nextFrame_ = run_.frames.size();
+        return;
+    }
+    sc::Prefs& prefs = engine_.prefs();
+    for (const RunRecord::Setting& s : run_.settings) {
+        if (s.text)
+            prefs.setString(s.key, s.value);
+        else
+            prefs.setInt(s.key, s.number);
+    }
+    engine_.addSystem(this);
+}
+
+RunPlayer::~RunPlayer() { engine_.removeSystem(this); }
+
+void RunPlayer::note(std::string problem) {
+    if (problem_.empty()) problem_ = std::move(problem);
+}
+
+bool RunPlayer::verified() const {
+    return problem_.empty() && !firstMismatch_ && done() && checked_ == static_cast<int>(run_.checks.size()) &&
+           ticks_ == run_.ticks;
+}
+
+void RunPlayer::beforeSceneBuild(int buildIndex) {
+    if (started_ || buildIndex != sceneIndex_) return;
+    started_ = true;
+    engine_.random().setState(run_.random);
+    engine_.time().restore(run_.time);
+    Selections::selectedLevelNo = run_.selectedLevel;
+    Selections::selectedMode = run_.selectedMode;
+    Selections::vehicleIndex = run_.vehicleIndex;
+}
+
+bool RunPlayer::step() {
+    if (done()) return false;
+    const auto frame = static_cast<uint32_t>(nextFrame_);
+    if (frame == 0) engine_.scenes().load(sceneIndex_);
+    for (; nextKey_ < run_.keys.size() && run_.keys[nextKey_].frame <= frame; ++nextKey_) {
+        const RunRecord::KeyEvent& k = run_.keys[nextKey_];
+        if (k.down)
+            engine_.input().press(k.code);
+        else
+            engine_.input().release(k.code);
+    }
+    for (; nextClick_ < run_.clicks.size(); ++nextClick_) {
+        const RunRecord::Click& c = run_.clicks[nextClick_];
+        if (c.inTick || c.frame > frame) break;
+        sc::Object* o = engine_.find(c.path);
+        sc::Button* button = o ? o->get<sc::Button>() : nullptr;
+        if (!button || !button->click())
+            note("frame " + std::to_string(frame) + ": the button '" + c.path + "' could not be pressed");
+    }
+    engine_.frame(run_.frames[nextFrame_]);
+    ++nextFrame_;
+    if (done() && ticks_ != run_.ticks)
+        note("the replay ran " + std::to_string(ticks_) + " physics ticks; the run had " + std::to_string(run_.ticks));
+    return !done();
+}
+
+void RunPlayer::playToEnd() {
+    while (step()) {
+    }
+}
+
+sc::CarController* RunPlayer::car() {
+    sc::Object* object = level_probe::playerCar();
+    if (object != carObject_.get() || (object && !car_)) {
+        carObject_ = object;
+        car_ = object ? object->get<sc::CarController>() : nullptr;
+    }
+    return object ? car_.get() : nullptr;
+}
+
+void RunPlayer::applyInputs() {
+    for (; nextInput_ < run_.inputs.size() && run_.inputs[nextInput_].tick <= ticks_; ++nextInput_)
+        inputs_ = run_.inputs[nextInput_];
+    if (sc::CarController* c = car()) {
+        c->throttleInput = inputs_.throttle;
+        c->brakeInput = inputs_.brake;
+        c->handbrakeInput = inputs_.handbrake;
+        c->steerInput = inputs_.steer;
+    }
+}
+
+void RunPlayer::beforePhysicsStep() {
+    if (!started_) return;
+    // The driver's presses of this tick (the reset), in the order they came.
+    for (; nextClick_ < run_.clicks.size(); ++nextClick_) {
+        const RunRecord::Click& c = run_.clicks[nextClick_];
+        if (!c.inTick || c.tick > ticks_) break;
+        sc::Object* o = engine_.find(c.path);
+        sc::Button* button = o ? o->get<sc::Button>() : nullptr;
+        if (!button || !button->click())
+            note("tick " + std::to_string(ticks_) + ": the button '" + c.path + "' could not be pressed");
+    }
+    applyInputs();
+}
+
+void RunPlayer::afterPhysicsStep() {
+    if (!started_) return;
+    ++ticks_;
+    if (ticks_ % RunRecord::kCheckTicks == 0) {
+        const size_t index = ticks_ / RunRecord::kCheckTicks - 1;
+        if (index < run_.checks.size()) {
+            ++checked_;
+            if (!firstMismatch_ && worldHash_() != run_.checks[index]) firstMismatch_ = static_cast<int>(index) + 1;
+        }
+    }
+    // Behaviours of the next tick that read the pedals see what the driver will use.
+    if (ticks_ < run_.ticks) applyInputs();
+}
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/engine.hpp"
+#include "platform/vehicle.hpp"
+#include "replay/run_file.hpp"
+
+namespace game {
+
+// Plays a recorded run again from its inputs on an engine that has the game's scenes (and
+// no other level running): loads the level's scene with the run's saved settings and menu
+// choices, starts it from the random state and clocks it started with, runs the recorded
+// frames with the recorded keys and button presses, and at every physics tick gives the
+// player's car the recorded inputs in place of whoever would drive it. After every
+// second of game time it compares the world's fingerprint with the recorded one.
+class RunPlayer final : public sc::EngineSystem {
+public:
+    // Writes the run's saved settings into the engine's store: give it a store of its own.
+    RunPlayer(sc::Engine& engine, const RunRecord& run, std::function<uint64_t()> worldHash);
+    ~RunPlayer() override;
+    RunPlayer(const RunPlayer&) = delete;
+    RunPlayer& operator=(const RunPlayer&) = delete;
+
+    // Runs the next recorded frame; false once every frame has run.
+    bool step();
+    // Runs every frame left.
+    void playToEnd();
+    bool done() const { return nextFrame_ >= run_.frames.size(); }
+
+    // Seconds checked so far and the first one whose fingerprint differed (1-based).
+    int checked() const { return checked_; }
+    std::optional<int> firstMismatch() const { return firstMismatch_; }
+    // The first thing the replay could not do as recorded (a button that was not there to
+    // press), empty when none.
+    const std::string& problem() const { return problem_; }
+    // The run reproduced: every second matched, all were checked, nothing went amiss.
+    bool verified() const;
+
+    // EngineSystem.
+    void beforePhysicsStep() override;
+    void afterPhysicsStep() override;
+    void beforeSceneBuild(int buildIndex) override;
+
+private:
+    sc::CarController* car();
+    void applyInputs();
+    void note(std::string problem);
+
+    sc::Engine& engine_;
+    const RunRecord& run_;
+    std::function<uint64_t()> worldHash_;
+    int sceneIndex_ = -1;
+    bool started_ = false;
+    size_t nextFrame_ = 0;
+    size_t nextKey_ = 0, nextClick_ = 0, nextInput_ = 0;
+    uint32_t ticks_ = 0;
+    RunRecord::CarInputs inputs_;
+    int checked_ = 0;
+    std::optional<int> firstMismatch_;
+    std::string problem_;
+    sc::Ref<sc::Object> carObject_;
+    sc::Ref<sc::CarController> car_;
+};
+
+}  // namespace game

@@ -1,0 +1,152 @@
+#include "replay/run_recorder.hpp"
+
+#include <chrono>
+#include <cstring>
+
+#include "core/pref_keys.hpp"
+#include "core/selections.hpp"
+#include "replay/level_probe.hpp"
+
+namespace game {
+
+namespace {
+
+// More cars than the roster will ever hold: absent keys are not kept.
+constexpr int kCarKeys = 32;
+
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs) {
+    std::vector<std::string> names(keys::fixedKeys.begin(), keys::fixedKeys.end());
+    for (int m = 1; m <= 5; ++m) {
+        names.push_back(keys::unlockedLevel(m));
+        names.push_back(keys::levelNo(m));
+    }
+    for (int c = 0; c < kCarKeys; ++c) {
+        names.push_back(keys::car(c));
+        names.push_back(keys::carAdsShown(c));
+    }
+    std::vector<RunRecord::Setting> out;
+    for (const std::string& name : names) {
+        if (std::optional<std::string> text = prefs.getString(name)) {
+            out.push_back({name, true, 0, *text});
+        } else if (const int32_t n = prefs.getInt(name); n != 0) {
+            out.push_back({name, false, n, {}});
+        }
+    }
+    return out;
+}
+
+RunRecorder::RunRecorder(sc::Engine& engine, std::function<uint64_t()> worldHash)
+    : engine_(engine), worldHash_(std::move(worldHash)) {
+    engine_.addSystem(this);
+    engine_.input().setWatcher(this);
+}
+
+RunRecorder::~RunRecorder() {
+    engine_.removeSystem(this);
+    engine_.input().setWatcher(nullptr);
+}
+
+void RunRecorder::beforeSceneBuild(int buildIndex) {
+    run_.reset();
+    carObject_ = nullptr;
+    car_ = nullptr;
+    const std::string name = engine_.scenes().nameOf(buildIndex);
+    if (!level_probe::isLevelScene(name)) return;
+    run_ = std::make_unique<RunRecord>();
+    RunRecord& r = *run_;
+    r.scene = name;
+    r.key.timed = name == "GamePlay";
+    r.key.mode = level_probe::modeOf(name);
+    r.random = engine_.random().state();
+    r.time = engine_.time().snapshot();
+    r.clockMillis = std::chrono::duration_cast<std::chrono::milliseconds>(engine_.clock().utcNow().time_since_epoch()).count();
+    r.settings = levelSettings(engine_.prefs());
+    r.selectedLevel = Selections::selectedLevelNo;
+    r.selectedMode = Selections::selectedMode;
+    r.vehicleIndex = Selections::vehicleIndex;
+    // The scene is built at the end of this frame: the next to begin is its second.
+    r.frames.push_back(engine_.time().unscaledDeltaTime());
+    nextFrame_ = 1;
+    ticks_ = 0;
+    lastInputs_ = {};
+}
+
+void RunRecorder::beforeFrame() {
+    inFrame_ = true;
+    if (!run_) return;
+    run_->frames.push_back(engine_.time().unscaledDeltaTime());
+    ++nextFrame_;
+}
+
+void RunRecorder::afterFrame() {
+    inFrame_ = false;
+    if (run_ && level_probe::completed()) finish();
+}
+
+sc::CarController* RunRecorder::car() {
+    sc::Object* object = level_probe::playerCar();
+    if (object != carObject_.get() || (object && !car_)) {
+        carObject_ = object;
+        car_ = object ? object->get<sc::CarController>() : nullptr;
+    }
+    return object ? car_.get() : nullptr;
+}
+
+void RunRecorder::beforePhysicsStep() {
+    if (!run_) return;
+    const sc::CarController* c = car();
+    if (!c) return;
+    RunRecord::CarInputs now{ticks_, c->throttleInput, c->brakeInput, c->handbrakeInput, c->steerInput};
+    if (same(now.throttle, lastInputs_.throttle) && same(now.brake, lastInputs_.brake) &&
+        same(now.handbrake, lastInputs_.handbrake) && same(now.steer, lastInputs_.steer))
+        return;
+    run_->inputs.push_back(now);
+    lastInputs_ = now;
+}
+
+void RunRecorder::afterPhysicsStep() {
+    if (!run_) return;
+    const uint32_t tick = ticks_++;
+    if (tick % RunRecord::kPoseTicks == 0) {
+        if (sc::Object* object = carObject_.get())
+            run_->ghost.poses.push_back({tick, object->position(), object->rotation()});
+    }
+    if (ticks_ % RunRecord::kCheckTicks == 0) run_->checks.push_back(worldHash_());
+}
+
+void RunRecorder::keyChanged(int code, bool down) {
+    if (!run_) return;
+    run_->keys.push_back({nextFrame_, code, down});
+}
+
+void RunRecorder::clicked(sc::Button& button) {
+    if (!run_) return;
+    // Presses the game makes itself in its frame come again by themselves in a replay.
+    const bool inTick = engine_.time().inPhysicsTick();
+    if (inFrame_ && !inTick) return;
+    run_->clicks.push_back({inTick, nextFrame_, ticks_, button.object().path()});
+}
+
+void RunRecorder::finish() {
+    RunRecord& r = *run_;
+    if (std::optional<RunKey> key = level_probe::runKey(engine_)) {
+        r.key = *key;
+        if (r.key.timed) {
+            for (const RunRecord::Setting& s : r.settings)
+                if (s.key == keys::level) r.key.level = std::clamp(s.number, 1, 20);
+        }
+    }
+    r.car = level_probe::carIndex();
+    r.ticks = ticks_;
+    r.score = level_probe::stuntScore();
+    r.seconds = level_probe::finishSeconds().value_or(static_cast<float>(ticks_) * sc::Time::kFixedStep);
+    last_ = std::move(r);
+    run_.reset();
+    if (onFinished) onFinished(*last_);
+}
+
+}  // namespace game

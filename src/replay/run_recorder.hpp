@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/ui.hpp"
+#include "platform/vehicle.hpp"
+#include "replay/run_file.hpp"
+
+namespace game {
+
+// Records every run of a level (an arena mode scene or the timed scene) from the frame
+// that builds its scene to the frame it is won, whoever drives the player's car: the car's
+// inputs at every physics tick as the step used them, the frames' real deltas, keys pressed
+// and buttons pressed from outside the game's own frame, the world's fingerprint every
+// second and the car's pose for a ghost. It only observes. A won run goes to `onFinished`;
+// a run left unfinished (the scene went, the game ended) is dropped.
+class RunRecorder final : public sc::EngineSystem, public sc::InputWatcher, public sc::ClickWatcher {
+public:
+    // `worldHash` fingerprints the physics world as it is now.
+    RunRecorder(sc::Engine& engine, std::function<uint64_t()> worldHash);
+    ~RunRecorder() override;
+    RunRecorder(const RunRecorder&) = delete;
+    RunRecorder& operator=(const RunRecorder&) = delete;
+
+    std::function<void(const RunRecord&)> onFinished;
+    // Whether a run is being recorded now.
+    bool recording() const { return run_ != nullptr; }
+    // The last won run (tests, the autoplay).
+    const std::optional<RunRecord>& lastFinished() const { return last_; }
+
+    // EngineSystem.
+    void beforeFrame() override;
+    void afterFrame() override;
+    void beforePhysicsStep() override;
+    void afterPhysicsStep() override;
+    void beforeSceneBuild(int buildIndex) override;
+    // InputWatcher.
+    void keyChanged(int code, bool down) override;
+    // ClickWatcher.
+    void clicked(sc::Button& button) override;
+
+private:
+    sc::CarController* car();
+    void finish();
+
+    sc::Engine& engine_;
+    std::function<uint64_t()> worldHash_;
+    std::unique_ptr<RunRecord> run_;
+    std::optional<RunRecord> last_;
+    uint32_t nextFrame_ = 0;  // index of the next frame to begin
+    uint32_t ticks_ = 0;      // physics ticks done in the run
+    bool inFrame_ = false;
+    RunRecord::CarInputs lastInputs_;
+    sc::Ref<sc::Object> carObject_;
+    sc::Ref<sc::CarController> car_;
+};
+
+// The saved settings a level scene reads, as they stand now.
+std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs);
+
+}  // namespace game

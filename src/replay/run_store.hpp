@@ -1,0 +1,53 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/log.hpp"
+#include "replay/ghost_track.hpp"
+#include "replay/run_file.hpp"
+
+namespace game {
+
+// The best run of each level, one file per level under `<data dir>/ghosts/`
+// ("arena-3-10.run", "timed-7.run"). A won run replaces the kept one when it is better:
+// a higher stunt score, or on a tie (or without a score) a faster time. A kept file that
+// cannot be read is ignored with a log line and replaced by the next won run. Also the
+// ghost source the level scenes race against; files are read when first asked for, then
+// kept in memory.
+class RunStore final : public GhostSource {
+public:
+    RunStore(std::filesystem::path folder, sc::Log& log);
+
+    // Keeps `run` when it beats the kept run of its level (or none is kept). Returns
+    // whether it was written; a failed write is logged and changes nothing kept.
+    bool offer(const RunRecord& run);
+
+    // The kept run of a level, null when none is kept or its file is unusable.
+    const RunRecord* best(const RunKey& key);
+    const GhostTrack* bestTrack(const RunKey& key) override;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    // The file of a level; none for a key outside the levels there are.
+    std::optional<std::filesystem::path> fileOf(const RunKey& key) const;
+
+private:
+    struct Entry {
+        bool loaded = false;
+        std::shared_ptr<const RunRecord> run;  // null: none kept, or unusable
+    };
+    Entry& entry(const RunKey& key);
+
+    std::filesystem::path folder_;
+    sc::Log& log_;
+    std::map<std::string, Entry> entries_;
+};
+
+// Whether run `a` is better than run `b` by the measure the personal bests use.
+bool betterRun(const RunRecord& a, const RunRecord& b);
+// "arena-3-10.run", "timed-7.run"; none for a key outside the levels there are.
+std::optional<std::string> runFileName(const RunKey& key);
+
+}  // namespace game
