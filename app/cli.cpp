@@ -17,6 +17,9 @@
 #include "headless_run.hpp"
 #include "iso_time.hpp"
 #include "prefs_command.hpp"
+#include "replay/run_recorder.hpp"
+#include "replay/run_store.hpp"
+#include "replay_run.hpp"
 #include "scene_map.hpp"
 #include "scenes/game_host.hpp"
 #include "visible_text.hpp"
@@ -42,6 +45,9 @@ struct CliOptions {
     bool sceneMap = false;
     bool autoplay = false;
     bool developer = false;
+    std::optional<std::string> replay;
+    bool verify = false;
+    bool saveGhosts = false;
     // The first option other than --data-dir, for `prefs`, which takes no other.
     std::optional<std::string> firstRunOption;
     std::optional<std::string> dataDir;
@@ -149,6 +155,12 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
                 throw UsageError("--window takes WIDTHxHEIGHT from 320x240 to 7680x4320, like 1280x720, not '" + word + "'");
         }
         else if (name == "--developer") flag(o.developer);
+        else if (name == "--verify") flag(o.verify);
+        else if (name == "--save-ghosts") flag(o.saveGhosts);
+        else if (name == "--replay") {
+            o.replay = value();
+            if (o.replay->empty()) throw UsageError("--replay needs a run file");
+        }
         else if (name == "--data-dir") {
             o.dataDir = value();
             if (o.dataDir->empty()) throw UsageError("--data-dir needs a directory");
@@ -199,6 +211,7 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.autoplay) actions.emplace_back("--autoplay");
     if (o.frames) actions.emplace_back("--frames");
     if (o.seconds) actions.emplace_back("--seconds");
+    if (o.replay) actions.emplace_back("--replay");
     if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be used together");
     const bool runOptions = o.scene || o.seed || o.culture || o.clock || o.levels || o.developer;
     if (o.prefs && o.firstRunOption)
@@ -206,9 +219,15 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.sceneMap && (runOptions || o.dataDir))
         throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
     if (o.autoplay && o.scene) throw UsageError("--autoplay plays from the boot scene: it takes no --scene");
+    if (o.verify && !o.replay) throw UsageError("--verify goes with --replay FILE");
+    if (o.saveGhosts && !o.autoplay) throw UsageError("--save-ghosts goes with --autoplay");
+    if (o.replay && runOptions)
+        throw UsageError("--replay takes its level, car, seed and clock from the run file: it takes no --scene, --seed, "
+                         "--culture, --clock, --levels or --developer");
     const bool windowOptions = o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls;
     if (windowOptions && (o.prefs || o.sceneMap)) throw UsageError("the window options go with a run of the game");
     if (windowOptions && o.headless) throw UsageError("the window options do not go with --headless");
+    if (windowOptions && o.verify) throw UsageError("the window options do not go with --verify, which runs headless");
     return o;
 }
 
@@ -221,7 +240,38 @@ bool hasDisplay() {
 // With no display and nothing else asked for, the game plays itself.
 bool wantsAutoplay(const CliOptions& o) {
     if (o.autoplay) return true;
-    return !hasDisplay() && !o.automation && !o.frames && !o.seconds && !o.scene;
+    return !hasDisplay() && !o.automation && !o.frames && !o.seconds && !o.scene && !o.replay;
+}
+
+// Plays a run file again: in the window to watch it, or headless to check it.
+int runReplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
+    game::RunRecord run;
+    try {
+        run = game::readRunFile(*o.replay);
+    } catch (const game::RunFileError& e) {
+        err << "stuntcar: cannot replay: " << visibleText(e.what()) << '\n';
+        return 2;
+    }
+    const std::filesystem::path content = game::defaultContentDir();
+    const bool windowed = !o.headless && !o.verify && hasDisplay();
+    if (windowed) {
+        Replay replay(run, content);
+        sc::sdl::WindowOptions window;
+        if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
+        window.fullscreen = o.fullscreen;
+        window.vsync = !o.noVsync;
+        window.touchControls = !o.noTouchControls;
+        try {
+            return runWindowedReplay(*replay.host, *replay.player, window, o.frameStats, out, err);
+        } catch (const WindowUnavailable& e) {
+            err << "stuntcar: " << e.what() << ": checking the replay headless\n";
+        }
+    } else if (!o.headless && !o.verify) {
+        err << "stuntcar: no display: checking the replay headless\n";
+    }
+    const ReplayVerdict verdict = verifyRun(run, content);
+    (verdict.verified ? out : err) << (verdict.verified ? "" : "stuntcar: ") << verdictText(verdict) << '\n';
+    return verdict.verified ? 0 : 1;
 }
 
 int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal) {
@@ -239,17 +289,26 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
         options.prefsOverride = &freshPrefs;
     if (o.seed) options.seed = *o.seed;
     if (o.culture) options.culture = *o.culture;
+    // The campaign's runs become ghosts only when asked: they go to the data folder even
+    // when the saved settings are in memory.
+    options.keepRuns = o.saveGhosts;
     // The device clock stands still, so a seed replays the same campaign.
     options.fakeClockStart = o.clock ? *o.clock : std::chrono::system_clock::now();
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    int ghostsKept = 0;
+    if (game::RunStore* store = host.runStore(); store && host.runRecorder())
+        host.runRecorder()->onFinished = [store, &ghostsKept](const game::RunRecord& run) { ghostsKept += store->offer(run); };
     AutoplayOptions play;
     play.levels = o.levels;
     play.progress = &err;
     play.progressInPlace = errIsTerminal;
     const AutoplaySummary summary = runAutoplay(host, play);
     printAutoplaySummary(summary, out);
+    if (host.runStore())
+        out << "ghosts: " << ghostsKept << (ghostsKept == 1 ? " run" : " runs") << " kept in "
+            << host.runStore()->folder().string() << '\n';
     if (summary.stuck) {
         err << "stuntcar: autoplay is stuck: " << summary.ending << '\n';
         return 1;
@@ -401,6 +460,15 @@ std::string usageText() {
            "                     and closes it at any time\n"
            "  --levels N         with --autoplay: stop after N level runs (default: until every level\n"
            "                     is won or none is left that it can win)\n"
+           "  --save-ghosts      with --autoplay: keep the autopilot's run of each level it wins as the\n"
+           "                     level's ghost in DIR/ghosts/ (when it beats the one kept)\n"
+           "  --replay FILE      play a recorded run (a .run file of DIR/ghosts/) again from its inputs:\n"
+           "                     in the window with a display, else checked headless as with --verify.\n"
+           "                     It never writes the saved settings\n"
+           "  --verify           with --replay: re-simulate the run headless and compare the world's\n"
+           "                     state after every second with the recorded one; exit 0 when all\n"
+           "                     match, 1 naming the first second that differs, 2 when the file\n"
+           "                     cannot be read\n"
            "\n"
            "prefs commands (the saved settings in --data-dir):\n"
            "  prefs list               every saved setting: KEY<TAB>int|text<TAB>VALUE\n"
@@ -444,6 +512,7 @@ int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ost
             out << buildSceneMap(game::defaultContentDir());
             return 0;
         }
+        if (o.replay) return runReplayCommand(o, out, err);
         if (wantsAutoplay(o)) return runAutoplayCommand(o, out, err, errIsTerminal);
         return runGame(o, in, out, err);
     } catch (const UsageError& error) {

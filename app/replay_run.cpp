@@ -16,8 +16,7 @@ Replay::Replay(const game::RunRecord& r, const std::filesystem::path& contentDir
     options.recordRuns = false;
     options.keepRuns = false;
     host = std::make_unique<game::GameHost>(std::move(options));
-    game::GameHost* h = host.get();
-    player = std::make_unique<game::RunPlayer>(host->engine(), run, [h] { return h->worldStateHash(); });
+    player = std::make_unique<game::RunPlayer>(host->engine(), run, host->worldTap());
 }
 
 Replay::~Replay() {

@@ -340,6 +340,39 @@ private:
 
 }  // namespace
 
+int runWindowedReplay(game::GameHost& host, game::RunPlayer& player, const sc::sdl::WindowOptions& options,
+                      bool frameStats, std::ostream& out, std::ostream& err) {
+    WindowedGame game(host, options);
+    double owed = 0;
+    uint64_t last = SDL_GetPerformanceCounter();
+    while (game.pumpEvents() && !player.done()) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        owed += double(now - last) / double(SDL_GetPerformanceFrequency());
+        last = now;
+        // The recorded frames as real time brings them due; a slow display skips drawing,
+        // never the game's own frames.
+        for (int i = 0; i < 8 && !player.done() && owed >= player.nextFrameTime(); ++i) {
+            owed -= player.nextFrameTime();
+            player.step();
+        }
+        if (owed > 1) owed = 0;
+        game.frame(false);
+    }
+    if (frameStats) game.frameStats().print(out);
+    if (!player.done()) {
+        err << "stuntcar: the window closed before the end of the run\n";
+        return 0;
+    }
+    if (player.verified()) {
+        out << "replay: the run played to its end and matched every second\n";
+        return 0;
+    }
+    err << "stuntcar: replay differs"
+        << (player.firstMismatch() ? " after second " + std::to_string(*player.firstMismatch()) : ": " + player.problem())
+        << '\n';
+    return 1;
+}
+
 int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats,
                           std::istream& in, std::ostream& out, std::ostream& err) {
     WindowedGame game(host, options);

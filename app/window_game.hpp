@@ -7,6 +7,7 @@
 #include "backends/sdl/window.hpp"
 #include "backends/snapshot/snapshot.hpp"
 #include "frame_stats.hpp"
+#include "replay/run_player.hpp"
 #include "scenes/game_host.hpp"
 
 namespace app {
@@ -70,5 +71,11 @@ int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, boo
 // frame. Ends on "quit", at the end of the input, or when the window closes.
 int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats,
                           std::istream& in, std::ostream& out, std::ostream& err);
+
+// A recorded run played again in the window at the pace it was played: the recorded car
+// on its recorded inputs, the normal chase camera. Ends when the run is over or the window
+// closes; prints whether the run reproduced to `out` (0) or `err` (1).
+int runWindowedReplay(game::GameHost& host, game::RunPlayer& player, const sc::sdl::WindowOptions& options,
+                      bool frameStats, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -652,8 +652,8 @@ void EngineCore::unloadScene() {
 }
 
 void EngineCore::swapScene(int buildIndex) {
+    for (EngineSystem* s : systems) s->beforeSceneLoad(buildIndex);
     unloadScene();
-    for (EngineSystem* s : systems) s->beforeSceneBuild(buildIndex);
     engine.sky = SkyMaterial{};
     int handle = nextHandle_++;
     activeHandle_ = handle;

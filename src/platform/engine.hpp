@@ -44,8 +44,9 @@ public:
     virtual void beforePhysicsStep() {}
     // In every physics tick, right after the physics step and its contacts.
     virtual void afterPhysicsStep() {}
-    // A scene load: the old scene is gone, the new scene's builder runs next.
-    virtual void beforeSceneBuild(int /*buildIndex*/) {}
+    // A scene load is due: the old scene is still there; it goes, then the new scene's
+    // builder runs.
+    virtual void beforeSceneLoad(int /*buildIndex*/) {}
 };
 
 struct EngineConfig {

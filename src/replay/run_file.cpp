@@ -165,6 +165,8 @@ std::string encodeRun(const RunRecord& r) {
     w.var(r.time.frameCount);
     w.var(r.time.physicsTicks);
     w.svar(r.clockMillis);
+    w.var(r.physicsState.size());
+    for (uint64_t v : r.physicsState) w.var(v);
     w.var(r.settings.size());
     for (const RunRecord::Setting& s : r.settings) {
         w.text(s.key);
@@ -284,6 +286,8 @@ RunRecord decodeRun(const std::string& bytes) {
     r.time.frameCount = in.var();
     r.time.physicsTicks = in.var();
     r.clockMillis = in.svar();
+    r.physicsState.resize(in.count("physics state values"));
+    for (uint64_t& v : r.physicsState) v = in.var();
     r.settings.resize(in.count("saved settings"));
     for (RunRecord::Setting& s : r.settings) {
         s.key = in.text("setting's key");

@@ -48,6 +48,7 @@ struct RunRecord {
     sc::Random::State random;  // the random source as the level's scene was built
     sc::Time::Snapshot time;   // the clocks of the frame loop then
     int64_t clockMillis = 0;   // the device clock then, ms since 1970 (UTC)
+    std::vector<uint64_t> physicsState;  // what the physics world carried into the level
     std::vector<Setting> settings;
     // The menus' choices carried into the level (game::Selections).
     int selectedLevel = 0, selectedMode = 0, vehicleIndex = 0;

@@ -6,8 +6,8 @@
 
 namespace game {
 
-RunPlayer::RunPlayer(sc::Engine& engine, const RunRecord& run, std::function<uint64_t()> worldHash)
-    : engine_(engine), run_(run), worldHash_(std::move(worldHash)) {
+RunPlayer::RunPlayer(sc::Engine& engine, const RunRecord& run, WorldTap world)
+    : engine_(engine), run_(run), world_(std::move(world)) {
     sceneIndex_ = engine_.scenes().indexOf(run_.scene);
     if (sceneIndex_ < 0 || !level_probe::isLevelScene(run_.scene)) {
         note("the run's scene '" + run_.scene + "' is not a level of this game");
@@ -35,11 +35,12 @@ bool RunPlayer::verified() const {
            ticks_ == run_.ticks;
 }
 
-void RunPlayer::beforeSceneBuild(int buildIndex) {
+void RunPlayer::beforeSceneLoad(int buildIndex) {
     if (started_ || buildIndex != sceneIndex_) return;
     started_ = true;
     engine_.random().setState(run_.random);
     engine_.time().restore(run_.time);
+    if (world_.setState && !run_.physicsState.empty()) world_.setState(run_.physicsState);
     Selections::selectedLevelNo = run_.selectedLevel;
     Selections::selectedMode = run_.selectedMode;
     Selections::vehicleIndex = run_.vehicleIndex;
@@ -117,11 +118,11 @@ void RunPlayer::afterPhysicsStep() {
         const size_t index = ticks_ / RunRecord::kCheckTicks - 1;
         if (index < run_.checks.size()) {
             ++checked_;
-            if (!firstMismatch_ && worldHash_() != run_.checks[index]) firstMismatch_ = static_cast<int>(index) + 1;
+            if (!firstMismatch_ && world_.hash() != run_.checks[index]) firstMismatch_ = static_cast<int>(index) + 1;
         }
     }
-    // Behaviours of the next tick that read the pedals see what the driver will use.
-    if (ticks_ < run_.ticks) applyInputs();
+    // The car keeps this tick's inputs until the next capture point, as it did: the frame
+    // that follows reads them (the air brake).
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "platform/engine.hpp"
 #include "platform/vehicle.hpp"
 #include "replay/run_file.hpp"
+#include "replay/world_tap.hpp"
 
 namespace game {
 
@@ -19,7 +20,7 @@ namespace game {
 class RunPlayer final : public sc::EngineSystem {
 public:
     // Writes the run's saved settings into the engine's store: give it a store of its own.
-    RunPlayer(sc::Engine& engine, const RunRecord& run, std::function<uint64_t()> worldHash);
+    RunPlayer(sc::Engine& engine, const RunRecord& run, WorldTap world);
     ~RunPlayer() override;
     RunPlayer(const RunPlayer&) = delete;
     RunPlayer& operator=(const RunPlayer&) = delete;
@@ -29,6 +30,8 @@ public:
     // Runs every frame left.
     void playToEnd();
     bool done() const { return nextFrame_ >= run_.frames.size(); }
+    // The real seconds the next frame lasts (0 once done).
+    float nextFrameTime() const { return done() ? 0.0f : run_.frames[nextFrame_]; }
 
     // Seconds checked so far and the first one whose fingerprint differed (1-based).
     int checked() const { return checked_; }
@@ -42,7 +45,7 @@ public:
     // EngineSystem.
     void beforePhysicsStep() override;
     void afterPhysicsStep() override;
-    void beforeSceneBuild(int buildIndex) override;
+    void beforeSceneLoad(int buildIndex) override;
 
 private:
     sc::CarController* car();
@@ -51,7 +54,7 @@ private:
 
     sc::Engine& engine_;
     const RunRecord& run_;
-    std::function<uint64_t()> worldHash_;
+    WorldTap world_;
     int sceneIndex_ = -1;
     bool started_ = false;
     size_t nextFrame_ = 0;

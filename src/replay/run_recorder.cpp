@@ -39,8 +39,7 @@ std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs) {
     return out;
 }
 
-RunRecorder::RunRecorder(sc::Engine& engine, std::function<uint64_t()> worldHash)
-    : engine_(engine), worldHash_(std::move(worldHash)) {
+RunRecorder::RunRecorder(sc::Engine& engine, WorldTap world) : engine_(engine), world_(std::move(world)) {
     engine_.addSystem(this);
     engine_.input().setWatcher(this);
 }
@@ -50,7 +49,9 @@ RunRecorder::~RunRecorder() {
     engine_.input().setWatcher(nullptr);
 }
 
-void RunRecorder::beforeSceneBuild(int buildIndex) {
+void RunRecorder::beforeSceneLoad(int buildIndex) {
+    // The last level of a mode goes home in the frame that wins it.
+    if (run_ && level_probe::completed()) finish();
     run_.reset();
     carObject_ = nullptr;
     car_ = nullptr;
@@ -65,6 +66,7 @@ void RunRecorder::beforeSceneBuild(int buildIndex) {
     r.time = engine_.time().snapshot();
     r.clockMillis = std::chrono::duration_cast<std::chrono::milliseconds>(engine_.clock().utcNow().time_since_epoch()).count();
     r.settings = levelSettings(engine_.prefs());
+    if (world_.state) r.physicsState = world_.state();
     r.selectedLevel = Selections::selectedLevelNo;
     r.selectedMode = Selections::selectedMode;
     r.vehicleIndex = Selections::vehicleIndex;
@@ -115,7 +117,7 @@ void RunRecorder::afterPhysicsStep() {
         if (sc::Object* object = carObject_.get())
             run_->ghost.poses.push_back({tick, object->position(), object->rotation()});
     }
-    if (ticks_ % RunRecord::kCheckTicks == 0) run_->checks.push_back(worldHash_());
+    if (ticks_ % RunRecord::kCheckTicks == 0) run_->checks.push_back(world_.hash());
 }
 
 void RunRecorder::keyChanged(int code, bool down) {

@@ -9,6 +9,7 @@
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
 #include "replay/run_file.hpp"
+#include "replay/world_tap.hpp"
 
 namespace game {
 
@@ -20,8 +21,7 @@ namespace game {
 // a run left unfinished (the scene went, the game ended) is dropped.
 class RunRecorder final : public sc::EngineSystem, public sc::InputWatcher, public sc::ClickWatcher {
 public:
-    // `worldHash` fingerprints the physics world as it is now.
-    RunRecorder(sc::Engine& engine, std::function<uint64_t()> worldHash);
+    RunRecorder(sc::Engine& engine, WorldTap world);
     ~RunRecorder() override;
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
@@ -37,7 +37,7 @@ public:
     void afterFrame() override;
     void beforePhysicsStep() override;
     void afterPhysicsStep() override;
-    void beforeSceneBuild(int buildIndex) override;
+    void beforeSceneLoad(int buildIndex) override;
     // InputWatcher.
     void keyChanged(int code, bool down) override;
     // ClickWatcher.
@@ -48,7 +48,7 @@ private:
     void finish();
 
     sc::Engine& engine_;
-    std::function<uint64_t()> worldHash_;
+    WorldTap world_;
     std::unique_ptr<RunRecord> run_;
     std::optional<RunRecord> last_;
     uint32_t nextFrame_ = 0;  // index of the next frame to begin

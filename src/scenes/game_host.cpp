@@ -77,8 +77,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
         engine_->provide<GhostSource>(parts_->runs);
     }
     if (options_.recordRuns) {
-        sc::bullet::BulletWorld* world = parts_->physics.get();
-        parts_->recorder = std::make_unique<RunRecorder>(*engine_, [world] { return world->currentStateHash(); });
+        parts_->recorder = std::make_unique<RunRecorder>(*engine_, worldTap());
         // The engine holds the watcher without owning it; ~GameHost takes it back first.
         engine_->provide<sc::ClickWatcher>(std::shared_ptr<sc::ClickWatcher>(parts_->recorder.get(), [](sc::ClickWatcher*) {}));
         if (RunStore* store = parts_->runs.get())
@@ -116,7 +115,11 @@ sc::AdSim& GameHost::adSim() { return *parts_->adSim; }
 
 uint64_t GameHost::physicsHash() const { return parts_->physics->stateHash(); }
 
-uint64_t GameHost::worldStateHash() const { return parts_->physics->currentStateHash(); }
+WorldTap GameHost::worldTap() {
+    sc::bullet::BulletWorld* world = parts_->physics.get();
+    return {[world] { return world->currentStateHash(); }, [world] { return world->broadphaseState(); },
+            [world](const std::vector<uint64_t>& state) { world->setBroadphaseState(state); }};
+}
 
 RunRecorder* GameHost::runRecorder() { return parts_->recorder.get(); }
 

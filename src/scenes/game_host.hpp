@@ -8,6 +8,7 @@
 #include "engine/automation_commands.hpp"
 #include "platform/clock.hpp"
 #include "platform/engine.hpp"
+#include "replay/world_tap.hpp"
 
 namespace sc {
 class AdSim;
@@ -74,8 +75,9 @@ public:
     sc::AdSim& adSim();
     // The physics world's fingerprint of everything it simulated so far.
     uint64_t physicsHash() const;
-    // The physics world's fingerprint as it is now (what a run records every second).
-    uint64_t worldStateHash() const;
+    // The physics world as runs see it: its fingerprint now (what a run records every
+    // second) and the state it carries from scene to scene.
+    WorldTap worldTap();
     // The recorder of level runs; null when recording is off.
     RunRecorder* runRecorder();
     // The kept best runs (also the engine's GhostSource); null when runs are not kept.

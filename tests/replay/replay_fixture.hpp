@@ -26,7 +26,7 @@ struct RecordedLevel {
     std::unique_ptr<game::GameHost> host;
 
     explicit RecordedLevel(game::RunKey key, std::optional<std::filesystem::path> dataDir = std::nullopt,
-                           uint64_t seed = 1) {
+                           uint64_t seed = 1, int car = 0) {
         game::Selections::reset();
         game::GameOptions options;
         options.contentDir = STUNTCAR_DATA_DIR;
@@ -38,8 +38,10 @@ struct RecordedLevel {
             options.dataDir = *dataDir;
             options.keepRuns = true;
         }
-        prefs.setInt(game::keys::selectedVehicle, 1);
+        prefs.setInt(game::keys::selectedVehicle, car + 1);
         prefs.setInt(game::keys::car(0), 1);
+        prefs.setInt(game::keys::car(car), 1);
+        game::Selections::vehicleIndex = car;
         if (key.timed) {
             options.startScene = "GamePlay";
             prefs.setInt(game::keys::level, key.level);

@@ -1,5 +1,12 @@
+// Recorded runs replayed from their files on the real physics world: every level of both
+// kinds driven by the campaign's autopilot, and a run with the keyboard, a pause, a reset
+// and the nitro.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "replay/run_store.hpp"
 #include "replay_fixture.hpp"
 #include "replay_run.hpp"
 
@@ -7,38 +14,131 @@ namespace {
 
 using sc::test::RecordedLevel;
 
-TEST(ReplayProbe, FirstArenaLevel) {
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string t = (std::filesystem::temp_directory_path() / "sc-replay-XXXXXX").string();
+        path = mkdtemp(t.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+std::string levelName(const game::RunKey& k) {
+    return k.timed ? "Timed" + std::to_string(k.level) : "Mode" + std::to_string(k.mode) + "Level" + std::to_string(k.level);
+}
+
+// Every level there is: modes 2 and 3 show levels 1 to 10, the others 1 to 15; 20 timed.
+std::vector<game::RunKey> everyLevel() {
+    std::vector<game::RunKey> keys;
+    const int levelsIn[6] = {0, 15, 10, 10, 15, 15};
+    for (int m = 1; m <= 5; ++m)
+        for (int l = 1; l <= levelsIn[m]; ++l) keys.push_back({false, m, l});
+    for (int l = 1; l <= 20; ++l) keys.push_back({true, 0, l});
+    return keys;
+}
+
+class EveryLevel : public testing::TestWithParam<game::RunKey> {};
+
+// Recorded in process, kept in a file by the run store, read back from it and replayed on a
+// game of its own: every second of the world matches.
+TEST_P(EveryLevel, AnAutopilotRunReplaysExactlyFromItsFile) {
+    TempDir dir;
+    std::optional<game::RunRecord> run;
+    {
+        RecordedLevel level(GetParam(), dir.path);
+        ASSERT_TRUE(level.play()) << "the autopilot did not win " << levelName(GetParam());
+        run = level.recorder().lastFinished();
+    }
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->key.timed, GetParam().timed);
+    if (!GetParam().timed) EXPECT_EQ(run->key.mode, GetParam().mode);
+    EXPECT_EQ(run->checks.size(), run->ticks / game::RunRecord::kCheckTicks);
+    EXPECT_FALSE(run->ghost.poses.empty());
+    const std::filesystem::path file = dir.path / "ghosts" / *game::runFileName(run->key);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const game::RunRecord fromFile = game::readRunFile(file);
+    const app::ReplayVerdict v = app::verifyRun(fromFile, STUNTCAR_DATA_DIR);
+    EXPECT_TRUE(v.verified) << app::verdictText(v);
+    EXPECT_EQ(v.checks, static_cast<int>(run->checks.size()));
+    EXPECT_GT(v.checks, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, testing::ValuesIn(everyLevel()),
+                         [](const testing::TestParamInfo<game::RunKey>& info) { return levelName(info.param); });
+
+// The player's own hands: the keyboard drives for the first seconds (throttle, a turn, the
+// nitro), the pause and the reset buttons are pressed between frames, then the autopilot
+// takes over to the finish. Every press comes again in the replay.
+TEST(KeyboardRun, APauseAResetAndTheNitroReplayExactly) {
+    RecordedLevel level({false, 1, 2});
+    namespace paths = game::arena_paths;
+    sc::Engine& e = level.engine();
+    int paused = 0, resets = 0, nitro = 0;
+    auto hands = [&](int frame) {
+        if (frame == 120) e.input().press(sc::key::W);
+        if (frame == 200) e.input().press(sc::key::D);
+        if (frame == 215) e.input().release(sc::key::D);
+        if (frame == 240 || frame == 330) {
+            sc::Object* control = e.find(paths::kNitroButton);
+            const sc::KeyControl* key = control ? control->get<sc::KeyControl>() : nullptr;
+            ASSERT_TRUE(key);
+            e.input().press(key->key);
+            ++nitro;
+        }
+        if (frame == 270 || frame == 350) {
+            const sc::KeyControl* key = e.find(paths::kNitroButton)->get<sc::KeyControl>();
+            e.input().release(key->key);
+        }
+        if (frame == 300 && level.tap(paths::kPauseButton)) ++paused;
+        if (frame == 360 && level.tap(paths::kPauseResumeButton)) ++paused;
+        if (frame == 420 && level.tap(paths::kResetButton)) ++resets;
+        if (frame == 480) e.input().release(sc::key::W);
+    };
+    // The autopilot takes the wheel only after the hands are done.
+    bool won = false;
+    level.host->start();
+    for (int i = 0; i < 300 * 60 && !won; ++i) {
+        hands(i);
+        if (i == 500) {
+            ASSERT_TRUE(game::setAutopilot(e, true));
+        }
+        e.frame();
+        won = level.recorder().lastFinished().has_value();
+    }
+    ASSERT_TRUE(won);
+    EXPECT_EQ(paused, 2);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(nitro, 2);
+    const game::RunRecord run = game::decodeRun(game::encodeRun(*level.recorder().lastFinished()));
+    EXPECT_EQ(run.clicks.size(), 3u);
+    EXPECT_GE(run.keys.size(), 8u);
+    const app::ReplayVerdict v = app::verifyRun(run, STUNTCAR_DATA_DIR);
+    EXPECT_TRUE(v.verified) << app::verdictText(v);
+}
+
+// A run changed after it was recorded (a steering input nudged) is caught at the second it
+// starts to differ, not later.
+TEST(KeyboardRun, AChangedInputIsCaughtAtTheSecondItDiffers) {
     RecordedLevel level({false, 1, 1});
     ASSERT_TRUE(level.play());
-    const game::RunRecord& run = *level.recorder().lastFinished();
-    const std::string bytes = game::encodeRun(run);
-    std::printf("ticks %u frames %zu inputs %zu keys %zu clicks %zu checks %zu poses %zu bytes %zu\n", run.ticks,
-                run.frames.size(), run.inputs.size(), run.keys.size(), run.clicks.size(), run.checks.size(),
-                run.ghost.poses.size(), bytes.size());
-    const game::RunRecord back = game::decodeRun(bytes);
-    const app::ReplayVerdict v = app::verifyRun(back, STUNTCAR_DATA_DIR);
-    EXPECT_TRUE(v.verified) << app::verdictText(v);
-    std::printf("%s\n", app::verdictText(v).c_str());
+    game::RunRecord run = *level.recorder().lastFinished();
+    ASSERT_GT(run.ticks, 600u);
+    // Tick 520 lies in second 11.
+    game::RunRecord::CarInputs nudge = run.inputs.back();
+    for (const auto& in : run.inputs)
+        if (in.tick <= 520) nudge = in;
+    nudge.tick = 520;
+    nudge.steer = nudge.steer > 0 ? -1.0f : 1.0f;
+    auto at = std::find_if(run.inputs.begin(), run.inputs.end(), [](const auto& in) { return in.tick >= 520; });
+    if (at != run.inputs.end() && at->tick == 520)
+        *at = nudge;
+    else
+        run.inputs.insert(at, nudge);
+    const app::ReplayVerdict v = app::verifyRun(run, STUNTCAR_DATA_DIR);
+    EXPECT_FALSE(v.verified);
+    ASSERT_TRUE(v.firstMismatch);
+    EXPECT_EQ(*v.firstMismatch, 11);
+    EXPECT_EQ(app::verdictText(v), "replay differs: the world's state after second 11 is not the recorded one");
 }
 
-}  // namespace
-
-#include "autoplay.hpp"
-#include "../app/game_fixture.hpp"
-
-namespace {
-TEST(ReplayProbe, CampaignRuns) {
-    sc::test::GameFixture game;
-    std::vector<game::RunRecord> runs;
-    game.host->runRecorder()->onFinished = [&](const game::RunRecord& r) { runs.push_back(r); };
-    app::AutoplayOptions options;
-    options.levels = 8;
-    app::runAutoplay(*game.host, options);
-    ASSERT_FALSE(runs.empty());
-    for (const game::RunRecord& r : runs) {
-        const app::ReplayVerdict v = app::verifyRun(game::decodeRun(game::encodeRun(r)), STUNTCAR_DATA_DIR);
-        std::printf("mode %d level %d clicks %zu keys %zu: %s\n", r.key.mode, r.key.level, r.clicks.size(), r.keys.size(), app::verdictText(v).c_str());
-        EXPECT_TRUE(v.verified);
-    }
-}
 }  // namespace

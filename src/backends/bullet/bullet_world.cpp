@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "backends/bullet/world_impl.hpp"
@@ -47,6 +48,42 @@ BulletWorld::~BulletWorld() {
 
 uint64_t BulletWorld::stepCount() const { return impl_->steps; }
 uint64_t BulletWorld::stateHash() const { return impl_->hash; }
+
+std::vector<uint64_t> BulletWorld::broadphaseState() const {
+    const btDbvtBroadphase& b = impl_->broadphase;
+    auto u = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); };
+    uint32_t ratio;
+    static_assert(sizeof ratio == sizeof b.m_updates_ratio);
+    std::memcpy(&ratio, &b.m_updates_ratio, sizeof ratio);
+    return {u(b.m_stageCurrent), u(b.m_fupdates), u(b.m_dupdates), u(b.m_cupdates), u(b.m_newpairs),
+            u(b.m_fixedleft), b.m_updates_call, b.m_updates_done, ratio, u(b.m_pid), u(b.m_cid), u(b.m_gid),
+            b.m_sets[0].m_opath, u(b.m_sets[0].m_lkhd), b.m_sets[1].m_opath, u(b.m_sets[1].m_lkhd)};
+}
+
+void BulletWorld::setBroadphaseState(const std::vector<uint64_t>& s) {
+    if (s.size() != 16) return;
+    btDbvtBroadphase& b = impl_->broadphase;
+    auto i = [](uint64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
+    b.m_stageCurrent = i(s[0]);
+    b.m_fupdates = i(s[1]);
+    b.m_dupdates = i(s[2]);
+    b.m_cupdates = i(s[3]);
+    b.m_newpairs = i(s[4]);
+    b.m_fixedleft = i(s[5]);
+    b.m_updates_call = static_cast<unsigned>(s[6]);
+    b.m_updates_done = static_cast<unsigned>(s[7]);
+    const auto ratio = static_cast<uint32_t>(s[8]);
+    std::memcpy(&b.m_updates_ratio, &ratio, sizeof ratio);
+    b.m_pid = i(s[9]);
+    b.m_cid = i(s[10]);
+    b.m_gid = i(s[11]);
+    b.m_sets[0].m_opath = static_cast<unsigned>(s[12]);
+    b.m_sets[0].m_lkhd = i(s[13]);
+    b.m_sets[1].m_opath = static_cast<unsigned>(s[14]);
+    b.m_sets[1].m_lkhd = i(s[15]);
+    // A world whose bodies all left cleans its pairs up at its next step.
+    b.m_needcleanup = true;
+}
 
 uint64_t BulletWorld::currentStateHash() const {
     uint64_t h = 14695981039346656037ull;

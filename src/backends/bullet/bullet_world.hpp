@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -34,6 +35,12 @@ public:
     // A fingerprint of the bodies as they are now (poses and velocities, in the order they
     // joined), independent of what came before: a replayed level meets the recorded one.
     uint64_t currentStateHash() const;
+    // The broadphase's own counters: its incremental tree optimisation and its pair
+    // clean-up carry them from one scene to the next, and they decide the order contacts
+    // are solved in. Set on a world with no body in it, they make it go on exactly as the
+    // world they were read from did (a replayed level, on a world of its own).
+    std::vector<uint64_t> broadphaseState() const;
+    void setBroadphaseState(const std::vector<uint64_t>& state);
     // Bodies and colliders currently in the world (for tests and diagnostics).
     size_t bodyCount() const;
     size_t colliderCount() const;
