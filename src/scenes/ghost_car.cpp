@@ -41,10 +41,12 @@ sc::Color ghostColor(sc::Color c) {
 }
 
 double GhostCar::moment() const {
+    // Pose t is where the run's car stood after the scene's tick t (0-based), so after
+    // `ticks_` ticks the car of this run is at pose ticks_ - 1 and on its way to the next.
     const sc::Time& t = time();
     const double step = t.fixedDeltaTime();
     const double share = std::clamp((t.time() - t.fixedTime()) / step, 0.0, 0.999999);
-    return double(ticks_) + share;
+    return double(ticks_) - 1 + share;
 }
 
 void GhostCar::onStart() {

@@ -35,7 +35,8 @@ public:
     const GhostTrack& track() const { return track_; }
     // Physics ticks of the scene so far.
     uint32_t ticks() const { return ticks_; }
-    // Where on the track the ghost is now, in ticks (fractions between two).
+    // Where on the track the ghost is now, in ticks (fractions between two): one tick
+    // behind the count, as pose t was taken after tick t (the first is tick 0).
     double moment() const;
 
 protected:

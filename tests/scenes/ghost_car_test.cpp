@@ -78,10 +78,12 @@ struct GhostWorld {
     }
     sc::Object* ghost() { return w.engine.find(game::kGhostCarPath); }
     uint32_t sceneTicks() { return uint32_t(w.engine.time().physicsTickCount() - ticksBefore); }
-    // Where the scene's clock stands now, in ticks of its own, fractions between two.
+    // Where a run recorded in this scene stands now, in its pose numbers: pose t was taken
+    // after the scene's tick t (the first is 0), and the clock is a share of a step past
+    // the last tick.
     double sceneMoment() {
         const sc::Time& t = w.engine.time();
-        return sceneTicks() + (t.time() - t.fixedTime()) / t.fixedDeltaTime();
+        return double(sceneTicks()) - 1 + (t.time() - t.fixedTime()) / t.fixedDeltaTime();
     }
 };
 
