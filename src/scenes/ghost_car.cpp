@@ -12,8 +12,8 @@ namespace game {
 namespace {
 
 constexpr sc::Color kGhostTint{0.78f, 0.9f, 1.0f, 1};
-constexpr float kTintShare = 0.45f;
-constexpr float kGhostAlpha = 0.42f;
+constexpr float kTintShare = 0.5f;
+constexpr float kGhostAlpha = 0.5f;
 
 // The visible parts of `from` (the body and its trim, the wheels) under `to`, as they
 // stand now, painted as a ghost. Hidden parts (the nitro's flames, the star burst) and

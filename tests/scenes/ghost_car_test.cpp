@@ -2,7 +2,10 @@
 // comes, how it follows its track, and that nothing in the world ever meets it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +21,8 @@
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
+#include "replay/level_probe.hpp"
+#include "replay/replay_fixture.hpp"
 #include "scenes/ghost_car.hpp"
 #include "scenes/timed_scene.hpp"
 
@@ -27,6 +32,7 @@ using game::GhostPose;
 using game::GhostTrack;
 using game::RunKey;
 using scenetest::SceneWorld;
+namespace fs = std::filesystem;
 
 // Runs kept in memory, made when first asked for (so a test can lay a track through the
 // level the controller has just picked); remembers what it was asked.
@@ -332,6 +338,42 @@ TEST(GhostCar, ThePlayersCarDrivesThroughItUndeflected) {
     EXPECT_LT((with.ghostPath.back() - ahead).length(), 1e-3f) << "the ghost stood in the car's way";
     EXPECT_TRUE(with == without) << "the car met the ghost";
     EXPECT_GT(sc::dot(with.carAt - spawn, forward), 12 + 5.0f) << "the car went on past where the ghost stands";
+}
+
+// ---------------------------------------------------------------- a real kept run
+
+// The campaign's autopilot wins a level and the run is kept; played again the same way,
+// the level's ghost is that run: it drives inside the car, tick for tick, and the run
+// beside it is the same run.
+TEST(GhostCar, ARunKeptByTheStoreRidesInsideTheSameRunPlayedAgain) {
+    const fs::path dir = fs::temp_directory_path() / ("ghost_car_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const RunKey key{false, 1, 1};
+    std::vector<uint64_t> firstChecks;
+    {
+        sc::test::RecordedLevel first(key, dir);
+        ASSERT_TRUE(first.play());
+        firstChecks = first.recorder().lastFinished()->checks;
+        EXPECT_EQ(first.engine().find(game::kGhostCarPath), nullptr) << "no run was kept yet";
+    }
+
+    sc::test::RecordedLevel again(key, dir);
+    int close = 0, far = 0;
+    ASSERT_TRUE(again.play(300, [&](int) {
+        sc::Object* ghost = again.engine().find(game::kGhostCarPath);
+        sc::Object* car = game::level_probe::playerCar();
+        if (!ghost || !car || !car->get<sc::RigidBody>()) return;
+        const sc::Time& t = again.engine().time();
+        const double share = (t.time() - t.fixedTime()) / t.fixedDeltaTime();
+        // Between two frames the car stands at its last tick; the ghost is there too when
+        // the clock is on that tick (the poses between samples are blended).
+        if (share > 0.01 || car->get<sc::RigidBody>()->velocity().length() < 5) return;
+        ((ghost->position() - car->position()).length() < 0.1f ? close : far) += 1;
+    }));
+    EXPECT_GT(close, 100);
+    EXPECT_EQ(far, 0) << "the ghost ran ahead of or behind the run it recorded";
+    EXPECT_EQ(again.recorder().lastFinished()->checks, firstChecks) << "racing the ghost changed the run";
+    fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- the timed levels
