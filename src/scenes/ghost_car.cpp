@@ -1,7 +1,9 @@
 #include "scenes/ghost_car.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/ghost_setting.hpp"
 #include "platform/engine.hpp"
@@ -14,11 +16,15 @@ namespace {
 constexpr sc::Color kGhostTint{0.78f, 0.9f, 1.0f, 1};
 constexpr float kTintShare = 0.5f;
 constexpr float kGhostAlpha = 0.5f;
+// Within kFadeFrom metres of the player's car the ghost fades, down to kNearShare of its
+// opacity at kFadeTo: both start on the same spot, and a car driven through its ghost
+// should stay the car the player sees.
+constexpr float kFadeFrom = 6, kFadeTo = 1.5f, kNearShare = 0.3f;
 
 // The visible parts of `from` (the body and its trim, the wheels) under `to`, as they
 // stand now, painted as a ghost. Hidden parts (the nitro's flames, the star burst) and
 // effects are left out.
-void copyLook(sc::Engine& e, const sc::Object& from, sc::Object& to) {
+void copyLook(sc::Engine& e, const sc::Object& from, sc::Object& to, std::vector<sc::Object*>& painted) {
     for (const sc::Object* part : from.children()) {
         if (!part->activeSelf() || part->rect || part->get<sc::ParticleEmitter>()) continue;
         sc::Object& copy = e.create(part->name(), &to);
@@ -28,8 +34,9 @@ void copyLook(sc::Engine& e, const sc::Object& from, sc::Object& to) {
         if (part->visual) {
             copy.visual = *part->visual;
             copy.visual->color = ghostColor(part->visual->color);
+            painted.push_back(&copy);
         }
-        copyLook(e, *part, copy);
+        copyLook(e, *part, copy, painted);
     }
 }
 
@@ -58,7 +65,7 @@ void GhostCar::onStart() {
         return;
     }
     track_ = *kept;
-    if (sc::Object* car = playerCar ? playerCar() : nullptr) copyLook(engine(), *car, object());
+    if (sc::Object* car = playerCar ? playerCar() : nullptr) copyLook(engine(), *car, object(), painted_);
     place();
 }
 
@@ -67,7 +74,17 @@ void GhostCar::place() {
     if (!pose) return;
     object().setPosition(pose->position);
     object().setRotation(pose->rotation);
+
+    const sc::Object* car = playerCar ? playerCar() : nullptr;
+    const float d = car ? (car->position() - pose->position).length() : kFadeFrom;
+    const float apart = std::clamp((d - kFadeTo) / (kFadeFrom - kFadeTo), 0.0f, 1.0f);
+    const float alpha = kGhostAlpha * (kNearShare + (1 - kNearShare) * apart);
+    if (std::fabs(alpha - alpha_) < 0.005f) return;
+    alpha_ = alpha;
+    for (sc::Object* part : painted_) part->visual->color.a = alpha;
 }
+
+float GhostCar::opacity() const { return alpha_; }
 
 sc::Object* spawnGhostCar(sc::Engine& engine, std::function<std::optional<RunKey>()> level,
                           std::function<sc::Object*()> playerCar) {

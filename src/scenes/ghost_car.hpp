@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/behaviour.hpp"
 #include "platform/object.hpp"
@@ -38,6 +39,8 @@ public:
     // Where on the track the ghost is now, in ticks (fractions between two): one tick
     // behind the count, as pose t was taken after tick t (the first is tick 0).
     double moment() const;
+    // How opaque its parts are drawn now: fainter near the player's car.
+    float opacity() const;
 
 protected:
     void onStart() override;
@@ -49,6 +52,8 @@ private:
 
     GhostTrack track_;  // a copy: the store may replace its best run while this one drives
     uint32_t ticks_ = 0;
+    std::vector<sc::Object*> painted_;  // its own parts with a visual
+    float alpha_ = -1;
 };
 
 // The ghost of the level's best run, built into the level scene being built: a root

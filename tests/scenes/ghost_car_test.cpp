@@ -211,6 +211,31 @@ TEST(GhostCar, WearsThePlayersCarSeeThroughWithNoBodyColliderOrController) {
     for (const sc::Ref<sc::Object>& car : g.w.gm().Cars) EXPECT_NE(car.get(), ghost);
 }
 
+TEST(GhostCar, FadesWhereItMeetsThePlayersCarAndComesBackAsItDrivesOff) {
+    GhostWorld g;
+    sc::Vec3 spawn, ahead;
+    g.ghosts->make = [&](const RunKey&) {
+        spawn = g.w.car().position();
+        ahead = spawn + g.w.car().rotation() * sc::Vec3{0, 0, 30};
+        return through({spawn, spawn, ahead}, 60);
+    };
+    g.start(1, 1);
+    sc::Object* ghost = g.ghost();
+    ASSERT_NE(ghost, nullptr);
+    auto* driver = ghost->get<game::GhostCar>();
+    auto partsAt = [&](float alpha) {
+        for (sc::Object* o : subtree(*ghost))
+            if (o->visual) EXPECT_FLOAT_EQ(o->visual->color.a, alpha) << o->path();
+    };
+    const float inside = driver->opacity();
+    EXPECT_LT(inside, 0.2f) << "on the player's car the ghost is faint";
+    partsAt(inside);
+    while (g.sceneTicks() < 130) g.w.engine.frame();
+    const float away = driver->opacity();
+    EXPECT_GT(away, 0.45f) << "20 m away it is seen in full";
+    partsAt(away);
+}
+
 // ---------------------------------------------------------------- nothing meets it
 
 // What a run of a level leaves behind that a ghost must not change.
