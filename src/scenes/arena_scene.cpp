@@ -1,7 +1,6 @@
 #include "scenes/arena_scene.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -111,9 +110,8 @@ sc::Routine RaceCountdown::run() {
 // ---------------------------------------------------------------- content
 
 std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode) {
-    static std::atomic<uint64_t> lastId{0};
     auto content = std::make_shared<ArenaContent>();
-    content->id = ++lastId;
+    content->id = newContentId();
     const std::filesystem::path carsFile = contentDir / "cars.json";
     content->roster = CarRoster::load(carsFile);
     for (size_t i = 0; i < content->roster.cars.size(); ++i) {

@@ -56,6 +56,7 @@ void registerGameScenes(sc::Engine& engine, const GameContent& content) {
     }
     auto timed = content.timed;
     engine.scenes().add("GamePlay", [timed](sc::Engine& e) { buildTimedScene(e, *timed); });
+    stockTimedLevels(engine, timed);
     engine.scenes().add("Home", [](sc::Engine& e) { buildHomeScene(e); });
 }
 

@@ -1,5 +1,6 @@
 #include "scenes/level_shelf.hpp"
 
+#include <atomic>
 #include <memory>
 
 namespace game {
@@ -9,6 +10,11 @@ namespace {
 // shelf builds nothing in either.
 constexpr int kQuietFramesBeforeBuilding = 2;
 }  // namespace
+
+uint64_t newContentId() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 LevelShelf& LevelShelf::of(sc::Engine& engine) {
     if (auto* shelf = engine.service<LevelShelf>()) return *shelf;

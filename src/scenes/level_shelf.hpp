@@ -11,6 +11,10 @@
 
 namespace game {
 
+// A number for a content just loaded, never given before in this process: what the shelf
+// keys its levels by.
+uint64_t newContentId();
+
 // Levels built ahead of the scenes that show them, held out of every scene
 // (Engine::setAside) until a scene's builder takes them. A scene of many levels plays
 // one; the others go back on the shelf when the scene unloads, as long as they were never

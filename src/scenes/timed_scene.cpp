@@ -24,6 +24,7 @@
 #include "platform/physics.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/ghost_car.hpp"
+#include "scenes/level_shelf.hpp"
 #include "scenes/track_builder.hpp"
 #include "stunts/personal_bests.hpp"
 #include "stunts/stunt_meter.hpp"
@@ -78,6 +79,7 @@ void FollowActiveCar::onEnabled() {
 std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir,
                                                      const std::string& rateUsUrl) {
     auto content = std::make_shared<TimedContent>();
+    content->id = newContentId();
     const std::filesystem::path carsFile = contentDir / "cars.json";
     content->roster = CarRoster::load(carsFile);
     for (size_t i = 0; i < content->roster.cars.size(); ++i) {
@@ -170,9 +172,10 @@ void bindFailure(Timed& t, sc::Object& o, bool onCollision, const char* what) {
     };
 }
 
-void buildCheckpoint(Timed& t, sc::Object& parent, const PropPlacement& p, int k, size_t fromSample) {
-    sc::Engine& e = t.e;
-    const TrackLayout& layout = *t.layout;
+// A checkpoint's gate, its reset marker and its guide path; its CheckPointScript comes
+// with the controller (wireLevel).
+void buildCheckpoint(sc::Engine& e, const TimedLevelDef& def, const TrackLayout& layout, sc::Object& parent,
+                     const PropPlacement& p, int k, size_t fromSample) {
     const sc::Quat yaw = sc::Quat::euler(0, p.heading, 0);
     sc::Object& gate = e.create("CheckPoint" + std::to_string(k), &parent);
     gate.setPosition(p.position - p.right * p.offset);
@@ -200,26 +203,47 @@ void buildCheckpoint(Timed& t, sc::Object& parent, const PropPlacement& p, int k
         if (s.airborne) continue;
         sc::Object& arrow = e.create("Arrow" + std::to_string(++n), &path);
         const sc::Vec3 next = layout.route[std::min(i + 1, layout.route.size() - 1)].position;
-        arrow.setPosition(s.position + s.right * s.lane.value_or(t.def->spawnOffset) + sc::Vec3::up() * 0.05f);
+        arrow.setPosition(s.position + s.right * s.lane.value_or(def.spawnOffset) + sc::Vec3::up() * 0.05f);
         arrow.setRotation(sc::Quat::euler(0, headingOf(s.position, next), 0));
         arrow.visual = sc::Visual{sc::Shape::Wedge, {1.2f, 0.05f, 1.6f}, kGuideColor};
     }
-
-    auto& cp = gate.add<CheckPointScript>();
-    cp.checkpointpath = &path;
-    cp.checkpointpos = &marker;
-    cp.respawnPoint = t.gm->lastCheckPointCollected;
 }
 
-void buildLevel(Timed& t) {
-    sc::Engine& e = t.e;
-    const TrackLayout& layout = *t.layout;
+// The level's objects, an inactive root of the scene being built (or of the running one,
+// when built ahead): everything but what ties it to the controller.
+sc::Object& buildLevelObjects(sc::Engine& e, const TimedContent& content, size_t index) {
+    const TimedLevelDef& def = content.levels.levels[index];
+    const TrackLayout& layout = content.layouts[index];
     sc::Object& level = e.create(paths::kLevel);
-    level.add<LevelRoute>().waypoints = routePoints(layout, t.def->spawnOffset);
+    level.setActive(false);
+    level.add<LevelRoute>().waypoints = routePoints(layout, def.spawnOffset);
 
     sc::Object& track = e.create("Track", &level);
     buildTrackBlocks(e, track, layout);
-    for (sc::Object* block : track.children()) {
+
+    sc::Object& respawn = e.create("Respawn", &level);
+    respawn.setPosition(layout.spawnPosition + sc::Vec3::up() * kCarSpawnHeight);
+    respawn.setLocalEulerAngles({0, layout.spawnHeading, 0});
+
+    sc::Object& props = e.create("Props", &level);
+    sc::Object& checkpoints = e.create("Checkpoints", &level);
+    size_t fromSample = 0;
+    int k = 0;
+    for (const PropPlacement& p : layout.props) {
+        if (std::holds_alternative<CheckPointDef>(p.shape)) {
+            buildCheckpoint(e, def, layout, checkpoints, p, ++k, fromSample);
+            fromSample = nearestSample(layout, p.position);
+            continue;
+        }
+        buildTrackProp(e, props, p);
+    }
+    return level;
+}
+
+// Ties the level to the controller: the finish, the falls and the hazards report to it,
+// the checkpoints reset to its anchors.
+void wireLevel(Timed& t, sc::Object& level) {
+    for (sc::Object* block : level.find("Track")->children()) {
         if (block->compareTag("gameover")) bindFailure(t, *block, false, "fell off the track");
         if (block->compareTag("Finish") || block->compareTag("finish2")) {
             auto& b = block->add<ContactBinding>();
@@ -229,31 +253,32 @@ void buildLevel(Timed& t) {
             b.call = [gm] { gm->LevelCompleted(); };
         }
     }
-
-    sc::Object& respawn = e.create("Respawn", &level);
-    respawn.setPosition(layout.spawnPosition + sc::Vec3::up() * kCarSpawnHeight);
-    respawn.setLocalEulerAngles({0, layout.spawnHeading, 0});
-    t.gm->lastCheckPointCollected = &respawn;
-
-    sc::Object& props = e.create("Props", &level);
-    sc::Object& checkpoints = e.create("Checkpoints", &level);
-    size_t fromSample = 0;
-    int k = 0;
-    for (const PropPlacement& p : layout.props) {
-        if (std::holds_alternative<CheckPointDef>(p.shape)) {
-            buildCheckpoint(t, checkpoints, p, ++k, fromSample);
-            fromSample = nearestSample(layout, p.position);
-            continue;
-        }
-        buildTrackProp(e, props, p);
+    t.gm->lastCheckPointCollected = level.find("Respawn");
+    for (sc::Object* gate : level.find("Checkpoints")->children()) {
+        auto& cp = gate->add<CheckPointScript>();
+        cp.checkpointpath = gate->find("GuidePath");
+        cp.checkpointpos = gate->find("Marker");
+        cp.respawnPoint = t.gm->lastCheckPointCollected;
     }
     // Every moving hazard (a kinematic body) fails the level when it hits the car.
-    for (sc::RigidBody* body : [&] {
-             std::vector<sc::RigidBody*> out;
-             props.getAllInChildren(out, true);
-             return out;
-         }())
+    std::vector<sc::RigidBody*> bodies;
+    level.find("Props")->getAllInChildren(bodies, true);
+    for (sc::RigidBody* body : bodies)
         if (body->isKinematic()) bindFailure(t, body->object(), true, "hit by a hazard");
+}
+
+void buildLevel(Timed& t) {
+    sc::Engine& e = t.e;
+    const size_t index = static_cast<size_t>(t.def - t.content.levels.levels.data());
+    // Built ahead when the shelf has it; the same objects a fresh build makes either way.
+    const LevelShelf::Key key{t.content.id, index};
+    sc::Object* level = key.content ? LevelShelf::of(e).take(key) : nullptr;
+    if (level)
+        e.bringBack(*level, nullptr);
+    else
+        level = &buildLevelObjects(e, t.content, index);
+    level->setActive(true);
+    wireLevel(t, *level);
 }
 
 void buildCars(Timed& t) {
@@ -578,6 +603,14 @@ void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
     GameManagerScript* gm = t.gm;
     spawnGhostCar(
         engine, [n] { return std::optional<RunKey>(RunKey{true, 0, n}); }, [gm] { return gm->activeCar.get(); });
+}
+
+void stockTimedLevels(sc::Engine& engine, std::shared_ptr<const TimedContent> content) {
+    const size_t count = content->levels.levels.size();
+    const uint64_t id = content->id;
+    LevelShelf::of(engine).stock(id, count, [content](sc::Engine& e, size_t index) -> sc::Object& {
+        return buildLevelObjects(e, *content, index);
+    });
 }
 
 bool setTimedAutopilot(sc::Engine& engine, bool on) {

@@ -126,6 +126,8 @@ protected:
 
 // Everything the "GamePlay" scene is built from, read and validated once.
 struct TimedContent {
+    // Tells loaded contents apart (LevelShelf keys its levels by it); 0 keeps them off it.
+    uint64_t id = 0;
     CarRoster roster;
     std::vector<sc::CarTuning> tunings;  // one per roster car
     TimedLevels levels;
@@ -144,6 +146,9 @@ std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path
 // (inactive), the cameras, the intro, the celebration figure, the sound and the panels,
 // with the controller wired to them.
 void buildTimedScene(sc::Engine& engine, const TimedContent& content);
+// Keeps every timed level's track, props and checkpoints built ahead on the engine's
+// LevelShelf, so that a "GamePlay" load builds only the rest of its scene.
+void stockTimedLevels(sc::Engine& engine, std::shared_ptr<const TimedContent> content);
 
 // Hands the car of the running timed level to its route driver (or back with `on` false).
 // False when no timed level is running.

@@ -13,6 +13,8 @@
 #include "arena/levels_info.hpp"
 #include "arena/route_driver.hpp"
 #include "arena_scene_world.hpp"
+#include "level/check_point_script.hpp"
+#include "level/timed_scene_world.hpp"
 #include "platform/physics.hpp"
 #include "scenes/level_shelf.hpp"
 
@@ -57,6 +59,12 @@ std::vector<std::string> describeScene(sc::Engine& e) {
                 line += " text " + pathOf(trigger->positiontxt.get() ? &trigger->positiontxt.get()->object() : nullptr);
             if (auto* route = dynamic_cast<const game::LevelRoute*>(c.get()))
                 line += " route " + std::to_string(route->waypoints.size()) + " played " + std::to_string(route->everActive());
+            if (auto* cp = dynamic_cast<const game::CheckPointScript*>(c.get()))
+                line += " path " + pathOf(cp->checkpointpath.get()) + " marker " + pathOf(cp->checkpointpos.get()) +
+                        " respawn " + pathOf(cp->respawnPoint.get());
+            if (auto* binding = dynamic_cast<const game::ContactBinding*>(c.get()))
+                line += " binds " + binding->tag + " " + std::to_string(binding->onCollision) + " " + binding->description +
+                        " " + std::to_string(static_cast<bool>(binding->call));
             if (auto* driver = dynamic_cast<const game::RouteDriver*>(c.get()))
                 line += " driver " + std::to_string(driver->waypoints.size());
             line += "]";
@@ -160,6 +168,42 @@ TEST(LevelShelf, AContentPutTogetherByHandIsNeverShelved) {
     w.engine.scenes().load("MainMenu");
     w.engine.runFrames(2);
     EXPECT_EQ(game::LevelShelf::of(w.engine).size(), 0u);
+}
+
+// A timed level's scene as its load leaves it, before anything of it starts.
+std::vector<std::string> loadedTimed(timedtest::TimedSceneWorld& w, int level) {
+    w.prefs.setInt(game::keys::level, level);
+    w.engine.scenes().load("GamePlay");
+    w.engine.frame();
+    std::vector<std::string> scene = describeScene(w.engine);
+    w.engine.frame();
+    return scene;
+}
+
+TEST(LevelShelf, ATimedLevelBuiltAheadIsTheLevelAFreshLoadBuildsWiredToItsController) {
+    std::vector<std::string> fresh7, fresh8;
+    {
+        timedtest::TimedSceneWorld w;
+        fresh7 = loadedTimed(w, 7);
+    }
+    {
+        timedtest::TimedSceneWorld w;
+        fresh8 = loadedTimed(w, 8);
+    }
+    timedtest::TimedSceneWorld w;
+    game::LevelShelf& shelf = game::LevelShelf::of(w.engine);
+    game::stockTimedLevels(w.engine, timedtest::content());
+    w.load("MainMenu");
+    w.engine.runFrames(25);
+    ASSERT_EQ(shelf.size(), 20u);
+    expectSameScene(loadedTimed(w, 7), fresh7);
+    EXPECT_EQ(shelf.size(), 19u) << "the level shown is played: it goes with its scene";
+    ASSERT_TRUE(game::setAutopilot(w.engine, true));
+    w.engine.advance(8);
+    EXPECT_EQ(shelf.size(), 20u) << "built again ahead while level 7 plays";
+    expectSameScene(loadedTimed(w, 8), fresh8);
+    w.engine.advance(1);
+    expectSameScene(loadedTimed(w, 7), fresh7);
 }
 
 }  // namespace
