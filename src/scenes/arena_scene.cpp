@@ -544,18 +544,12 @@ sc::Object& buildLevel(sc::Engine& e, int mode, const ArenaContent& content, siz
 // A level the scene shows is still as built while it was never active and nobody switched
 // its rival on or moved it out of the scene's "Levels".
 LevelShelf::Untouched untouchedLevel(sc::Object& level, sc::Object& root) {
-    sc::Ref<sc::Object> self = &level, parent = &root;
-    sc::Ref<LevelRoute> route = level.get<LevelRoute>();
-    auto* info = level.get<LevelsInfo>();
-    sc::Ref<sc::Object> rival = info ? info->enemyCar.get() : nullptr;
-    const bool hasRival = rival.get() != nullptr;
-    return [self, parent, route, rival, hasRival] {
-        const sc::Object* l = self.get();
-        const LevelRoute* r = route.get();
-        if (!l || !r || r->everActive() || l->activeSelf() || l->parent() != parent.get()) return false;
-        if (hasRival && (!rival.get() || rival.get()->activeSelf())) return false;
-        return true;
-    };
+    LevelShelf::Untouched u;
+    u.parent = &root;
+    u.route = level.get<LevelRoute>();
+    u.everActive = [](const sc::Component& c) { return static_cast<const LevelRoute&>(c).everActive(); };
+    if (sc::Object* rival = level.get<LevelsInfo>()->enemyCar.get()) u.sleepers.push_back(rival);
+    return u;
 }
 
 void buildLevels(Arena& a) {

@@ -49,13 +49,17 @@ void registerGameScenes(sc::Engine& engine, const GameContent& content) {
     engine.scenes().add("MainMenu", [frontend, roster](sc::Engine& e) { buildMainMenuScene(e, *frontend, *roster); });
     for (int mode = 1; mode <= 5; ++mode) {
         auto arena = content.arenas[mode - 1];
-        engine.scenes().add("mode" + std::to_string(mode), [arena, mode](sc::Engine& e) { buildArenaScene(e, mode, *arena); });
-        // The levels of every mode are built ahead in quiet frames, so that no scene load
-        // builds more than the level it starts.
-        stockArenaLevels(engine, mode, arena);
+        // From its first load on, a mode's levels are kept built ahead (the level played is
+        // built again in a quiet frame), so that a later load of the mode, from the menu or
+        // for its next level, builds only the level it starts.
+        engine.scenes().add("mode" + std::to_string(mode), [arena, mode](sc::Engine& e) {
+            stockArenaLevels(e, mode, arena);
+            buildArenaScene(e, mode, *arena);
+        });
     }
     auto timed = content.timed;
     engine.scenes().add("GamePlay", [timed](sc::Engine& e) { buildTimedScene(e, *timed); });
+    // The timed levels are played one after the other: each is built ahead, before its load.
     stockTimedLevels(engine, timed);
     engine.scenes().add("Home", [](sc::Engine& e) { buildHomeScene(e); });
 }

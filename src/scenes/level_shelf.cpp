@@ -43,6 +43,8 @@ void LevelShelf::shows(Key key, sc::Object& level, Untouched untouched) {
 
 void LevelShelf::stock(uint64_t content, size_t count, Builder build) {
     if (content == 0 || count == 0 || !build) return;
+    for (const Stock& s : stock_)
+        if (s.content == content) return;
     stock_.push_back(Stock{content, count, std::move(build)});
     stocked_ = false;
 }
@@ -63,6 +65,15 @@ void LevelShelf::put(Key key, sc::Object& level) {
     slot = &level;
 }
 
+bool LevelShelf::untouched(const sc::Object& level, const Untouched& u) {
+    const sc::Component* route = u.route.get();
+    if (!route || !u.everActive || u.everActive(*route) || level.activeSelf() || level.parent() != u.parent.get())
+        return false;
+    for (const sc::Ref<sc::Object>& o : u.sleepers)
+        if (!o.get() || o.get()->activeSelf()) return false;
+    return true;
+}
+
 void LevelShelf::beforeSceneUnload() {
     quietFrames_ = 0;
     std::vector<Shown> shown = std::move(shown_);
@@ -71,7 +82,7 @@ void LevelShelf::beforeSceneUnload() {
     stocked_ = false;
     for (Shown& s : shown) {
         sc::Object* level = s.level.get();
-        if (!level || level->destroyed() || !s.untouched || !s.untouched()) continue;
+        if (!level || level->destroyed() || !untouched(*level, s.untouched)) continue;
         if (engine_.setAside(*level)) put(s.key, *level);
     }
 }

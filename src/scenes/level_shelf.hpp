@@ -33,8 +33,15 @@ public:
     };
     // Builds level `index` of a content as an inactive root of the running scene.
     using Builder = std::function<sc::Object&(sc::Engine&, size_t index)>;
-    // Whether a level shown by a scene is still as it was built.
-    using Untouched = std::function<bool()>;
+    // What tells whether a level shown by a scene is still as it was built: it is still a
+    // child of `parent`, switched off, `route`'s level was never active (the component's
+    // created hook), and each of `sleepers` is still switched off.
+    struct Untouched {
+        sc::Ref<sc::Object> parent;
+        sc::Ref<sc::Component> route;
+        bool (*everActive)(const sc::Component&) = nullptr;
+        std::vector<sc::Ref<sc::Object>> sleepers;
+    };
 
     // The engine's shelf, made on first use.
     static LevelShelf& of(sc::Engine& engine);
@@ -47,9 +54,10 @@ public:
     // it back into its scene), or null.
     sc::Object* take(Key key);
     // A level the scene being built shows: when that scene unloads it goes back on the
-    // shelf if `untouched` says so, else it goes with the scene.
+    // shelf if `untouched` holds, else it goes with the scene.
     void shows(Key key, sc::Object& level, Untouched untouched);
-    // Levels 0 .. count-1 of `content` to keep built ahead, made with `build`.
+    // Levels 0 .. count-1 of `content` to keep built ahead, made with `build` (a content
+    // stocked already stays as it is).
     void stock(uint64_t content, size_t count, Builder build);
 
     // Levels on the shelf now.
@@ -72,6 +80,7 @@ private:
     void put(Key key, sc::Object& level);
     bool buildOneAhead();
     bool showing(Key key) const;
+    static bool untouched(const sc::Object& level, const Untouched& u);
 
     sc::Engine& engine_;
     std::map<Key, sc::Ref<sc::Object>> shelf_;
