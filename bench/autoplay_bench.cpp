@@ -269,7 +269,8 @@ void BM_ContentLoad(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(game::GameContent::load(STUNTCAR_DATA_DIR));
 }
 
-// A timed level's "GamePlay" scene loaded and started: its load frame is the longest one.
+// The frame that loads a timed level's "GamePlay" scene (the level before it played half a
+// second): the median and the longest, in microseconds of processor time.
 void BM_LoadTimedLevel(benchmark::State& state) {
     sc::MemoryPrefs prefs;
     prefs.setInt(game::keys::consentShown, 1);
@@ -280,11 +281,16 @@ void BM_LoadTimedLevel(benchmark::State& state) {
     prefs.setInt(game::keys::level, static_cast<int>(state.range(0)));
     prefs.setInt(game::keys::selectedVehicle, 1);
     FrameTimer timer(host->engine());
+    std::vector<double> loads;
     for (auto _ : state) {
         host->engine().scenes().load("GamePlay");
-        host->engine().runFrames(2);
+        timer.samples.clear();
+        host->engine().runFrames(30);
+        loads.push_back(timer.samples[0]);
     }
-    state.counters["max_us"] = timer.max();
+    std::nth_element(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(loads.size() / 2), loads.end());
+    state.counters["load_us"] = loads[loads.size() / 2];
+    state.counters["load_max_us"] = *std::max_element(loads.begin(), loads.end());
 }
 
 // The first and last level of each mode, and one from the middle of the longest mode.
@@ -311,7 +317,7 @@ BENCHMARK(BM_ReloadFrames)->DenseRange(1, 5)->Iterations(200)->Unit(benchmark::k
 
 BENCHMARK(BM_ContentLoad)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_LoadTimedLevel)->Arg(1)->Arg(20)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadTimedLevel)->Arg(1)->Arg(20)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_LoadLevel)->DenseRange(1, 5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

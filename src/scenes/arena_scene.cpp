@@ -109,23 +109,23 @@ sc::Routine RaceCountdown::run() {
 
 // ---------------------------------------------------------------- content
 
-std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode) {
+std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode,
+                                                     const CarContent& cars, const StuntRules& stunts) {
     auto content = std::make_shared<ArenaContent>();
     content->id = newContentId();
-    const std::filesystem::path carsFile = contentDir / "cars.json";
-    content->roster = CarRoster::load(carsFile);
-    for (size_t i = 0; i < content->roster.cars.size(); ++i) {
-        try {
-            content->tunings.push_back(sc::CarTuning::fromJson(content->roster.cars[i].tuning));
-        } catch (const std::invalid_argument& e) {
-            throw ContentError(carsFile, "cars[" + std::to_string(i) + "].tuning", e.what());
-        }
-    }
-    content->stunts = StuntRules::load(stuntRulesFile(contentDir));
+    content->roster = cars.roster;
+    content->tunings = cars.tunings;
+    content->stunts = stunts;
     content->levels = loadModeLevels(modeLevelsFile(contentDir, mode), mode, static_cast<int>(content->roster.cars.size()));
     for (const LevelDef& level : content->levels.levels)
         content->layouts.push_back(layoutTrack(level.pieces, content->levels.layoutOptions(level)));
     return content;
+}
+
+std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode) {
+    // In this order, so that a directory without content is told by its first file.
+    const CarContent cars = CarContent::load(contentDir / "cars.json");
+    return loadArenaContent(contentDir, mode, cars, StuntRules::load(stuntRulesFile(contentDir)));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/behaviour.hpp"
 #include "platform/scene.hpp"
 #include "platform/vehicle.hpp"
+#include "scenes/car_content.hpp"
 #include "scenes/level_data.hpp"
 #include "stunts/stunt_rules.hpp"
 
@@ -166,6 +167,10 @@ struct ArenaContent {
 // Reads data/cars.json, data/stunts.json and data/levels/mode<mode>.json under `contentDir`. Throws
 // ContentError naming the file, the field and what was expected.
 std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode);
+// The same with the cars and the stunt rules already read (the game reads them once for
+// every scene).
+std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path& contentDir, int mode,
+                                                     const CarContent& cars, const StuntRules& stunts);
 
 // Builds the arena scene "mode<mode>": every level of the mode (inactive), every car of the
 // roster (inactive), the skies, the cameras, the sound and the panels, wired as a level

@@ -34,9 +34,12 @@ GameContent GameContent::load(const std::filesystem::path& contentDir) {
                            "expected the name of a scene of the game (" + known + "), got '" +
                                c.frontend->sceneToLoad + "'");
     }
-    c.roster = std::make_shared<const CarRoster>(CarRoster::load(contentDir / "cars.json"));
-    for (int mode = 1; mode <= 5; ++mode) c.arenas[mode - 1] = loadArenaContent(contentDir, mode);
-    c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl);
+    // Each file once: the cars and the stunt rules are the same for every level scene.
+    const CarContent cars = CarContent::load(contentDir / "cars.json");
+    const StuntRules stunts = StuntRules::load(stuntRulesFile(contentDir));
+    c.roster = std::make_shared<const CarRoster>(cars.roster);
+    for (int mode = 1; mode <= 5; ++mode) c.arenas[mode - 1] = loadArenaContent(contentDir, mode, cars, stunts);
+    c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl, cars, stunts);
     return c;
 }
 

@@ -76,25 +76,24 @@ void FollowActiveCar::onEnabled() {
 
 // ---------------------------------------------------------------- content
 
-std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir,
-                                                     const std::string& rateUsUrl) {
+std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir, const std::string& rateUsUrl,
+                                                     const CarContent& cars, const StuntRules& stunts) {
     auto content = std::make_shared<TimedContent>();
     content->id = newContentId();
-    const std::filesystem::path carsFile = contentDir / "cars.json";
-    content->roster = CarRoster::load(carsFile);
-    for (size_t i = 0; i < content->roster.cars.size(); ++i) {
-        try {
-            content->tunings.push_back(sc::CarTuning::fromJson(content->roster.cars[i].tuning));
-        } catch (const std::invalid_argument& e) {
-            throw ContentError(carsFile, "cars[" + std::to_string(i) + "].tuning", e.what());
-        }
-    }
+    content->roster = cars.roster;
+    content->tunings = cars.tunings;
     content->levels = loadTimedLevels(timedLevelsFile(contentDir));
     for (const TimedLevelDef& level : content->levels.levels)
         content->layouts.push_back(layoutTrack(level.pieces, content->levels.layoutOptions(level)));
     content->rateUsUrl = rateUsUrl;
-    content->stunts = StuntRules::load(stuntRulesFile(contentDir));
+    content->stunts = stunts;
     return content;
+}
+
+std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir,
+                                                     const std::string& rateUsUrl) {
+    const CarContent cars = CarContent::load(contentDir / "cars.json");
+    return loadTimedContent(contentDir, rateUsUrl, cars, StuntRules::load(stuntRulesFile(contentDir)));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/behaviour.hpp"
 #include "platform/scene.hpp"
 #include "platform/vehicle.hpp"
+#include "scenes/car_content.hpp"
 #include "scenes/timed_level_data.hpp"
 #include "stunts/stunt_rules.hpp"
 
@@ -140,6 +141,9 @@ struct TimedContent {
 // Throws ContentError.
 std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir,
                                                      const std::string& rateUsUrl);
+// The same with the cars and the stunt rules already read.
+std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path& contentDir, const std::string& rateUsUrl,
+                                                     const CarContent& cars, const StuntRules& stunts);
 
 // Builds the "GamePlay" scene for the timed level that "level" names (1..20; anything else
 // is brought into range with a warning): the level's track, every car of the roster
