@@ -3,7 +3,11 @@
 // thread's own processor clock; then every run it won, replayed from its record.
 //   overhead_pct: (recording on - off) / off, median of the interleaved pairs.
 //   campaign_level_x / replay_x: simulated seconds of the level frames per processor second,
-//   in the campaign and in the replays of its runs; replay_vs_campaign their ratio.
+//   in the campaign and in the replays of its runs; replay_vs_campaign their ratio (a
+//   replay's game is fresh: its first frames start the whole scene and it builds the other
+//   levels ahead as any new game does, which the campaign did once for all its levels).
+//   campaign_frame_median_us / replay_frame_median_us: the median level frame of each;
+//   frame_cost_ratio = replay / campaign.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -24,7 +28,7 @@
 namespace {
 
 constexpr int kLevelRuns = 20;
-constexpr int kPairs = 3;
+constexpr int kPairs = 7;
 
 double threadSeconds() {
     timespec t{};
@@ -51,10 +55,13 @@ public:
     }
     void afterFrame() override {
         if (!inLevel_) return;
-        cpu += threadSeconds() - start_;
+        const double took = threadSeconds() - start_;
+        cpu += took;
         simulated += engine_.time().unscaledDeltaTime();
+        if (engine_.time().unscaledDeltaTime() < 0.1f) frames.push_back(took);
     }
     double cpu = 0, simulated = 0;
+    std::vector<double> frames;  // processor seconds of each frame of the frame time
 
 private:
     sc::Engine& engine_;
@@ -65,6 +72,7 @@ private:
 struct Campaign {
     double cpu = 0;
     double levelCpu = 0, levelSimulated = 0;
+    std::vector<double> frames;
     std::vector<game::RunRecord> runs;
 };
 
@@ -88,6 +96,7 @@ Campaign campaign(bool record) {
     c.cpu = threadSeconds() - start;
     c.levelCpu = frames.cpu;
     c.levelSimulated = frames.simulated;
+    c.frames = frames.frames;
     return c;
 }
 
@@ -108,15 +117,20 @@ void BM_RecordingAndReplay(benchmark::State& state) {
             campaignSpeeds.push_back(off.levelSimulated / off.levelCpu);
             if (pair != 0) continue;
             double replayCpu = 0, replaySimulated = 0;
+            std::vector<double> replayFrames;
             for (const game::RunRecord& run : on.runs) {
                 app::Replay replay(run, STUNTCAR_DATA_DIR);
                 LevelFrames frames(replay.host->engine());
                 replay.player->playToEnd();
                 if (!replay.player->verified()) state.SkipWithError("a replay did not verify");
                 replayCpu += frames.cpu;
+                replayFrames.insert(replayFrames.end(), frames.frames.begin(), frames.frames.end());
                 replaySimulated += frames.simulated;
             }
             replaySpeeds.push_back(replaySimulated / replayCpu);
+            state.counters["campaign_frame_median_us"] = median(on.frames) * 1e6;
+            state.counters["replay_frame_median_us"] = median(replayFrames) * 1e6;
+            state.counters["frame_cost_ratio"] = median(replayFrames) / median(on.frames);
         }
     }
     state.counters["overhead_pct"] = median(overheads);
