@@ -49,7 +49,12 @@ void registerGameScenes(sc::Engine& engine, const GameContent& content) {
     auto roster = content.roster;
     engine.scenes().add("Boot", [ads](sc::Engine& e) { buildBootScene(e, ads); });
     engine.scenes().add("Splash", [frontend](sc::Engine& e) { buildSplashScene(e, *frontend); });
-    engine.scenes().add("MainMenu", [frontend, roster](sc::Engine& e) { buildMainMenuScene(e, *frontend, *roster); });
+    // Every mode is reached from the menu: while it is up, the levels of each are built ahead.
+    auto arenas = content.arenas;
+    engine.scenes().add("MainMenu", [frontend, roster, arenas](sc::Engine& e) {
+        for (int mode = 1; mode <= 5; ++mode) stockArenaLevels(e, mode, arenas[size_t(mode - 1)]);
+        buildMainMenuScene(e, *frontend, *roster);
+    });
     for (int mode = 1; mode <= 5; ++mode) {
         auto arena = content.arenas[mode - 1];
         // From its first load on, a mode's levels are kept built ahead (the level played is
