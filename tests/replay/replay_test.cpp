@@ -142,3 +142,38 @@ TEST(KeyboardRun, AChangedInputIsCaughtAtTheSecondItDiffers) {
 }
 
 }  // namespace
+
+#include "automation_server.hpp"
+
+namespace {
+
+// The automation's hands: its held pedals drive first (a press of the nitro key and a
+// reset tapped on the way), then its autopilot command takes the car to the finish.
+TEST(AutomationRun, HeldPedalsAndTheAutopilotCommandReplayExactly) {
+    RecordedLevel level({false, 1, 3});
+    level.host->start();
+    app::AutomationServer server(*level.host);
+    auto ok = [&](const std::string& line) {
+        const std::string reply = server.handleLine(line);
+        EXPECT_EQ(reply.rfind("{\"ok\":true", 0), 0u) << line << " -> " << reply;
+    };
+    ok(R"({"cmd":"frames","n":120})");
+    ok(R"({"cmd":"drive","throttle":1,"steer":0.2})");
+    ok(R"({"cmd":"frames","n":60})");
+    ok(R"({"cmd":"key","code":"n","state":"down"})");
+    ok(R"({"cmd":"drive","steer":-0.3,"brake":0.2})");
+    ok(R"({"cmd":"frames","n":45})");
+    ok(R"({"cmd":"key","code":"n","state":"up"})");
+    ok(R"({"cmd":"tap","path":"Canvas/HUD/ResetButton"})");
+    ok(R"({"cmd":"frames","n":30})");
+    ok(R"({"cmd":"autopilot","on":true})");
+    for (int i = 0; i < 300 && !level.recorder().lastFinished(); ++i) ok(R"({"cmd":"frames","n":60})");
+    ASSERT_TRUE(level.recorder().lastFinished());
+    const game::RunRecord run = game::decodeRun(game::encodeRun(*level.recorder().lastFinished()));
+    EXPECT_EQ(run.clicks.size(), 1u);
+    EXPECT_GE(run.keys.size(), 2u);
+    const app::ReplayVerdict v = app::verifyRun(run, STUNTCAR_DATA_DIR);
+    EXPECT_TRUE(v.verified) << app::verdictText(v);
+}
+
+}  // namespace
