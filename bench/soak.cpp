@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
     // Every scene in turn, the boot scene included, two frames each.
     const std::vector<std::string>& names = game::gameSceneNames();
-    Samples loadSamples{"scene loads"};
+    Samples loadSamples{"scene loads", {}};
     for (long i = 0; i < loads; ++i) {
         const std::string& name = names[size_t(i) % names.size()];
         if (name.rfind("mode", 0) == 0) {
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
 
     // A day on the levels: an arena level, a restart of the next one every five minutes,
     // the menu in between, at 60 frames a second of simulated time.
-    Samples daySamples{"simulated day"};
+    Samples daySamples{"simulated day", {}};
     const long framesPerMinute = 60L * 60;
     const long minutes = static_cast<long>(hours * 60);
     for (long minute = 0; minute < minutes; ++minute) {

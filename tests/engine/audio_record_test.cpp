@@ -29,7 +29,9 @@ TEST(AudioRecord, MarksStayValidAcrossADrop) {
     for (const Case& c : cases) {
         const auto got = audio.since(c.mark);
         ASSERT_EQ(got.size(), c.count) << c.mark;
-        if (c.count) EXPECT_EQ(got.front().clip, std::to_string(c.first)) << c.mark;
+        if (c.count) {
+            EXPECT_EQ(got.front().clip, std::to_string(c.first)) << c.mark;
+        }
     }
     // A second drop goes on counting from the first.
     for (size_t n = total; n < total + sc::Audio::kCapacity / 2; ++n) audio.recordPlay(clip(n));

@@ -118,8 +118,9 @@ TEST_F(MainMenuTest, TheSettingsControlsSitInsideTheirPanelApartAndEachTakesItsT
         for (const sc::Object* o = &b->object(); o; o = o->parent()) inPanel |= o == &w.obj(paths::kSettings);
         const sc::ScreenRect r = sc::screenRect(b->object());
         const auto common = panel.intersect(r);
-        if (!inPanel && common)
+        if (!inPanel && common) {
             EXPECT_TRUE(common->width == r.width && common->height == r.height) << b->object().path() << " is cut by the panel";
+        }
     }
 }
 

@@ -108,7 +108,9 @@ TEST_F(FrontendSettingsFile, ShippedFileLoads) {
     ASSERT_EQ(s.dailyReward.rewards.size(), 8u);
     bool gold = false, arrow = false;
     for (size_t i = 0; i < s.dailyReward.rewards.size(); ++i) {
-        if (i > 0) EXPECT_GT(s.dailyReward.rewards[i].value, s.dailyReward.rewards[i - 1].value) << i;
+        if (i > 0) {
+            EXPECT_GT(s.dailyReward.rewards[i].value, s.dailyReward.rewards[i - 1].value) << i;
+        }
         gold = gold || s.dailyReward.rewards[i].type == game::RewardType::GOLD;
         arrow = arrow || s.dailyReward.rewards[i].type == game::RewardType::ARROW;
     }

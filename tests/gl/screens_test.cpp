@@ -269,7 +269,7 @@ TEST_P(ArenaScreens, Hud) {
 INSTANTIATE_TEST_SUITE_P(EveryMode, ArenaScreens,
                          ::testing::Values(ArenaCase{1, "hud_mode1"}, ArenaCase{2, "hud_mode2"}, ArenaCase{3, "hud_mode3"},
                                            ArenaCase{4, "hud_mode4"}, ArenaCase{5, "hud_mode5"}),
-                         [](const auto& info) { return std::string(info.param.picture); });
+                         [](const auto& p) { return std::string(p.param.picture); });
 
 TEST_F(Screens, PauseCompletionSecondChanceAndFailure) {
     start(std::make_unique<sc::test::ArenaFixture>(1, 1));

@@ -114,7 +114,9 @@ TEST(ClaimRules, AbsentEmptyAndUnreadableStoredTexts) {
         const rules::LastClaim last = rules::readLastClaim(prefs, culture);
         EXPECT_FALSE(last.moment) << c.stored.value_or("(absent)");
         EXPECT_EQ(last.unreadable, c.unreadable) << c.stored.value_or("(absent)");
-        if (c.unreadable) EXPECT_EQ(last.text, *c.stored);
+        if (c.unreadable) {
+            EXPECT_EQ(last.text, *c.stored);
+        }
         EXPECT_EQ(prefs.getString(game::keys::lastClaimedTime), c.stored) << "reading writes nothing";
     }
 }

@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Spawning{"hidden, a run kept", true, 0, true, false},
                       Spawning{"shown, no run of the level", true, 1, false, false},
                       Spawning{"shown, no run store", false, 1, true, false}),
-    [](const auto& info) {
-        std::string name = info.param.what;
+    [](const auto& p) {
+        std::string name = p.param.what;
         std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');
         return name;
     });
@@ -224,8 +224,11 @@ TEST(GhostCar, FadesWhereItMeetsThePlayersCarAndComesBackAsItDrivesOff) {
     ASSERT_NE(ghost, nullptr);
     auto* driver = ghost->get<game::GhostCar>();
     auto partsAt = [&](float alpha) {
-        for (sc::Object* o : subtree(*ghost))
-            if (o->visual) EXPECT_FLOAT_EQ(o->visual->color.a, alpha) << o->path();
+        for (sc::Object* o : subtree(*ghost)) {
+            if (o->visual) {
+                EXPECT_FLOAT_EQ(o->visual->color.a, alpha) << o->path();
+            }
+        }
     };
     const float inside = driver->opacity();
     EXPECT_LT(inside, 0.2f) << "on the player's car the ghost is faint";
@@ -299,7 +302,9 @@ Aftermath runLevel(int mode, int level, bool withGhost, double seconds, const st
                 for (const sc::Object* o = &c->object(); o; o = o->parent()) a.ghostSeenByQueries |= o == ghost;
         }
     }
-    if (withGhost) EXPECT_NE(g.ghost(), nullptr) << "the ghost drove";
+    if (withGhost) {
+        EXPECT_NE(g.ghost(), nullptr) << "the ghost drove";
+    }
     a.physicsHash = g.w.physics->stateHash();
     a.passed = g.w.gm().isPassed;
     a.completed = g.w.gm().isCompleted;
