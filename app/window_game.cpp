@@ -124,6 +124,14 @@ bool inLevel(sc::Engine& engine) {
 
 }  // namespace
 
+void WindowedGame::setWatchOnly(bool watchOnly) {
+    watchOnly_ = watchOnly;
+    if (watchOnly) {
+        followFocus_ = false;  // the run's own adverts saw no focus changes
+        impl_->ui->setTouchControlsVisible(false);
+    }
+}
+
 bool WindowedGame::pumpEvents() {
     sc::Engine& engine = host_.engine();
     Impl& w = *impl_;
@@ -146,6 +154,15 @@ bool WindowedGame::pumpEvents() {
             continue;
         }
         if (w.overlay->handle(e)) continue;
+        if (watchOnly_) {
+            if (e.type == SDL_QUIT) closed_ = true;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (sym == SDLK_ESCAPE) closed_ = true;
+                if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) w.window->toggleFullscreen();
+            }
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT: closed_ = true; break;
             case SDL_WINDOWEVENT:
@@ -343,6 +360,7 @@ private:
 int runWindowedReplay(game::GameHost& host, game::RunPlayer& player, const sc::sdl::WindowOptions& options,
                       bool frameStats, std::ostream& out, std::ostream& err) {
     WindowedGame game(host, options);
+    game.setWatchOnly(true);
     double owed = 0;
     uint64_t last = SDL_GetPerformanceCounter();
     while (game.pumpEvents() && !player.done()) {

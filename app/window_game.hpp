@@ -45,6 +45,9 @@ public:
     // Focus changes send the app to the background and back, as on a phone; an
     // automation session owns that itself (`app.state`), so it turns this off.
     void setFollowFocus(bool follow) { followFocus_ = follow; }
+    // For watching a recorded run: the player's keys, pointer and pads reach nothing (they
+    // would change the run); only the window's own keys work, and Escape closes it.
+    void setWatchOnly(bool watchOnly);
     bool closed() const { return closed_; }
     const FrameStats& frameStats() const { return stats_; }
     // Draw calls of the last frame (world and overlay).
@@ -59,6 +62,7 @@ private:
     FrameStats stats_;
     bool closed_ = false;
     bool followFocus_ = true;
+    bool watchOnly_ = false;
 };
 
 // The real-time game until the window closes or the game asks to quit. Prints the frame

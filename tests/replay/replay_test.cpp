@@ -51,7 +51,9 @@ TEST_P(EveryLevel, AnAutopilotRunReplaysExactlyFromItsFile) {
     }
     ASSERT_TRUE(run);
     EXPECT_EQ(run->key.timed, GetParam().timed);
-    if (!GetParam().timed) EXPECT_EQ(run->key.mode, GetParam().mode);
+    if (!GetParam().timed) {
+        EXPECT_EQ(run->key.mode, GetParam().mode);
+    }
     EXPECT_EQ(run->checks.size(), run->ticks / game::RunRecord::kCheckTicks);
     EXPECT_FALSE(run->ghost.poses.empty());
     const std::filesystem::path file = dir.path / "ghosts" / *game::runFileName(run->key);
@@ -64,7 +66,7 @@ TEST_P(EveryLevel, AnAutopilotRunReplaysExactlyFromItsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, testing::ValuesIn(everyLevel()),
-                         [](const testing::TestParamInfo<game::RunKey>& info) { return levelName(info.param); });
+                         [](const testing::TestParamInfo<game::RunKey>& p) { return levelName(p.param); });
 
 // The player's own hands: the keyboard drives for the first seconds (throttle, a turn, the
 // nitro), the pause and the reset buttons are pressed between frames, then the autopilot
