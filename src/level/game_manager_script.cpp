@@ -25,7 +25,6 @@
 namespace game {
 namespace {
 
-constexpr float kLoadingBarFactor = 112;
 // The scramble characters of the results' text animations.
 constexpr const char* kScrambleChars = "00";
 

@@ -114,7 +114,9 @@ TEST(LevelShelf, AReloadedSceneShowsLevelsKeptAndPlayedAsAFreshBuildWould) {
 
         // Play level 1 a while (the autopilot drives; boxes fly, checkpoints pass), then
         // load the scene again for level 2, and for level 1 once more.
-        if (mode == 2) ASSERT_TRUE(w.pressVsOk());
+        if (mode == 2) {
+            ASSERT_TRUE(w.pressVsOk());
+        }
         ASSERT_TRUE(game::setAutopilot(w.engine, true));
         w.runSeconds(12);
         const size_t levels = scenetest::content(mode)->levels.levels.size();
