@@ -398,10 +398,7 @@ void writeRunFile(const std::filesystem::path& file, const RunRecord& run) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) fail(ec.message());
-    std::string hidden = ".";  // built in steps: GCC 12 warns falsely on "." + string here
-    hidden += file.filename().string();
-    hidden += ".tmp-XXXXXX";
-    std::string temp = (folder / hidden).string();
+    std::string temp = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fail(std::strerror(errno));
     const char* p = bytes.data();

@@ -85,30 +85,7 @@ void BulletWorld::setBroadphaseState(const std::vector<uint64_t>& s) {
     b.m_needcleanup = true;
 }
 
-uint64_t BulletWorld::currentStateHash() const {
-    uint64_t h = 14695981039346656037ull;
-    auto mix = [&h](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    auto mixVector = [&mix](const btVector3& v) {
-        const float f[3] = {v.x(), v.y(), v.z()};
-        mix(f, sizeof f);
-    };
-    const uint64_t count = impl_->bodies.size();
-    mix(&count, sizeof count);
-    for (const auto& p : impl_->bodies) {
-        const btRigidBody& body = *p->body;
-        const btTransform& t = body.getWorldTransform();
-        mixVector(t.getOrigin());
-        const btQuaternion q = t.getRotation();
-        const float r[4] = {q.x(), q.y(), q.z(), q.w()};
-        mix(r, sizeof r);
-        mixVector(body.getLinearVelocity());
-        mixVector(body.getAngularVelocity());
-    }
-    return h;
-}
+uint64_t BulletWorld::currentStateHash() const { return impl_->foldBodies(kFnvOffset); }
 size_t BulletWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t BulletWorld::colliderCount() const { return impl_->colliders.size(); }
 
@@ -693,10 +670,10 @@ void BulletWorld::Impl::writeBack() {
 
 // ---------------------------------------------------------------- step
 
-void BulletWorld::Impl::hashBodies() {
-    auto mix = [this](const void* data, size_t size) {
+uint64_t BulletWorld::Impl::foldBodies(uint64_t h) const {
+    auto mix = [&h](const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
     };
     auto mixVector = [&mix](const btVector3& v) {
         const float f[3] = {v.x(), v.y(), v.z()};
@@ -704,7 +681,7 @@ void BulletWorld::Impl::hashBodies() {
     };
     const uint64_t count = bodies.size();
     mix(&count, sizeof count);
-    for (auto& p : bodies) {
+    for (const auto& p : bodies) {
         const btRigidBody& body = *p->body;
         const btTransform& t = body.getWorldTransform();
         mixVector(t.getOrigin());
@@ -714,7 +691,10 @@ void BulletWorld::Impl::hashBodies() {
         mixVector(body.getLinearVelocity());
         mixVector(body.getAngularVelocity());
     }
+    return h;
 }
+
+void BulletWorld::Impl::hashBodies() { hash = foldBodies(hash); }
 
 void BulletWorld::step(float seconds) {
     Impl& w = *impl_;

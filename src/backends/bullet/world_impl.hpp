@@ -13,6 +13,9 @@
 
 namespace sc::bullet {
 
+// Where every FNV-1a hash of the world starts.
+inline constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -150,7 +153,7 @@ struct BulletWorld::Impl {
     std::vector<std::unique_ptr<CarRec>> cars;
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the bodies' states after each step
+    uint64_t hash = kFnvOffset;  // FNV-1a over the bodies' states after each step
 
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
@@ -188,6 +191,8 @@ struct BulletWorld::Impl {
     void placeFollowers(BodyRec& b);
     void watch(ColliderRec& r, bool on);
     void markStatics(Object& o);
+    // FNV-1a of every body's pose and velocities folded onto `h`.
+    uint64_t foldBodies(uint64_t h) const;
     void hashBodies();
 
     // Cars.
