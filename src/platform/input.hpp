@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace sc {
 
@@ -37,6 +39,36 @@ public:
         if (!valid(code)) return;
         pendingUp_[code] = true, heldNext_[code] = false, pending_ = true;
         if (watcher_) watcher_->keyChanged(code, false);
+    }
+    // Everything the keyboard state holds, edges and presses not yet seen included, for a
+    // replay to start from the keys a recorded run started with. Restoring tells no watcher.
+    struct Snapshot {
+        enum Bit : uint8_t { Held = 1, Down = 2, Up = 4, HeldNext = 8, PendingDown = 16, PendingUp = 32 };
+        std::vector<std::pair<uint16_t, uint8_t>> keys;  // code and bits, for keys with any set
+        bool pending = false, edges = false;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const {
+        Snapshot s{{}, pending_, edges_};
+        for (int i = 0; i < key::Count; ++i) {
+            const uint8_t bits = (held_[i] ? Snapshot::Held : 0) | (down_[i] ? Snapshot::Down : 0) |
+                                 (up_[i] ? Snapshot::Up : 0) | (heldNext_[i] ? Snapshot::HeldNext : 0) |
+                                 (pendingDown_[i] ? Snapshot::PendingDown : 0) |
+                                 (pendingUp_[i] ? Snapshot::PendingUp : 0);
+            if (bits) s.keys.emplace_back(static_cast<uint16_t>(i), bits);
+        }
+        return s;
+    }
+    void restore(const Snapshot& s) {
+        held_ = down_ = up_ = heldNext_ = pendingDown_ = pendingUp_ = {};
+        for (const auto& [code, bits] : s.keys) {
+            if (!valid(code)) continue;
+            held_[code] = bits & Snapshot::Held, down_[code] = bits & Snapshot::Down, up_[code] = bits & Snapshot::Up;
+            heldNext_[code] = bits & Snapshot::HeldNext, pendingDown_[code] = bits & Snapshot::PendingDown;
+            pendingUp_[code] = bits & Snapshot::PendingUp;
+        }
+        pending_ = s.pending;
+        edges_ = s.edges;
     }
     // One watcher at most; null removes it. Not owned.
     void setWatcher(InputWatcher* watcher) { watcher_ = watcher; }

@@ -145,10 +145,10 @@ enum : uint8_t { kThrottle = 1, kBrake = 2, kHandbrake = 4, kSteer = 8 };
 
 }  // namespace
 
-std::string encodeRun(const RunRecord& r) {
+std::string encodeRun(const RunRecord& r, uint16_t version) {
     Writer w;
     w.out.append(kMagic, sizeof kMagic);
-    w.fixed(kRunFileVersion, 2);
+    w.fixed(version, 2);
 
     w.u8(r.key.timed ? 1 : 0);
     w.svar(r.key.mode);
@@ -167,6 +167,14 @@ std::string encodeRun(const RunRecord& r) {
     w.svar(r.clockMillis);
     w.var(r.physicsState.size());
     for (uint64_t v : r.physicsState) w.var(v);
+    if (version >= 2) {
+        w.var(r.input.keys.size());
+        for (const auto& [code, bits] : r.input.keys) {
+            w.var(code);
+            w.u8(bits);
+        }
+        w.u8((r.input.pending ? 1 : 0) | (r.input.edges ? 2 : 0));
+    }
     w.var(r.settings.size());
     for (const RunRecord::Setting& s : r.settings) {
         w.text(s.key);
@@ -256,8 +264,8 @@ RunRecord decodeRun(const std::string& bytes) {
     if (bytes.size() < kHeader + kChecksum) throw RunFileError("the file is cut short");
     Reader head(bytes.data() + sizeof kMagic, 2);
     const auto version = static_cast<uint16_t>(head.fixed(2));
-    if (version != kRunFileVersion)
-        throw RunFileError("the file is of format version " + std::to_string(version) + "; this game reads version " +
+    if (version < 1 || version > kRunFileVersion)
+        throw RunFileError("the file is of format version " + std::to_string(version) + "; this game reads versions 1 to " +
                            std::to_string(kRunFileVersion));
     const size_t body = bytes.size() - kChecksum;
     Reader tail(bytes.data() + body, kChecksum);
@@ -288,6 +296,20 @@ RunRecord decodeRun(const std::string& bytes) {
     r.clockMillis = in.svar();
     r.physicsState.resize(in.count("physics state values"));
     for (uint64_t& v : r.physicsState) v = in.var();
+    if (version >= 2) {
+        r.input.keys.resize(in.count("held keys"));
+        for (auto& [code, bits] : r.input.keys) {
+            const uint32_t c = in.u32var("key code");
+            if (c >= 512) throw RunFileError("a held key's code is out of range");
+            code = static_cast<uint16_t>(c);
+            bits = in.u8();
+            if (bits == 0 || bits >= 64) throw RunFileError("a held key's state is out of range");
+        }
+        const uint8_t flags = in.u8();
+        if (flags > 3) throw RunFileError("the keyboard's state is out of range");
+        r.input.pending = flags & 1;
+        r.input.edges = flags & 2;
+    }
     r.settings.resize(in.count("saved settings"));
     for (RunRecord::Setting& s : r.settings) {
         s.key = in.text("setting's key");

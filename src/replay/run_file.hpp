@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/time.hpp"
 #include "replay/ghost_track.hpp"
@@ -49,6 +50,7 @@ struct RunRecord {
     sc::Time::Snapshot time;   // the clocks of the frame loop then
     int64_t clockMillis = 0;   // the device clock then, ms since 1970 (UTC)
     std::vector<uint64_t> physicsState;  // what the physics world carried into the level
+    sc::Input::Snapshot input;           // the keys held (and pressed, not yet seen) then
     std::vector<Setting> settings;
     // The menus' choices carried into the level (game::Selections).
     int selectedLevel = 0, selectedMode = 0, vehicleIndex = 0;
@@ -77,9 +79,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The format this game writes; it reads every version up to it. Version 1 had no
+// keyboard state at the level's start.
+inline constexpr uint16_t kRunFileVersion = 2;
+
 // The file's bytes: "SCRUN" magic, format version, the content, and a 64-bit FNV-1a
-// checksum of everything before it (docs/replays.md).
-std::string encodeRun(const RunRecord& run);
+// checksum of everything before it (docs/replays.md). An older `version` leaves out what
+// that version did not have (for the tests that older files are still read).
+std::string encodeRun(const RunRecord& run, uint16_t version = kRunFileVersion);
 // Throws RunFileError naming the fault: not a run file, another version, a wrong checksum,
 // cut short, or a value out of range.
 RunRecord decodeRun(const std::string& bytes);
@@ -90,6 +97,5 @@ RunRecord readRunFile(const std::filesystem::path& file);
 // RunFileError naming the file and the system's reason.
 void writeRunFile(const std::filesystem::path& file, const RunRecord& run);
 
-inline constexpr uint16_t kRunFileVersion = 1;
 
 }  // namespace game

@@ -41,6 +41,7 @@ void RunPlayer::beforeSceneLoad(int buildIndex) {
     engine_.random().setState(run_.random);
     engine_.time().restore(run_.time);
     if (world_.setState && !run_.physicsState.empty()) world_.setState(run_.physicsState);
+    engine_.input().restore(run_.input);
     Selections::selectedLevelNo = run_.selectedLevel;
     Selections::selectedMode = run_.selectedMode;
     Selections::vehicleIndex = run_.vehicleIndex;

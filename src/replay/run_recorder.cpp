@@ -67,6 +67,7 @@ void RunRecorder::beforeSceneLoad(int buildIndex) {
     r.clockMillis = std::chrono::duration_cast<std::chrono::milliseconds>(engine_.clock().utcNow().time_since_epoch()).count();
     r.settings = levelSettings(engine_.prefs());
     if (world_.state) r.physicsState = world_.state();
+    r.input = engine_.input().snapshot();
     r.selectedLevel = Selections::selectedLevelNo;
     r.selectedMode = Selections::selectedMode;
     r.vehicleIndex = Selections::vehicleIndex;

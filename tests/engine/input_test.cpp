@@ -56,4 +56,45 @@ INSTANTIATE_TEST_SUITE_P(
                    {{}, true, false, false}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A replay starts from the keyboard as a recorded run found it. Whatever moment the state is
+// taken at (a press not yet seen, an edge of this frame, a held key), an Input restored
+// from it goes on exactly as the original.
+TEST(InputSnapshot, ARestoredKeyboardGoesOnAsTheOriginal) {
+    using sc::key::W, sc::key::N;
+    const std::vector<std::vector<std::pair<int, bool>>> frames = {
+        {{W, true}}, {}, {{N, true}}, {{N, false}}, {{W, false}, {W, true}}, {}, {{W, false}}, {}};
+    for (size_t at = 0; at <= frames.size(); ++at) {
+        for (bool beforeFrame : {false, true}) {
+            sc::Input a;
+            size_t f = 0;
+            auto events = [&](sc::Input& in, size_t frame) {
+                for (auto [code, down] : frames[frame]) down ? in.press(code) : in.release(code);
+            };
+            for (; f < at; ++f) {
+                events(a, f);
+                a.beginFrame();
+            }
+            if (beforeFrame && f < frames.size()) events(a, f);  // pressed, not yet seen
+            sc::Input b;
+            b.restore(a.snapshot());
+            EXPECT_EQ(b.snapshot(), a.snapshot());
+            for (size_t g = f; g < frames.size() + 2; ++g) {
+                if (g < frames.size() && !(beforeFrame && g == f)) {
+                    events(a, g);
+                    events(b, g);
+                }
+                a.beginFrame();
+                b.beginFrame();
+                for (int code : {W, N}) {
+                    SCOPED_TRACE("taken before frame " + std::to_string(at) + (beforeFrame ? " with its presses" : "") +
+                                 ", frame " + std::to_string(g) + ", key " + std::to_string(code));
+                    EXPECT_EQ(b.keyHeld(code), a.keyHeld(code));
+                    EXPECT_EQ(b.keyDown(code), a.keyDown(code));
+                    EXPECT_EQ(b.keyUp(code), a.keyUp(code));
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -118,6 +118,33 @@ TEST(KeyboardRun, APauseAResetAndTheNitroReplayExactly) {
     EXPECT_TRUE(v.verified) << app::verdictText(v);
 }
 
+// A player who already holds the throttle (and has just tapped the nitro) as the level
+// loads: the level starts with those keys held, no press of them is seen in the run, and
+// the replay must start from the same keys.
+TEST(KeyboardRun, KeysAlreadyHeldAsTheLevelLoadsReplayExactly) {
+    RecordedLevel level({false, 1, 2});
+    sc::Engine& e = level.engine();
+    e.input().press(sc::key::W);
+    e.input().press(sc::key::N);
+    bool won = false;
+    level.host->start();
+    for (int i = 0; i < 300 * 60 && !won; ++i) {
+        if (i == 1) e.input().release(sc::key::N);
+        if (i == 240) {
+            e.input().release(sc::key::W);
+            ASSERT_TRUE(game::setAutopilot(e, true));
+        }
+        e.frame();
+        won = level.recorder().lastFinished().has_value();
+    }
+    ASSERT_TRUE(won);
+    const game::RunRecord run = game::decodeRun(game::encodeRun(*level.recorder().lastFinished()));
+    ASSERT_FALSE(run.inputs.empty());
+    EXPECT_GT(run.inputs.front().throttle, 0) << "the held throttle drove from the start";
+    const app::ReplayVerdict v = app::verifyRun(run, STUNTCAR_DATA_DIR);
+    EXPECT_TRUE(v.verified) << app::verdictText(v);
+}
+
 // A run changed after it was recorded (a steering input nudged) is caught at the second it
 // starts to differ, not later.
 TEST(KeyboardRun, AChangedInputIsCaughtAtTheSecondItDiffers) {

@@ -43,6 +43,9 @@ RunRecord sampleRun(game::RunKey key = {false, 3, 10}, float seconds = 42.5f, st
     r.frames.assign(500, 1.0f / 60);
     r.frames[200] = 3.5f;
     r.keys = {{3, 110, true}, {40, 110, false}};
+    using Key = sc::Input::Snapshot;
+    r.input = {{{119, Key::Held | Key::HeldNext}, {273, Key::Down | Key::Held | Key::HeldNext}, {110, Key::PendingUp}},
+               true, true};
     r.clicks = {{false, 2, 0, "Canvas/VsPanel/OkButton"}, {true, 0, 77, "Canvas/HUD/ResetButton"}};
     r.ticks = 400;
     r.inputs = {{0, 1, 0, 0, -0.25f}, {10, 1, 0, 0, 0.5f}, {300, 0, 1, 1, 0.5f}};
@@ -64,6 +67,7 @@ void expectSame(const RunRecord& a, const RunRecord& b) {
     EXPECT_EQ(a.checks, b.checks);
     EXPECT_EQ(a.ghost.poses.size(), b.ghost.poses.size());
     EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.input, b.input);
 }
 
 TEST(RunFile, ARunComesBackBitForBit) {
@@ -74,6 +78,16 @@ TEST(RunFile, ARunComesBackBitForBit) {
     EXPECT_EQ(back.settings[1].value, "2024-06-15 15:04:05");
     // Delta- and run-length coding keep a run small: 500 frames, 400 ticks.
     EXPECT_LT(game::encodeRun(r).size(), 2800u);
+}
+
+// Runs kept by the first version of the format, which had no keyboard state, still read:
+// as a start with no key held.
+TEST(RunFile, AFirstVersionRunStillReadsAsOneStartedWithNoKeyHeld) {
+    RunRecord r = sampleRun();
+    const RunRecord back = game::decodeRun(game::encodeRun(r, 1));
+    EXPECT_EQ(back.input, sc::Input::Snapshot{});
+    r.input = {};
+    expectSame(r, back);
 }
 
 std::string flipped(std::string s, size_t at) {
@@ -94,7 +108,7 @@ TEST(RunFile, DamagedFilesAreRefusedNamingTheFault) {
         {"empty", "", "the file is empty"},
         {"another kind of file", "PNG\x89 not a run", "not a run file"},
         {"only the mark", "SCRUN", "cut short"},
-        {"another version", otherVersion, "format version 9; this game reads version 1"},
+        {"another version", otherVersion, "format version 9; this game reads versions 1 to 2"},
         {"a flipped byte", flipped(good, good.size() / 2), "checksum does not match"},
         {"a flipped checksum", flipped(good, good.size() - 1), "checksum does not match"},
         {"cut short", good.substr(0, good.size() - 100), "checksum does not match"},
@@ -207,7 +221,7 @@ TEST_F(StoreFixture, AnUnusableKeptFileIsIgnoredWithALogLineAndReplacedByTheNext
     std::filesystem::create_directories(folder);
     const std::string good = game::encodeRun(sampleRun({false, 1, 1}));
     std::string otherVersion = good;
-    otherVersion[5] = 2;
+    otherVersion[5] = 9;
     const std::vector<std::pair<game::RunKey, std::string>> files = {
         {{false, 1, 1}, flipped(good, 40)},
         {{false, 1, 2}, good.substr(0, good.size() / 2)},
@@ -221,7 +235,7 @@ TEST_F(StoreFixture, AnUnusableKeptFileIsIgnoredWithALogLineAndReplacedByTheNext
     const std::vector<std::string> said = warnings();
     ASSERT_EQ(said.size(), files.size());
     for (const std::string& line : said) EXPECT_EQ(line.rfind("ghost: ignored an unusable run file: ", 0), 0u) << line;
-    EXPECT_NE(said[2].find("format version 2"), std::string::npos) << said[2];
+    EXPECT_NE(said[2].find("format version 9"), std::string::npos) << said[2];
     EXPECT_NE(said[3].find("empty"), std::string::npos) << said[3];
     EXPECT_NE(said[4].find("another level"), std::string::npos) << said[4];
     // Asked again: read once, said once.
