@@ -38,7 +38,14 @@ Object& EngineCore::create(std::string name, Object* parent) {
     int scene = parent ? parent->scene_ : (buildingHandle_ ? buildingHandle_ : activeHandle_);
     auto owned = std::unique_ptr<Object>(new Object(engine, std::move(name), scene));
     Object& o = *owned;
-    objects_.emplace(&o, std::move(owned));
+    if (freeSlots_.empty()) {
+        o.slot_ = objects_.size();
+        objects_.push_back(std::move(owned));
+    } else {
+        o.slot_ = freeSlots_.back();
+        freeSlots_.pop_back();
+        objects_[o.slot_] = std::move(owned);
+    }
     if (parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
@@ -235,7 +242,7 @@ void EngineCore::flushDestroyed() {
         pendingComponentDestroy_.clear();
         for (Component* c : comps) {
             Object& o = *c->object_;
-            if (objects_.find(&o) == objects_.end()) continue;
+            if (!live(o)) continue;
             if (c->created_ && !c->destroyHookRun_) {
                 c->destroyHookRun_ = true;
                 c->onDestroyed();
@@ -247,7 +254,7 @@ void EngineCore::flushDestroyed() {
         auto objs = std::move(pendingDestroy_);
         pendingDestroy_.clear();
         for (Object* o : objs)
-            if (objects_.count(o)) freeObject(*o);
+            if (live(*o)) freeObject(*o);
     }
 }
 
@@ -288,9 +295,9 @@ void EngineCore::freeObject(Object& o) {
         x->children_.clear();
         x->expireRefs();
         for (auto& c : x->components_) c->expireRefs();
-        auto found = objects_.find(x);
-        freed_.push_back(std::move(found->second));
-        objects_.erase(found);
+        freed_.push_back(std::move(objects_[x->slot_]));
+        freeSlots_.push_back(x->slot_);
+        x->slot_ = Object::kNoSlot;
     }
 }
 

@@ -126,7 +126,13 @@ private:
     void compact();
     bool rootActiveInScene(const Object& o) const;
 
-    std::unordered_map<Object*, std::unique_ptr<Object>> objects_;
+    // Every live object, at its slot_; the slots of objects taken apart are reused. A
+    // scene unload takes a thousand objects apart at once, and a slot costs one write to
+    // the object itself where a hash table's erase reached into two or three other places
+    // in memory for each.
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<size_t> freeSlots_;
+    bool live(const Object& o) const { return o.slot_ != Object::kNoSlot; }
     // Objects already destroyed in every way a game can see (hooks run, out of the tree,
     // references empty) whose memory is handed back a few hundred a frame: a scene load
     // then pays for building the new scene, not also for freeing the old one.
