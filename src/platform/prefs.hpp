@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace sc {
 
@@ -23,6 +25,21 @@ public:
     virtual void setString(std::string_view key, std::string_view value) = 0;
     virtual void deleteKey(std::string_view key) = 0;
     virtual void deleteAll() = 0;
+
+    // What is saved under each of `keys`, in their order: an integer, a text, or nullopt
+    // when nothing is; each exactly what findInt and getString read. A store on disk answers
+    // many keys with one read of its table instead of two queries a key.
+    using Value = std::variant<int32_t, std::string>;
+    virtual std::vector<std::optional<Value>> findAll(const std::vector<std::string>& keys) {
+        std::vector<std::optional<Value>> out(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (std::optional<std::string> text = getString(keys[i]))
+                out[i] = std::move(*text);
+            else if (std::optional<int32_t> n = findInt(keys[i]))
+                out[i] = *n;
+        }
+        return out;
+    }
 
     // Runs `writes` and commits every write made inside it together, in one durable step,
     // when it returns: a crash leaves all of them or none. Calls made inside another

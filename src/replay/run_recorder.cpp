@@ -28,13 +28,15 @@ std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs) {
         names.push_back(keys::car(c));
         names.push_back(keys::carAdsShown(c));
     }
+    // Read in one go: a level's load asks for a hundred keys, most of them never saved.
+    const std::vector<std::optional<sc::Prefs::Value>> values = prefs.findAll(names);
     std::vector<RunRecord::Setting> out;
-    for (const std::string& name : names) {
-        if (std::optional<std::string> text = prefs.getString(name)) {
-            out.push_back({name, true, 0, *text});
-        } else if (const int32_t n = prefs.getInt(name); n != 0) {
-            out.push_back({name, false, n, {}});
-        }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!values[i]) continue;
+        if (const std::string* text = std::get_if<std::string>(&*values[i]))
+            out.push_back({names[i], true, 0, *text});
+        else if (const int32_t n = std::get<int32_t>(*values[i]); n != 0)
+            out.push_back({names[i], false, n, {}});
     }
     return out;
 }

@@ -285,6 +285,42 @@ TEST_P(PrefsContract, DeleteAllInsideATransactionHidesOlderKeysOnly) {
     EXPECT_EQ(entries(), (std::vector<PrefEntry>{{"after", "x"s}}));
 }
 
+// findAll reads each key as findInt and getString do, for a few keys (asked one by one) and
+// for many (one read of the table), outside a transaction and inside one, where writes and
+// deletes not yet committed are what it must see.
+TEST_P(PrefsContract, FindAllReadsEachKeyAsTheSingleReadsDo) {
+    prefs().setInt("n", 7);
+    prefs().setInt("zero", 0);
+    prefs().setString("t", "text");
+    prefs().setString("empty", "");
+    prefs().setInt("goes", 3);
+    auto single = [&](const std::string& key) -> std::optional<sc::Prefs::Value> {
+        if (std::optional<std::string> text = prefs().getString(key)) return *text;
+        if (std::optional<int32_t> n = prefs().findInt(key)) return *n;
+        return std::nullopt;
+    };
+    auto check = [&](const std::vector<std::string>& keys, const std::string& where) {
+        const std::vector<std::optional<sc::Prefs::Value>> all = prefs().findAll(keys);
+        ASSERT_EQ(all.size(), keys.size()) << where;
+        for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(all[i], single(keys[i])) << where << ": " << keys[i];
+    };
+    const std::vector<std::string> few{"n", "absent", "t", "n"};
+    std::vector<std::string> many{"n", "zero", "t", "empty", "goes", "absent", "N", "t", "new", "later"};
+    for (int i = 0; i < 20; ++i) many.push_back("key" + std::to_string(i));
+    check({}, "no keys");
+    check(few, "few");
+    check(many, "many");
+    prefs().transaction([&] {
+        prefs().setString("n", "now text");
+        prefs().deleteKey("goes");
+        prefs().setInt("new", 5);
+        check(few, "few, in a transaction");
+        check(many, "many, in a transaction");
+    });
+    check(many, "many, after the transaction");
+    EXPECT_EQ(prefs().findAll({"new", "goes"}), (std::vector<std::optional<sc::Prefs::Value>>{5, std::nullopt}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStores, PrefsContract,
                          testing::Values(StoreKind{"Memory", &makeMemory}, StoreKind{"Sqlite", &makeSqlite}),
                          [](const testing::TestParamInfo<StoreKind>& paramInfo) {

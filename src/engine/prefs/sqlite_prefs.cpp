@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace sc {
 namespace {
@@ -58,6 +60,10 @@ PrefValue columnValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
     if (kindIsInt(stmt, kindColumn)) return static_cast<int32_t>(sqlite3_column_int64(stmt, valueColumn));
     return columnText(stmt, valueColumn);
 }
+
+// From this many keys on, findAll reads the whole table once (a game's table holds a few
+// hundred settings) instead of one query a key.
+constexpr size_t kKeysForOneRead = 8;
 
 // Every statement the store prepares, for checking that an existing table is ours.
 constexpr const char* kStatements[] = {kSelect, kUpsertInt, kUpsertText, kDelete, kDeleteAll, kList};
@@ -509,6 +515,37 @@ std::optional<std::string> SqlitePrefs::getString(std::string_view key) {
     std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
     if (!text) return std::nullopt;
     return std::move(*text);
+}
+
+std::vector<std::optional<PrefValue>> SqlitePrefs::findAll(const std::vector<std::string>& keys) {
+    static_assert(std::is_same_v<Value, PrefValue>);
+    std::vector<std::optional<PrefValue>> out(keys.size());
+    std::vector<size_t> inFile;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (auto said = pending_.lookup(keys[i]))
+            out[i] = *said;
+        else if (auto said = unsaved_.lookup(keys[i]))
+            out[i] = *said;
+        else
+            inFile.push_back(i);
+    }
+    // A few keys are cheaper asked one by one than the whole table read.
+    if (inFile.size() < kKeysForOneRead) {
+        for (size_t i : inFile) out[i] = gameRead(keys[i]);
+        return out;
+    }
+    try {
+        std::vector<PrefEntry> all = entries();
+        std::sort(all.begin(), all.end(), [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
+        for (size_t i : inFile) {
+            auto it = std::lower_bound(all.begin(), all.end(), keys[i],
+                                       [](const PrefEntry& e, const std::string& key) { return e.key < key; });
+            if (it != all.end() && it->key == keys[i]) out[i] = it->value;
+        }
+    } catch (const SqlitePrefsError& error) {
+        report(error);
+    }
+    return out;
 }
 
 void SqlitePrefs::gameWrite(ChangeSet change) {

@@ -79,6 +79,7 @@ public:
     std::optional<int32_t> findInt(std::string_view key) override;
     void setInt(std::string_view key, int32_t value) override;
     std::optional<std::string> getString(std::string_view key) override;
+    std::vector<std::optional<Value>> findAll(const std::vector<std::string>& keys) override;
     void setString(std::string_view key, std::string_view value) override;
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
