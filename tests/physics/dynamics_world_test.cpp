@@ -273,4 +273,70 @@ TEST(IndexedBroadphase, RaysAndBoxQueriesMeetWhatBulletsTreeMeetsInItsOrder) {
     EXPECT_GT(ours.broadphase.treeQueries(), 0u) << "the long rays walk the tree";
 }
 
+// A level's scenery goes and the next level's comes on the same ground, as a scene load
+// does (the grid keeps the cells the first one emptied): the world then answers rays and
+// box queries and simulates exactly as Bullet's own does.
+TEST(IndexedBroadphase, ANewLevelOnTheGroundOfAGoneOneMeetsWhatBulletsTreeMeets) {
+    Scene<btDiscreteDynamicsWorld> plain;
+    Scene<DynamicsWorld, IndexedBroadphase> ours;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    uint32_t seed = 777;
+    auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    auto lay = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            shapes.push_back(std::make_unique<btBoxShape>(btVector3(random(2, 6), 0.5f, random(4, 20))));
+            btVector3 at(random(-30, 30), 0.5f, random(-100, 200));
+            plain.addScenery(*shapes.back(), at);
+            ours.addScenery(*shapes.back(), at);
+        }
+    };
+    auto step = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            plain.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+            ours.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+        }
+    };
+    auto name = [](const auto& s, const btCollisionObject* o) {
+        for (size_t k = 0; k < s.scenery.size(); ++k)
+            if (s.scenery[k] && s.scenery[k].get() == o) return static_cast<int>(k);
+        for (size_t k = 0; k < s.bodies.size(); ++k)
+            if (s.bodies[k] && s.bodies[k].get() == o) return 1000 + static_cast<int>(k);
+        return -1;
+    };
+    lay(150);
+    plain.addBody(plain.ball, {0, 3, 0}, 1);
+    ours.addBody(ours.ball, {0, 3, 0}, 1);
+    step(30);
+    // The first level goes, body and all; the next one comes on the same ground.
+    plain.removeBody(0);
+    ours.removeBody(0);
+    for (size_t i = 0; i < plain.scenery.size(); ++i) {
+        plain.removeScenery(i);
+        ours.removeScenery(i);
+    }
+    lay(150);
+    for (int i = 0; i < 4; ++i) {
+        plain.addBody(plain.box, {random(-20, 20), 2, random(-50, 150)}, 1);
+        ours.addBody(ours.box, plain.bodies.back()->getWorldTransform().getOrigin(), 1);
+    }
+    step(60);
+    for (size_t k = 0; k < plain.bodies.size(); ++k)
+        if (plain.bodies[k]) EXPECT_TRUE(sameState(*plain.bodies[k], *ours.bodies[k])) << "body " << k;
+    EXPECT_EQ(plain.pairs(), ours.pairs());
+    for (int i = 0; i < 1000; ++i) {
+        btVector3 from(random(-30, 30), random(1.2f, 3), random(-100, 200));
+        btVector3 to = from + btVector3(random(-1, 1), -random(1, 4), random(-1, 1));
+        btCollisionWorld::AllHitsRayResultCallback a(from, to), b(from, to);
+        plain.world.rayTest(from, to, a);
+        ours.world.rayTest(from, to, b);
+        ASSERT_EQ(a.m_collisionObjects.size(), b.m_collisionObjects.size()) << "ray " << i;
+        for (int k = 0; k < a.m_collisionObjects.size(); ++k)
+            ASSERT_EQ(name(plain, a.m_collisionObjects[k]), name(ours, b.m_collisionObjects[k])) << "ray " << i;
+    }
+    EXPECT_GT(ours.broadphase.gridQueries(), 1000u);
+}
+
 }  // namespace

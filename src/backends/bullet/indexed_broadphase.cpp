@@ -98,8 +98,9 @@ void IndexedBroadphase::unindex(btDbvtProxy* proxy, const Cells& c) {
         for (int z = c.z0; z <= c.z1; ++z) {
             auto it = grid_.find(key(x, z));
             if (it == grid_.end()) continue;
+            // An emptied cell stays: the next level fills the same ground, and a cell made
+            // again for each of its proxies cost a scene load an allocation each.
             drop(it->second);
-            if (it->second.empty()) grid_.erase(it);
         }
 }
 
