@@ -23,6 +23,7 @@
 #include "backends/sdl/keys.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
+#include "scenes/timed_scene.hpp"
 
 namespace app {
 
@@ -110,6 +111,16 @@ void pressButton(sc::Engine& engine, const char* path) {
     if (auto* b = o ? o->get<sc::Button>() : nullptr) b->click();
 }
 
+// The keys for the HUD's pause and reset work in both kinds of level, whose HUDs differ.
+enum class HudButton { Pause, Reset };
+void pressHud(sc::Engine& engine, HudButton which) {
+    const bool arena = engine.find(game::arena_paths::kPauseButton) != nullptr;
+    if (which == HudButton::Pause)
+        pressButton(engine, arena ? game::arena_paths::kPauseButton : game::timed_paths::kPauseButton);
+    else
+        pressButton(engine, arena ? game::arena_paths::kResetButton : game::timed_paths::kResetButton);
+}
+
 bool drivesTheCar(int code) {
     using namespace sc::key;
     for (int k : {UpArrow, DownArrow, LeftArrow, RightArrow, W, A, S, D, Space, N})
@@ -118,8 +129,9 @@ bool drivesTheCar(int code) {
 }
 
 bool inLevel(sc::Engine& engine) {
-    sc::Object* pause = engine.find(game::arena_paths::kPauseButton);
-    return pause && pause->activeInHierarchy();
+    for (const char* path : {game::arena_paths::kPauseButton, game::timed_paths::kPauseButton})
+        if (sc::Object* pause = engine.find(path); pause && pause->activeInHierarchy()) return true;
+    return false;
 }
 
 }  // namespace
@@ -195,9 +207,9 @@ bool WindowedGame::pumpEvents() {
                 // Driving from the keyboard: the on-screen controls would only hide the road.
                 if (drivesTheCar(code)) w.ui->setTouchControlsVisible(false);
                 // The back key pauses a level; R and P are the HUD's reset and pause.
-                if (sym == SDLK_ESCAPE && inLevel(engine)) pressButton(engine, game::arena_paths::kPauseButton);
-                if (sym == SDLK_p) pressButton(engine, game::arena_paths::kPauseButton);
-                if (sym == SDLK_r) pressButton(engine, game::arena_paths::kResetButton);
+                if (sym == SDLK_ESCAPE && inLevel(engine)) pressHud(engine, HudButton::Pause);
+                if (sym == SDLK_p) pressHud(engine, HudButton::Pause);
+                if (sym == SDLK_r) pressHud(engine, HudButton::Reset);
                 break;
             }
             case SDL_KEYUP: {
@@ -231,12 +243,12 @@ bool WindowedGame::pumpEvents() {
                 for (sc::sdl::PadAction a : w.pads.handle(e, engine.input())) {
                     using A = sc::sdl::PadAction;
                     switch (a) {
-                        case A::Pause: pressButton(engine, game::arena_paths::kPauseButton); break;
+                        case A::Pause: pressHud(engine, HudButton::Pause); break;
                         case A::Back:
                             // The back key is held for one frame, as a tap of it.
                             engine.input().press(sc::key::Escape);
                             engine.input().release(sc::key::Escape);
-                            if (inLevel(engine)) pressButton(engine, game::arena_paths::kPauseButton);
+                            if (inLevel(engine)) pressHud(engine, HudButton::Pause);
                             break;
                         case A::FocusUp: w.ui->focusMove(0, -1); break;
                         case A::FocusDown: w.ui->focusMove(0, 1); break;

@@ -12,7 +12,10 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ad_overlay.hpp"
 #include "backends/gl/ui_viewport.hpp"
+#include "core/pref_keys.hpp"
+#include "level/game_manager_script.hpp"
 #include "platform/ui.hpp"
+#include "scenes/timed_scene.hpp"
 #include "window_game.hpp"
 
 namespace {
@@ -148,6 +151,30 @@ TEST_F(WindowClicks, FromTheConsentDialogueIntoTheFirstLevelWithMouseAndKeys) {
     EXPECT_TRUE(engine().find("Canvas/PausePanel")->activeInHierarchy());
     EXPECT_EQ(engine().time().timeScale(), 0);
     EXPECT_GE(advertsClosed, 1) << "the interstitials of the way were shown and closed with a click";
+}
+
+// The timed levels' HUD is laid out apart from the arena's: the keys that stand for its
+// buttons (P and Escape pause) must find it there too, and the arrows must steer, not move
+// a focus ring over its buttons.
+TEST_F(WindowClicks, InATimedLevelPAndEscapePauseIt) {
+    click("ConsentCanvas/ConsentDialog/AcceptButton");
+    ASSERT_TRUE(frameUntil([&] { return engine().scenes().activeName() == "MainMenu"; }));
+    game.prefs.setInt(game::keys::level, 1);
+    game.prefs.setInt(game::keys::selectedVehicle, 1);
+    engine().scenes().load("GamePlay");
+    ASSERT_TRUE(frameUntil([&] {
+        auto* gm = game::GameManagerScript::instance.get();
+        return gm && gm->isGameStarted && clickable(game::timed_paths::kPauseButton);
+    }, 20)) << "the start lights went out";
+    pushKey(SDLK_p);
+    EXPECT_TRUE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "P paused the timed level";
+    EXPECT_EQ(engine().time().timeScale(), 0);
+    // The pause shows an interstitial; once it is closed, the level goes on.
+    ASSERT_TRUE(frameUntil([&] { return !game.host->adSim().shown().has_value(); }));
+    click(game::timed_paths::kResumeButton);
+    ASSERT_GT(engine().time().timeScale(), 0);
+    pushKey(SDLK_ESCAPE);
+    EXPECT_TRUE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "Escape paused it";
 }
 
 }  // namespace
