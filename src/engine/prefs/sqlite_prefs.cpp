@@ -522,10 +522,10 @@ std::vector<std::optional<PrefValue>> SqlitePrefs::findAll(const std::vector<std
     std::vector<std::optional<PrefValue>> out(keys.size());
     std::vector<size_t> inFile;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (auto said = pending_.lookup(keys[i]))
-            out[i] = *said;
-        else if (auto said = unsaved_.lookup(keys[i]))
-            out[i] = *said;
+        if (auto pending = pending_.lookup(keys[i]))
+            out[i] = *pending;
+        else if (auto unsaved = unsaved_.lookup(keys[i]))
+            out[i] = *unsaved;
         else
             inFile.push_back(i);
     }
