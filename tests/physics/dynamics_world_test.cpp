@@ -323,8 +323,11 @@ TEST(IndexedBroadphase, ANewLevelOnTheGroundOfAGoneOneMeetsWhatBulletsTreeMeets)
         ours.addBody(ours.box, plain.bodies.back()->getWorldTransform().getOrigin(), 1);
     }
     step(60);
-    for (size_t k = 0; k < plain.bodies.size(); ++k)
-        if (plain.bodies[k]) EXPECT_TRUE(sameState(*plain.bodies[k], *ours.bodies[k])) << "body " << k;
+    for (size_t k = 0; k < plain.bodies.size(); ++k) {
+        if (plain.bodies[k]) {
+            EXPECT_TRUE(sameState(*plain.bodies[k], *ours.bodies[k])) << "body " << k;
+        }
+    }
     EXPECT_EQ(plain.pairs(), ours.pairs());
     for (int i = 0; i < 1000; ++i) {
         btVector3 from(random(-30, 30), random(1.2f, 3), random(-100, 200));
