@@ -62,4 +62,24 @@ sc::Slider& slider(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRe
     return s;
 }
 
+sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* title,
+                     sc::Color titleColor) {
+    sc::Object& backdrop = panel(e, parent, name, at(0, 0, kReferenceWidth, kReferenceHeight), colour::backdrop, false);
+    backdrop.add<sc::Modal>();
+    sc::Object& box = panel(e, &backdrop, "Box", centred(kReferenceWidth, kReferenceHeight, w, h), colour::dialogue);
+    text(e, &box, "Title", at(0, 20, w, 70), title, 48, sc::TextAlign::Center, titleColor);
+    return backdrop;
+}
+
+sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
+                      const char* keyName) {
+    sc::Button& b = button(e, parent, name, r, {1, 1, 1, 0.25f}, label, 30);
+    b.object().add<sc::KeyControl>(key);
+    b.addListener(std::string("tap key ") + keyName + " (held while touched)", [&e, key] {
+        e.input().press(key);
+        e.input().release(key);
+    });
+    return b;
+}
+
 }  // namespace game::ui

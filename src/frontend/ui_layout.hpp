@@ -9,6 +9,8 @@
 // top-left corner (anchor 0, 0).
 namespace game::ui {
 
+inline constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
 inline sc::UiRect at(float x, float y, float w, float h) { return sc::UiRect{x, y, w, h, 0, 0}; }
 // A rectangle of the given size centred in a parent of the given size.
 inline sc::UiRect centred(float parentW, float parentH, float w, float h) {
@@ -40,5 +42,13 @@ sc::Button& button(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRe
                    std::string label = {}, int fontSize = 30);
 sc::Slider& slider(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r, float min, float max,
                    bool wholeNumbers);
+
+// A dialogue over the whole screen, hidden until shown: a dimmed, modal backdrop (while it
+// is up only its own controls act) holding a centred w x h box with a title on top.
+sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* title,
+                     sc::Color titleColor = sc::Color::white());
+// An on-screen driving control: holds `key` while a finger is on it (a click taps it).
+sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
+                      const char* keyName);
 
 }  // namespace game::ui

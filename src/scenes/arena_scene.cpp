@@ -640,14 +640,6 @@ void buildSound(Arena& a) {
 
 void click(sc::Engine& e) { sounds::click(e.log()); }
 
-sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* title,
-                     sc::Color titleColor = sc::Color::white()) {
-    sc::Object& backdrop = ui::panel(e, parent, name, at(0, 0, kW, kH), colour::backdrop, false);
-    backdrop.add<sc::Modal>();
-    sc::Object& box = ui::panel(e, &backdrop, "Box", ui::centred(kW, kH, w, h), colour::dialogue);
-    ui::text(e, &box, "Title", at(0, 20, w, 70), title, 48, sc::TextAlign::Center, titleColor);
-    return backdrop;
-}
 
 // A panel button: click sound, then the operation.
 sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, sc::Color c,
@@ -658,15 +650,6 @@ sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc:
     return b;
 }
 
-void keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
-               const char* keyName) {
-    sc::Button& b = ui::button(e, parent, name, r, {1, 1, 1, 0.25f}, label, 30);
-    b.object().add<sc::KeyControl>(key);
-    b.addListener(std::string("tap key ") + keyName + " (held while touched)", [&e, key] {
-        e.input().press(key);
-        e.input().release(key);
-    });
-}
 
 void buildHud(Arena& a) {
     sc::Engine& e = a.e;
@@ -706,12 +689,12 @@ void buildHud(Arena& a) {
 
     // The driving controls: steering on the left, pedals and nitro on the right.
     sc::Object& controls = ui::group(e, a.canvas, "ControlPanel", at(0, 0, kW, kH));
-    keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
-    keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
-    keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
-    keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
-    keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
-    keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
+    ui::keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
+    ui::keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
+    ui::keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
+    ui::keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
+    ui::keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
+    ui::keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
     e.find("Canvas/ControlPanel/NitroButton")->get<sc::Button>()->addListener(
         "CarParticles.CarBrust (the player's car)", [gm] {
             sc::Object* car = gm->activeCar();
@@ -724,7 +707,7 @@ void buildPanels(Arena& a) {
     sc::Engine& e = a.e;
     GameManager* gm = a.gm;
 
-    sc::Object& pause = dialogue(e, a.canvas, "PausePanel", 560, 440, "PAUSED");
+    sc::Object& pause = ui::dialogue(e, a.canvas, "PausePanel", 560, 440, "PAUSED");
     panelButton(e, &pause, "ResumeButton", at(490, 250, 300, 80), colour::primary, "RESUME", "GameManager.ResumeButton",
                 [gm] { gm->ResumeButton(); });
     panelButton(e, &pause, "RestartButton", at(490, 350, 300, 80), colour::secondary, "RESTART", "GameManager.Restart",
@@ -733,7 +716,7 @@ void buildPanels(Arena& a) {
                 [gm] { gm->Home(); });
     gm->pausePanel = &pause;
 
-    sc::Object& complete = dialogue(e, a.canvas, "LevelCompletePanel", 640, 480, "LEVEL COMPLETE", colour::gold);
+    sc::Object& complete = ui::dialogue(e, a.canvas, "LevelCompletePanel", 640, 480, "LEVEL COMPLETE", colour::gold);
     ui::text(e, &complete, "Reward", at(440, 230, 400, 60), "+600", 44, sc::TextAlign::Center, colour::gold);
     sc::Object& coins = ui::group(e, &complete, "TotalCoins", at(440, 300, 400, 60));
     ui::text(e, &coins, "Label", at(0, 0, 220, 60), "COINS", 34, sc::TextAlign::Right);
@@ -761,7 +744,7 @@ void buildPanels(Arena& a) {
         if (auto* meter = car ? car->get<StuntMeter>() : nullptr) meter->saveRun(prefs, mode, gm->activeLevelNo + 1);
     };
 
-    sc::Object& failed = dialogue(e, a.canvas, "LevelFailedPanel", 560, 360, "LEVEL FAILED", {1, 0.4f, 0.4f, 1});
+    sc::Object& failed = ui::dialogue(e, a.canvas, "LevelFailedPanel", 560, 360, "LEVEL FAILED", {1, 0.4f, 0.4f, 1});
     panelButton(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART", "GameManager.Restart",
                 [gm] { gm->Restart(); });
     panelButton(e, &failed, "HomeButton", at(490, 400, 300, 80), colour::neutral, "HOME", "GameManager.Home",
@@ -769,7 +752,7 @@ void buildPanels(Arena& a) {
     gm->levelfailedPanel = &failed;
 
     // The second chance: a 5 s countdown (the bar starts at 6 and the offer ends below 1).
-    sc::Object& rewarded = dialogue(e, a.canvas, "RewardedPanel", 640, 420, "SECOND CHANCE");
+    sc::Object& rewarded = ui::dialogue(e, a.canvas, "RewardedPanel", 640, 420, "SECOND CHANCE");
     ui::text(e, &rewarded, "Message", at(340, 240, 600, 60), "Watch a video to carry on from your checkpoint", 28);
     sc::Slider& bar = ui::slider(e, &rewarded, "CountdownBar", at(390, 320, 500, 30), 0, 6, false);
     bar.setValue(6);
@@ -789,7 +772,7 @@ void buildPanels(Arena& a) {
     gm->loading = &loading;
 
     if (a.mode == 2) {
-        sc::Object& vs = dialogue(e, a.canvas, "VsPanel", 720, 420, "VERSUS");
+        sc::Object& vs = ui::dialogue(e, a.canvas, "VsPanel", 720, 420, "VERSUS");
         ui::text(e, &vs, "You", at(300, 260, 280, 80), "YOU", 48, sc::TextAlign::Center, colour::primary);
         ui::text(e, &vs, "Vs", at(580, 260, 120, 80), "VS", 40);
         ui::text(e, &vs, "Rival", at(700, 260, 280, 80), "RIVAL", 48, sc::TextAlign::Center, colour::danger);

@@ -396,23 +396,7 @@ sc::Button& control(sc::Engine& e, sc::Object* parent, const char* name, sc::UiR
     return b;
 }
 
-sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* title,
-                     sc::Color titleColor = sc::Color::white()) {
-    sc::Object& backdrop = ui::panel(e, parent, name, at(0, 0, kW, kH), colour::backdrop, false);
-    sc::Object& box = ui::panel(e, &backdrop, "Box", ui::centred(kW, kH, w, h), colour::dialogue);
-    ui::text(e, &box, "Title", at(0, 20, w, 70), title, 48, sc::TextAlign::Center, titleColor);
-    return backdrop;
-}
 
-void keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
-               const char* keyName) {
-    sc::Button& b = ui::button(e, parent, name, r, {1, 1, 1, 0.25f}, label, 30);
-    b.object().add<sc::KeyControl>(key);
-    b.addListener(std::string("tap key ") + keyName + " (held while touched)", [&e, key] {
-        e.input().press(key);
-        e.input().release(key);
-    });
-}
 
 void buildGamePanel(Timed& t) {
     sc::Engine& e = t.e;
@@ -458,12 +442,12 @@ void buildGamePanel(Timed& t) {
     t.stuntCallout = &callout;
 
     sc::Object& controls = ui::group(e, &game, "ControlPanel", at(0, 0, kW, kH));
-    keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
-    keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
-    keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
-    keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
-    keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
-    keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
+    ui::keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
+    ui::keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
+    ui::keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
+    ui::keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
+    ui::keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
+    ui::keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
 }
 
 void buildIntro(Timed& t) {
@@ -484,7 +468,7 @@ void buildPanels(Timed& t) {
     sc::Engine& e = t.e;
     GameManagerScript* gm = t.gm;
 
-    sc::Object& pause = dialogue(e, t.canvas, "PausePanel", 560, 440, "PAUSED");
+    sc::Object& pause = ui::dialogue(e, t.canvas, "PausePanel", 560, 440, "PAUSED");
     control(e, &pause, "ResumeButton", at(490, 250, 300, 80), colour::primary, "RESUME", "GameManagerScript.ResumeButton",
             [gm] { gm->ResumeButton(); });
     control(e, &pause, "RestartButton", at(490, 350, 300, 80), colour::secondary, "RESTART",
@@ -493,7 +477,7 @@ void buildPanels(Timed& t) {
             [gm] { gm->HomeButton(); });
     gm->pausePanel = &pause;
 
-    sc::Object& complete = dialogue(e, t.canvas, "LevelCompletePanel", 700, 600, "LEVEL COMPLETE", colour::gold);
+    sc::Object& complete = ui::dialogue(e, t.canvas, "LevelCompletePanel", 700, 600, "LEVEL COMPLETE", colour::gold);
     auto figure = [&](const char* name, const char* label, float y) -> sc::Text& {
         sc::Object& row = ui::group(e, &complete, name, at(390, y, 500, 50));
         ui::text(e, &row, "Label", at(0, 0, 260, 50), label, 32, sc::TextAlign::Right);
@@ -530,7 +514,7 @@ void buildPanels(Timed& t) {
         meter->saveRun(prefs, kTimedMode, level);
     };
 
-    sc::Object& failed = dialogue(e, t.canvas, "LevelFailedPanel", 560, 360, "", {1, 0.4f, 0.4f, 1});
+    sc::Object& failed = ui::dialogue(e, t.canvas, "LevelFailedPanel", 560, 360, "", {1, 0.4f, 0.4f, 1});
     gm->levelFailedText = &ui::text(e, &failed, "Headline", at(340, 200, 600, 80), "", 48, sc::TextAlign::Center,
                                     {1, 0.4f, 0.4f, 1});
     control(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART",
@@ -545,7 +529,7 @@ void buildPanels(Timed& t) {
     ui::text(e, &chance, "Message", at(0, 40, 600, 80), "ONE MORE CHANCE!", 52, sc::TextAlign::Center, colour::gold);
     gm->oneMoreChancePanel = &chance;
 
-    sc::Object& video = dialogue(e, t.canvas, "WatchVideoPanel", 640, 400, "CARRY ON?");
+    sc::Object& video = ui::dialogue(e, t.canvas, "WatchVideoPanel", 640, 400, "CARRY ON?");
     ui::text(e, &video, "Message", at(340, 240, 600, 60), "Watch a video to go on from your last checkpoint", 28);
     auto& offer = video.add<WatchVideoOffer>();
     WatchVideoOffer* o = &offer;
@@ -555,7 +539,7 @@ void buildPanels(Timed& t) {
             "GameManagerScript.GameFailed", [gm] { gm->GameFailed(); }, true);
     gm->watchVideoPanel = &video;
 
-    sc::Object& rate = dialogue(e, t.canvas, "RateUsPanel", 600, 340, "ENJOYING IT?");
+    sc::Object& rate = ui::dialogue(e, t.canvas, "RateUsPanel", 600, 340, "ENJOYING IT?");
     ui::text(e, &rate, "Message", at(340, 250, 600, 60), "Rate the game on the store", 30);
     const std::string url = t.content.rateUsUrl;
     control(e, &rate, "RateButton", at(420, 330, 200, 80), colour::primary, "RATE",

@@ -168,6 +168,22 @@ TEST(TimedScene, TheNitroBurnsWithTheScenesVignetteAndWidensTheFollowingCamera) 
     w.engine.input().release(sc::key::N);
 }
 
+// The pause panel is a dialogue like every other: while it is up the HUD behind it (reset,
+// the driving controls) takes no touch; its own buttons do.
+TEST(TimedScene, WhilePausedTheHudBehindThePanelTakesNoTouch) {
+    TimedSceneWorld w;
+    w.start(2);
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isGameStarted; }, 10));
+    ASSERT_TRUE(w.object(paths::kPauseButton).get<sc::Button>()->click());
+    ASSERT_TRUE(w.object(paths::kPausePanel).activeInHierarchy());
+    for (const char* behind : {paths::kResetButton, paths::kNitroButton}) {
+        const sc::Button& b = *w.object(behind).get<sc::Button>();
+        EXPECT_NE(b.whyNotClickable().find("under the modal dialogue"), std::string::npos)
+            << behind << ": " << b.whyNotClickable();
+    }
+    EXPECT_EQ(w.object(paths::kResumeButton).get<sc::Button>()->whyNotClickable(), "");
+}
+
 // ---------------------------------------------------------------- the hub
 
 TEST(TimedHub, OpensTheFirstLevelOnAFreshInstallAndShowsTheLocks) {
