@@ -40,6 +40,25 @@ std::unique_ptr<game::GameHost> makeHost(sc::MemoryPrefs& prefs) {
     return std::make_unique<game::GameHost>(std::move(options));
 }
 
+// A game at its menu, as on a start after the consent was answered: boot, splash and menu
+// are through and the advertising manager is up.
+std::unique_ptr<game::GameHost> hostAtMenu(sc::MemoryPrefs& prefs) {
+    prefs.setInt(game::keys::consentShown, 1);
+    prefs.setInt(game::keys::consent, 1);
+    auto host = makeHost(prefs);
+    host->start();
+    host->engine().advance(5);
+    return host;
+}
+
+// The choices the level screen leaves for level 1 of `mode` with the first car.
+void chooseFirstLevel(sc::MemoryPrefs& prefs, int mode) {
+    prefs.setInt(game::keys::mode, mode);
+    prefs.setInt(game::keys::levelNo(mode), 1);
+    prefs.setInt(game::keys::selectedVehicle, 1);
+    game::Selections::selectedLevelNo = 1;
+}
+
 // Processor time of every frame, from the engine's first hook of the frame to its last:
 // the logic, the physics steps and any scene load the frame does. The thread's own clock,
 // so that other programs on a shared machine do not count.
@@ -125,12 +144,7 @@ void BM_WholeLevel(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const int level = static_cast<int>(state.range(1));
     sc::MemoryPrefs prefs;
-    // The consent answered on an earlier start: the boot scene goes straight on.
-    prefs.setInt(game::keys::consentShown, 1);
-    prefs.setInt(game::keys::consent, 1);
-    auto host = makeHost(prefs);
-    host->start();
-    host->engine().advance(5);  // boot, splash, menu: the advertising manager is up
+    auto host = hostAtMenu(prefs);
     double simulated = 0;
     for (auto _ : state) {
         try {
@@ -149,15 +163,8 @@ void BM_WholeLevel(benchmark::State& state) {
 void BM_LoadLevel(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     sc::MemoryPrefs prefs;
-    prefs.setInt(game::keys::consentShown, 1);
-    prefs.setInt(game::keys::consent, 1);
-    auto host = makeHost(prefs);
-    host->start();
-    host->engine().advance(5);
-    prefs.setInt(game::keys::mode, mode);
-    prefs.setInt(game::keys::levelNo(mode), 1);
-    prefs.setInt(game::keys::selectedVehicle, 1);
-    game::Selections::selectedLevelNo = 1;
+    auto host = hostAtMenu(prefs);
+    chooseFirstLevel(prefs, mode);
     for (auto _ : state) {
         host->engine().scenes().load("mode" + std::to_string(mode));
         host->engine().runFrames(2);
@@ -189,11 +196,7 @@ void BM_LevelFrames(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const int level = static_cast<int>(state.range(1));
     sc::MemoryPrefs prefs;
-    prefs.setInt(game::keys::consentShown, 1);
-    prefs.setInt(game::keys::consent, 1);
-    auto host = makeHost(prefs);
-    host->start();
-    host->engine().advance(5);
+    auto host = hostAtMenu(prefs);
     FrameTimer timer(host->engine());
     for (auto _ : state) {
         try {
@@ -236,15 +239,8 @@ void BM_CampaignFrames(benchmark::State& state) {
 void BM_ReloadFrames(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     sc::MemoryPrefs prefs;
-    prefs.setInt(game::keys::consentShown, 1);
-    prefs.setInt(game::keys::consent, 1);
-    auto host = makeHost(prefs);
-    host->start();
-    host->engine().advance(5);
-    prefs.setInt(game::keys::mode, mode);
-    prefs.setInt(game::keys::levelNo(mode), 1);
-    prefs.setInt(game::keys::selectedVehicle, 1);
-    game::Selections::selectedLevelNo = 1;
+    auto host = hostAtMenu(prefs);
+    chooseFirstLevel(prefs, mode);
     sc::Engine& engine = host->engine();
     FrameTimer timer(engine);
     std::vector<double> loads, starts;
@@ -273,11 +269,7 @@ void BM_ContentLoad(benchmark::State& state) {
 // second): the median and the longest, in microseconds of processor time.
 void BM_LoadTimedLevel(benchmark::State& state) {
     sc::MemoryPrefs prefs;
-    prefs.setInt(game::keys::consentShown, 1);
-    prefs.setInt(game::keys::consent, 1);
-    auto host = makeHost(prefs);
-    host->start();
-    host->engine().advance(5);
+    auto host = hostAtMenu(prefs);
     prefs.setInt(game::keys::level, static_cast<int>(state.range(0)));
     prefs.setInt(game::keys::selectedVehicle, 1);
     FrameTimer timer(host->engine());
