@@ -55,6 +55,15 @@ AudioScript& createAudioScript(sc::Engine& engine, sc::Object* parent) {
     return a;
 }
 
+sc::Object& createMusic(sc::Engine& engine, const std::string& name, const std::string& clip, float seconds) {
+    sc::Object& music = engine.create(name);
+    auto& src = music.add<sc::AudioSource>();
+    src.clip = sc::makeClip(clip, seconds);
+    src.loop = true;
+    src.playOnEnable = true;
+    return music;
+}
+
 void applySoundSetting(sc::Engine& engine) {
     engine.audio().setListenerVolume(engine.prefs().getInt(keys::sound) != 0 ? 0.0f : 1.0f);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/audio.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/ref.hpp"
@@ -55,6 +57,10 @@ private:
 // Scene data: an object "SoundEffects" (under `parent`, or at the root) carrying an audio
 // source and a player with the game's standard clips ("sfx/click", "sfx/loading", ...).
 AudioScript& createAudioScript(sc::Engine& engine, sc::Object* parent = nullptr);
+
+// Scene data: a root object `name` whose audio source loops the music `clip` (of
+// `seconds`) from the moment it is switched on.
+sc::Object& createMusic(sc::Engine& engine, const std::string& name, const std::string& clip, float seconds);
 
 // The "sound" switch applied to the whole game: listener volume 0 when it is not 0, else 1.
 void applySoundSetting(sc::Engine& engine);

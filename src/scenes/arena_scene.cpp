@@ -628,12 +628,7 @@ void buildCameras(Arena& a) {
 void buildSound(Arena& a) {
     sc::Engine& e = a.e;
     createAudioScript(e);
-    sc::Object& music = e.create("MusicBg");
-    auto& src = music.add<sc::AudioSource>();
-    src.clip = sc::makeClip("music/arena", 120);
-    src.loop = true;
-    src.playOnEnable = true;
-    a.gm->MusicBg = &music;
+    a.gm->MusicBg = &createMusic(e, "MusicBg", "music/arena", 120);
 }
 
 // ---------------------------------------------------------------- panels

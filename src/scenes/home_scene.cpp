@@ -22,11 +22,7 @@ constexpr float kCellWidth = 220, kCellHeight = 114;
 
 void buildHomeScene(sc::Engine& e) {
     createAudioScript(e);
-    sc::Object& music = e.create("MusicBg");
-    auto& src = music.add<sc::AudioSource>();
-    src.clip = sc::makeClip("music/menu", 120);
-    src.loop = true;
-    src.playOnEnable = true;
+    createMusic(e, "MusicBg", "music/menu", 120);
 
     sc::Object& canvas = ui::group(e, nullptr, "Canvas", at(0, 0, kW, kH));
     sc::Object& hub = ui::panel(e, &canvas, "HomePanel", at(0, 0, kW, kH), {0.06f, 0.08f, 0.14f, 1});

@@ -81,11 +81,7 @@ void buildWorld(Menu& m) {
     cam.add<sc::AudioListener>();
 
     createAudioScript(e);
-    sc::Object& music = e.create("MenuMusic");
-    auto& src = music.add<sc::AudioSource>();
-    src.clip = sc::makeClip("music/menu", 95);
-    src.loop = true;
-    src.playOnEnable = true;
+    createMusic(e, "MenuMusic", "music/menu", 95);
 
     sc::Object& stand = e.create("CarStand");
     sc::Object& platform = e.create("Platform", &stand);

@@ -378,12 +378,7 @@ void buildFinalCharacter(Timed& t) {
 void buildSound(Timed& t) {
     sc::Engine& e = t.e;
     createAudioScript(e);
-    sc::Object& music = e.create(paths::kMusic);
-    auto& src = music.add<sc::AudioSource>();
-    src.clip = sc::makeClip("music/timed", 120);
-    src.loop = true;
-    src.playOnEnable = true;
-    t.gm->backGroundMusic = &music;
+    t.gm->backGroundMusic = &createMusic(e, paths::kMusic, "music/timed", 120);
 }
 
 // ---------------------------------------------------------------- user interface
