@@ -273,16 +273,24 @@ void BM_LoadTimedLevel(benchmark::State& state) {
     prefs.setInt(game::keys::level, static_cast<int>(state.range(0)));
     prefs.setInt(game::keys::selectedVehicle, 1);
     FrameTimer timer(host->engine());
-    std::vector<double> loads;
+    // The load's physics objects join the world at the next frame's start: that frame is
+    // the load's too.
+    std::vector<double> loads, nexts;
     for (auto _ : state) {
         host->engine().scenes().load("GamePlay");
         timer.samples.clear();
         host->engine().runFrames(30);
         loads.push_back(timer.samples[0]);
+        nexts.push_back(timer.samples[1]);
     }
-    std::nth_element(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(loads.size() / 2), loads.end());
-    state.counters["load_us"] = loads[loads.size() / 2];
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["load_us"] = median(loads);
     state.counters["load_max_us"] = *std::max_element(loads.begin(), loads.end());
+    state.counters["next_us"] = median(nexts);
+    state.counters["next_max_us"] = *std::max_element(nexts.begin(), nexts.end());
 }
 
 // The first and last level of each mode, and one from the middle of the longest mode.

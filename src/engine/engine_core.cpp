@@ -661,6 +661,9 @@ void EngineCore::unloadScene() {
 void EngineCore::swapScene(int buildIndex) {
     for (EngineSystem* s : systems) s->beforeSceneLoad(buildIndex);
     unloadScene();
+    // The new scene's physics objects join at the next frame's start, where the frame
+    // after a load has time to spare.
+    if (physics) physics->holdJoins(true);
     engine.sky = SkyMaterial{};
     int handle = nextHandle_++;
     activeHandle_ = handle;
@@ -685,6 +688,10 @@ void EngineCore::frame(float realSeconds) {
     input.beginFrame();
 
     for (EngineSystem* s : systems) s->beforeFrame();
+    if (physics) {
+        physics->holdJoins(false);
+        physics->settle();
+    }
     runPendingStarts();
     physicsTicks();
     runPendingStarts();

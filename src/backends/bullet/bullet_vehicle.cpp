@@ -249,7 +249,7 @@ void BulletWorld::Impl::afterCars() {
     }
 }
 
-void BulletWorld::join(CarController& cc) {
+void BulletWorld::joinNow(CarController& cc) {
     Impl& w = *impl_;
     if (w.carOf(cc)) return;
     auto rec = std::make_unique<CarRec>();
@@ -266,6 +266,7 @@ void BulletWorld::join(CarController& cc) {
 }
 
 void BulletWorld::leave(CarController& cc) {
+    settled();
     Impl& w = *impl_;
     CarRec* car = w.carOf(cc);
     if (!car) return;
@@ -277,22 +278,26 @@ void BulletWorld::leave(CarController& cc) {
 }
 
 void BulletWorld::changed(CarController& cc) {
+    settled();
     CarRec* car = impl_->carOf(cc);
     if (car && car->body) impl_->rebuildBody(*car->body);
 }
 
 float BulletWorld::speed(const CarController& cc) const {
+    settled();
     CarRec* car = impl_->carOf(cc);
     if (!car || !car->body || !car->body->added) return 0;
     return forwardSpeed(*car->body->body);
 }
 
 int BulletWorld::gear(const CarController& cc) const {
+    settled();
     CarRec* car = impl_->carOf(cc);
     return car ? car->gear : 1;
 }
 
 int BulletWorld::wheelsOnGround(const CarController& cc) const {
+    settled();
     CarRec* car = impl_->carOf(cc);
     if (!car || !car->vehicle || !car->body || !car->body->added) return 0;
     return car->wheelsDown;

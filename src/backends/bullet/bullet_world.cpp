@@ -41,15 +41,71 @@ BulletWorld::BulletWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine))
 
 BulletWorld::~BulletWorld() {
     // The components outlive us when the engine tears down after its services: cut them loose.
+    for (auto& h : impl_->held) std::visit([](auto* c) { link(*c, nullptr, nullptr); }, h);
     for (auto& c : impl_->cars) link(*c->controller, nullptr, nullptr);
     for (auto& b : impl_->bodies) link(*b->rb, nullptr, nullptr);
     for (auto& c : impl_->colliders) link(*c->collider, nullptr, nullptr);
 }
 
+void BulletWorld::holdJoins(bool hold) { impl_->holding = hold; }
+
+void BulletWorld::settle() {
+    Impl& w = *impl_;
+    if (w.held.empty()) return;
+    std::vector<std::variant<RigidBody*, Collider*, CarController*>> held;
+    held.swap(w.held);
+    for (auto& h : held)
+        std::visit(
+            [this](auto* c) {
+                link(*c, nullptr, nullptr);
+                joinNow(*c);
+            },
+            h);
+    held.clear();
+    if (w.held.empty()) w.held.swap(held);  // keeps its storage for the next load
+}
+
+void BulletWorld::settled() const {
+    // Held joins are owed to every reader, const ones too.
+    if (!impl_->held.empty()) const_cast<BulletWorld*>(this)->settle();
+}
+
+template <class C>
+bool BulletWorld::hold(C& c) {
+    if (!impl_->holding) return false;
+    if (!c.inWorld()) {
+        link(c, this, nullptr);
+        impl_->held.emplace_back(&c);
+    }
+    return true;
+}
+
+void BulletWorld::join(RigidBody& rb) {
+    if (hold(rb)) return;
+    settled();
+    joinNow(rb);
+}
+
+void BulletWorld::join(Collider& c) {
+    if (hold(c)) return;
+    settled();
+    joinNow(c);
+}
+
+void BulletWorld::join(CarController& cc) {
+    if (hold(cc)) return;
+    settled();
+    joinNow(cc);
+}
+
 uint64_t BulletWorld::stepCount() const { return impl_->steps; }
-uint64_t BulletWorld::stateHash() const { return impl_->hash; }
+uint64_t BulletWorld::stateHash() const {
+    settled();
+    return impl_->hash;
+}
 
 std::vector<uint64_t> BulletWorld::broadphaseState() const {
+    settled();
     const btDbvtBroadphase& b = impl_->broadphase;
     auto u = [](int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); };
     uint32_t ratio;
@@ -61,6 +117,7 @@ std::vector<uint64_t> BulletWorld::broadphaseState() const {
 }
 
 void BulletWorld::setBroadphaseState(const std::vector<uint64_t>& s) {
+    settled();
     if (s.size() != 16) return;
     btDbvtBroadphase& b = impl_->broadphase;
     auto i = [](uint64_t v) { return static_cast<int>(static_cast<uint32_t>(v)); };
@@ -85,9 +142,22 @@ void BulletWorld::setBroadphaseState(const std::vector<uint64_t>& s) {
     b.m_needcleanup = true;
 }
 
-uint64_t BulletWorld::currentStateHash() const { return impl_->foldBodies(kFnvOffset); }
-size_t BulletWorld::bodyCount() const { return impl_->bodies.size(); }
-size_t BulletWorld::colliderCount() const { return impl_->colliders.size(); }
+uint64_t BulletWorld::currentStateHash() const {
+    settled();
+    return impl_->foldBodies(kFnvOffset);
+}
+
+size_t BulletWorld::bodyCount() const {
+    settled();
+    return impl_->bodies.size();
+}
+
+size_t BulletWorld::colliderCount() const {
+    settled();
+    return impl_->colliders.size();
+}
+
+size_t BulletWorld::heldJoins() const { return impl_->held.size(); }
 
 std::shared_ptr<BulletWorld> installBulletPhysics(Engine& engine) {
     auto world = std::make_shared<BulletWorld>(engine);
@@ -326,7 +396,7 @@ void BulletWorld::Impl::adoptColliders(BodyRec& b) {
     }
 }
 
-void BulletWorld::join(RigidBody& rb) {
+void BulletWorld::joinNow(RigidBody& rb) {
     if (impl_->bodyOf(rb)) return;
     if (!(rb.mass() > 0) || !std::isfinite(rb.mass())) {
         impl_->engine.log().warning("RigidBody on '" + rb.object().name() + "': mass must be a positive number of kg, got " +
@@ -350,6 +420,7 @@ void BulletWorld::join(RigidBody& rb) {
 }
 
 void BulletWorld::leave(RigidBody& rb) {
+    settled();
     Impl& w = *impl_;
     BodyRec* b = w.bodyOf(rb);
     if (!b) return;
@@ -384,15 +455,18 @@ void BulletWorld::leave(RigidBody& rb) {
 }
 
 void BulletWorld::changed(RigidBody& rb) {
+    settled();
     if (BodyRec* b = impl_->bodyOf(rb)) impl_->rebuildBody(*b);
 }
 
 Vec3 BulletWorld::velocity(const RigidBody& rb) const {
+    settled();
     BodyRec* b = impl_->bodyOf(rb);
     return b ? fromBt(b->body->getLinearVelocity()) : Vec3{};
 }
 
 void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
+    settled();
     BodyRec* b = impl_->bodyOf(rb);
     if (!b || b->kinematic) return;
     b->body->setLinearVelocity(toBt(v));
@@ -400,11 +474,13 @@ void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
 }
 
 Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const {
+    settled();
     BodyRec* b = impl_->bodyOf(rb);
     return b ? fromBt(b->body->getAngularVelocity()) : Vec3{};
 }
 
 void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
+    settled();
     BodyRec* b = impl_->bodyOf(rb);
     if (!b || b->kinematic) return;
     b->body->setAngularVelocity(toBt(w));
@@ -412,6 +488,7 @@ void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
 }
 
 void BulletWorld::addForce(RigidBody& rb, Vec3 v, ForceMode mode) {
+    settled();
     BodyRec* b = impl_->bodyOf(rb);
     if (!b || b->kinematic) return;
     btRigidBody& body = *b->body;
@@ -423,6 +500,7 @@ void BulletWorld::addForce(RigidBody& rb, Vec3 v, ForceMode mode) {
 }
 
 void BulletWorld::move(RigidBody& rb, std::optional<Vec3> position, std::optional<Quat> rotation) {
+    settled();
     BodyRec* b = impl_->bodyOf(rb);
     if (!b) return;
     if (position) b->movePos = position;
@@ -501,7 +579,10 @@ void BulletWorld::Impl::markStatics(Object& o) {
         if (child->watchedBelow()) markStatics(*child);
 }
 
-void BulletWorld::transformsTouched(Object& moved) { impl_->markStatics(moved); }
+void BulletWorld::transformsTouched(Object& moved) {
+    settled();
+    impl_->markStatics(moved);
+}
 
 void BulletWorld::Impl::unplace(ColliderRec& r, bool rebuild) {
     if (!r.placed) return;
@@ -527,7 +608,7 @@ void BulletWorld::Impl::forgetPairs(uint64_t serial) {
     touchPairs.erase(std::remove_if(touchPairs.begin(), touchPairs.end(), involves), touchPairs.end());
 }
 
-void BulletWorld::join(Collider& c) {
+void BulletWorld::joinNow(Collider& c) {
     Impl& w = *impl_;
     if (w.colliderOf(c)) return;
     if (c.serial() == 0) setSerial(c, w.nextSerial++);
@@ -542,6 +623,7 @@ void BulletWorld::join(Collider& c) {
 }
 
 void BulletWorld::leave(Collider& c) {
+    settled();
     Impl& w = *impl_;
     ColliderRec* r = w.colliderOf(c);
     if (!r) return;
@@ -556,6 +638,7 @@ void BulletWorld::leave(Collider& c) {
 }
 
 void BulletWorld::changed(Collider& c) {
+    settled();
     Impl& w = *impl_;
     ColliderRec* r = w.colliderOf(c);
     if (!r) return;
@@ -697,6 +780,7 @@ uint64_t BulletWorld::Impl::foldBodies(uint64_t h) const {
 void BulletWorld::Impl::hashBodies() { hash = foldBodies(hash); }
 
 void BulletWorld::step(float seconds) {
+    settled();
     Impl& w = *impl_;
     if (!(seconds > 0)) return;
     w.syncBodies(true);
@@ -747,6 +831,7 @@ struct SphereQuery : btCollisionWorld::ContactResultCallback {
 
 std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, LayerMask layers,
                                                   const RigidBody* ignore) {
+    settled();
     Impl& w = *impl_;
     if (!(radius > 0) || layers == 0) return {};
     // Objects the game moved since the last step are where it put them.

@@ -22,6 +22,8 @@ public:
     // PhysicsWorld: syncs moved objects in, steps Bullet once by `seconds`, writes bodies
     // back to their objects, then delivers this step's new contacts.
     void step(float seconds) override;
+    void holdJoins(bool hold) override;
+    void settle() override;
 
     // Physics.
     using Physics::overlapSphere;
@@ -44,6 +46,8 @@ public:
     // Bodies and colliders currently in the world (for tests and diagnostics).
     size_t bodyCount() const;
     size_t colliderCount() const;
+    // Components waiting to join (held by a scene load and not yet settled).
+    size_t heldJoins() const;
 
     // PhysicsBackend.
     void join(RigidBody& body) override;
@@ -71,6 +75,16 @@ public:
     struct Impl;
 
 private:
+    // A component joining while joins are held waits, linked to us without a record, so
+    // that whatever it asks of the world reaches us and settles it first.
+    template <class C>
+    bool hold(C& c);
+    // Every use of the world but a join starts here: held joins are settled first.
+    void settled() const;
+    void joinNow(RigidBody& body);
+    void joinNow(Collider& collider);
+    void joinNow(CarController& car);
+
     std::unique_ptr<Impl> impl_;
 };
 

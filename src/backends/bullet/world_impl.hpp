@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "backends/bullet/bullet_world.hpp"
@@ -165,6 +166,9 @@ struct BulletWorld::Impl {
     // Static geometry whose object (or an ancestor) was written to since the last sync.
     std::vector<ColliderRec*> staticsToSync;
     uint64_t nextOrder = 1;
+    // Joins held during a scene load, in the order they came.
+    bool holding = false;
+    std::vector<std::variant<RigidBody*, Collider*, CarController*>> held;
 
     // Bodies and colliders.
     BodyRec* bodyOf(const RigidBody& rb) const;
