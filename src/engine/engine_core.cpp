@@ -34,6 +34,8 @@ void EngineCore::shutdown() {
 
 // ---------------------------------------------------------------- objects and lifecycle
 
+Behaviour* EngineCore::asBehaviour(Component& c) { return c.isBehaviour_ ? static_cast<Behaviour*>(&c) : nullptr; }
+
 Object& EngineCore::create(std::string name, Object* parent) {
     int scene = parent ? parent->scene_ : (buildingHandle_ ? buildingHandle_ : activeHandle_);
     auto owned = std::unique_ptr<Object>(new Object(engine, std::move(name), scene));
@@ -75,7 +77,7 @@ void EngineCore::activateComponent(Component& c) {
     }
     if (c.enabled_ && !c.live_) {
         c.live_ = true;
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) addTicking(*b);
+        if (auto* b = asBehaviour(c)) addTicking(*b);
         c.onEnabled();
     }
 }
@@ -83,7 +85,7 @@ void EngineCore::activateComponent(Component& c) {
 void EngineCore::deactivateComponent(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) removeTicking(*b);
+    if (auto* b = asBehaviour(c)) removeTicking(*b);
     c.onDisabled();
 }
 
@@ -118,7 +120,7 @@ void EngineCore::updateHierarchy(Object& o, bool active) {
         } else {
             if (o.activeInHierarchy_) break;
             deactivateComponent(c);
-            if (auto* b = dynamic_cast<Behaviour*>(&c)) stopRoutines(*b);
+            if (auto* b = asBehaviour(c)) stopRoutines(*b);
         }
     }
     if (o.activeInHierarchy_ != active) return;  // a hook flipped it back; that call handled the rest
@@ -178,7 +180,7 @@ void EngineCore::destroy(Object& o) {
 void EngineCore::destroyComponent(Component& c) {
     if (c.destroyed_) return;
     deactivateComponent(c);
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) stopRoutines(*b);
+    if (auto* b = asBehaviour(c)) stopRoutines(*b);
     c.destroyed_ = true;
     pendingComponentDestroy_.push_back(&c);
 }
@@ -268,7 +270,7 @@ void EngineCore::freeObject(Object& o) {
     for (Object* x : subtree) {
         x->destroyed_ = true;
         for (auto& c : x->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (auto* b = asBehaviour(*c)) {
                 stopRoutines(*b);
                 cancelInvoke(*b, {});
             }

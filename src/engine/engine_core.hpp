@@ -102,6 +102,7 @@ private:
         SceneBuilder builder;
     };
 
+    static Behaviour* asBehaviour(Component& c);
     void updateHierarchy(Object& o, bool active);
     void activateComponent(Component& c);
     void deactivateComponent(Component& c);

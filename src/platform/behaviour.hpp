@@ -19,6 +19,8 @@ class Log;
 // frame ticks and late frame ticks while active and enabled.
 class Behaviour : public Component {
 public:
+    Behaviour() { isBehaviour_ = true; }
+
     virtual void onStart() {}
     virtual void onFrame() {}
     virtual void onLateFrame() {}

@@ -46,12 +46,16 @@ protected:
 private:
     friend class Object;
     friend class EngineCore;
+    friend class Behaviour;
     Object* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;
     bool destroyed_ = false;
     bool destroyHookRun_ = false;
+    // Set by Behaviour's constructor: the engine asks on every enable, disable and free,
+    // a scene load a few thousand times, and a flag costs less than a dynamic_cast.
+    bool isBehaviour_ = false;
 };
 
 enum class Shape { Box, Sphere, Capsule, Cylinder, Plane, Ramp, Wedge, Torus };
