@@ -342,4 +342,46 @@ TEST(IndexedBroadphase, ANewLevelOnTheGroundOfAGoneOneMeetsWhatBulletsTreeMeets)
     EXPECT_GT(ours.broadphase.gridQueries(), 1000u);
 }
 
+// New objects come while others move and rest: a new body lands on several pieces of
+// scenery at once, new scenery appears under moving bodies. Each new object's pairs, their
+// order and Bullet's count of new pairs (which decides how many pairs its next clean-up
+// looks at) are Bullet's own, whether the pieces it meets are still in the tree of moving
+// objects (just added) or have moved over to the resting one.
+TEST(IndexedBroadphase, NewObjectsMeetWhatBulletsWalksMeetInTheirOrder) {
+    Scene<btDiscreteDynamicsWorld> plain;
+    Scene<DynamicsWorld, IndexedBroadphase> ours;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    uint32_t seed = 4242;
+    auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    auto same = [&](const char* what, int round) {
+        ASSERT_EQ(plain.pairs(), ours.pairs()) << what << " in round " << round;
+        ASSERT_EQ(plain.broadphase.m_newpairs, ours.broadphase.m_newpairs) << what << " in round " << round;
+    };
+    for (int round = 0; round < 60; ++round) {
+        // A piece of road in a strip where the others lie, overlapping some of them.
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(random(1, 4), 0.5f, random(2, 8))));
+        btVector3 at(random(-6, 6), 0.5f, random(0, 60));
+        plain.addScenery(*shapes.back(), at);
+        ours.addScenery(*shapes.back(), at);
+        same("a new piece", round);
+        if (round % 3 == 0) {
+            // A body on the road, its box meeting several pieces at once.
+            btVector3 drop(random(-6, 6), random(1.1f, 2.5f), random(0, 60));
+            plain.addBody(plain.plank, drop, 5);
+            ours.addBody(ours.plank, drop, 5);
+            same("a new body", round);
+        }
+        for (int step = 0; step < 3; ++step) {
+            plain.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+            ours.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
+            same("a step", round);
+        }
+    }
+    for (size_t i = 0; i < plain.bodies.size(); ++i)
+        EXPECT_TRUE(sameState(*plain.bodies[i], *ours.bodies[i])) << "body " << i;
+}
+
 }  // namespace

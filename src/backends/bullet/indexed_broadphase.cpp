@@ -104,19 +104,101 @@ void IndexedBroadphase::unindex(btDbvtProxy* proxy, const Cells& c) {
         }
 }
 
+// btDbvt::collideTV, visiting the same leaves in the same order, on a kept stack.
+void IndexedBroadphase::walk(const btDbvt& tree, const btDbvtVolume& volume, btDbvt::ICollide& policy) {
+    if (!tree.m_root) return;
+    walkStack_.resize(0);
+    walkStack_.push_back(tree.m_root);
+    do {
+        const btDbvtNode* n = walkStack_[walkStack_.size() - 1];
+        walkStack_.pop_back();
+        if (Intersect(n->volume, volume)) {
+            if (n->isinternal()) {
+                walkStack_.push_back(n->childs[0]);
+                walkStack_.push_back(n->childs[1]);
+            } else {
+                policy.Process(n);
+            }
+        }
+    } while (walkStack_.size() > 0);
+}
+
+// Bullet's own, except that the walks of both trees for the new proxy's pairs, Bullet's
+// own walks step for step, share one stack instead of allocating one each: a level's
+// few hundred pieces come in one after another.
 btBroadphaseProxy* IndexedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                   void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    const bool deferred = m_deferedcollide;
+    m_deferedcollide = true;  // Bullet's add then skips its walks
     auto* proxy = static_cast<btDbvtProxy*>(
         btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher));
+    m_deferedcollide = deferred;
+    if (!deferred && !pairNewProxy(proxy)) {
+        const btDbvtVolume aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        PairMaker maker(*this, proxy);
+        walk(m_sets[0], aabb, maker);
+        walk(m_sets[1], aabb, maker);
+    }
     Cells c = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
     index(proxy, c);
-    cells_[proxy] = c;
+    cells_[proxy] = Record{c};
     return proxy;
+}
+
+// Bullet walks the moving tree, then the resting one, and for every leaf whose box meets
+// the new proxy's (but its own) counts a new pair and offers the pair to the cache, which
+// keeps those its filter lets through. The leaves met are those the grid holds in the
+// proxy's cells (their boxes are their own) and the fat ones; of those, the pairs the
+// filter keeps are offered in each tree's walk order.
+bool IndexedBroadphase::pairNewProxy(btDbvtProxy* proxy) {
+    const btDbvtVolume& box = proxy->leaf->volume;
+    if (!gather(box.Mins(), box.Maxs(), false)) return false;
+    moving_.clear();
+    resting_.clear();
+    int met = 0;
+    auto meet = [&](btDbvtProxy* p) {
+        if (!Intersect(p->leaf->volume, box)) return;
+        ++met;
+        if (m_paircache->needsBroadphaseCollision(p, proxy))
+            (p->stage == STAGECOUNT ? resting_ : moving_).push_back(p->leaf);
+    };
+    for (btDbvtProxy* p : found_)
+        if (p != proxy && !fat(p)) meet(p);
+    for (size_t i = 0; i < fat_.size();) {
+        btDbvtProxy* p = fat_[i];
+        if (!fat(p)) {  // no longer: the grid finds it now
+            cells_[p].inFat = false;
+            fat_[i] = fat_.back();
+            fat_.pop_back();
+            continue;
+        }
+        if (p != proxy) meet(p);
+        ++i;
+    }
+    for (auto* leaves : {&moving_, &resting_}) {
+        leaves_.swap(*leaves);
+        const bool sorted = sortInTreeOrder();
+        leaves_.swap(*leaves);
+        if (!sorted) return false;  // too deep to order: Bullet's own walks instead
+    }
+    for (auto* leaves : {&moving_, &resting_})
+        for (const btDbvtNode* leaf : *leaves)
+            m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(leaf->data), proxy);
+    m_newpairs += met;
+    return true;
+}
+
+void IndexedBroadphase::listFat(btDbvtProxy* proxy) {
+    Record& r = cells_[proxy];
+    if (r.inFat || !fat(proxy)) return;
+    r.inFat = true;
+    fat_.push_back(proxy);
 }
 
 void IndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     if (auto it = cells_.find(proxy); it != cells_.end()) {
-        unindex(static_cast<btDbvtProxy*>(proxy), it->second);
+        unindex(static_cast<btDbvtProxy*>(proxy), it->second.cells);
+        if (it->second.inFat) fat_.erase(std::find(fat_.begin(), fat_.end(), proxy));
         cells_.erase(it);
     }
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
@@ -158,12 +240,13 @@ void IndexedBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aa
     link(proxy, m_stageRoots[m_stageCurrent]);
 
     Cells now = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
-    Cells& was = cells_[proxy];
+    Cells& was = cells_[proxy].cells;
     if (!(now == was)) {
         unindex(proxy, was);
         index(proxy, now);
         was = now;
     }
+    listFat(proxy);
 
     if (!docollide) return;
     m_needcleanup = true;
@@ -187,7 +270,7 @@ void IndexedBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aa
     m_sets[0].collideTTpersistentStack(m_sets[0].m_root, leaf, maker);
 }
 
-bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi) {
+bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi, bool restingOnly) {
     found_.clear();
     Cells c = cellsOf(lo, hi);
     if (c.wide) return false;
@@ -195,9 +278,9 @@ bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi) {
         for (int z = c.z0; z <= c.z1; ++z)
             if (auto it = grid_.find(key(x, z)); it != grid_.end())
                 for (btDbvtProxy* p : it->second)
-                    if (p->stage == STAGECOUNT) found_.push_back(p);  // in the fixed tree
+                    if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);
     for (btDbvtProxy* p : wide_)
-        if (p->stage == STAGECOUNT) found_.push_back(p);
+        if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);
     if (found_.size() > 1) {
         std::sort(found_.begin(), found_.end());
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
@@ -271,7 +354,7 @@ void IndexedBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo
 void IndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
     AabbTester tester(callback);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    m_sets[0].collideTV(m_sets[0].m_root, bounds, tester);
+    walk(m_sets[0], bounds, tester);
     bool grid = gather(aabbMin, aabbMax);
     if (grid) {
         leaves_.clear();
@@ -281,7 +364,7 @@ void IndexedBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabb
     }
     if (!grid) {
         ++treeQueries_;
-        m_sets[1].collideTV(m_sets[1].m_root, bounds, tester);
+        walk(m_sets[1], bounds, tester);
         return;
     }
     ++gridQueries_;

@@ -40,18 +40,36 @@ private:
         bool operator==(const Cells&) const = default;
     };
     Cells cellsOf(const btVector3& lo, const btVector3& hi) const;
+    void walk(const btDbvt& tree, const btDbvtVolume& volume, btDbvt::ICollide& policy);
+    void listFat(btDbvtProxy* proxy);
     void index(btDbvtProxy* proxy, const Cells& cells);
     void unindex(btDbvtProxy* proxy, const Cells& cells);
-    // The fixed tree's proxies whose boxes may overlap [lo, hi], in found_; false when the
-    // region is too large to look up cell by cell.
-    bool gather(const btVector3& lo, const btVector3& hi);
+    // The proxies (of the fixed tree only, or of both) filed in the cells [lo, hi] covers,
+    // once each, in found_; false when the region is too large to look up cell by cell.
+    bool gather(const btVector3& lo, const btVector3& hi, bool restingOnly = true);
     // leaves_ in the order a walk of the fixed tree from its root meets them; false when
     // the tree is too deep to say (the caller walks the tree instead).
     bool sortInTreeOrder();
 
     std::unordered_map<uint64_t, std::vector<btDbvtProxy*>> grid_;
     std::vector<btDbvtProxy*> wide_;  // proxies spanning too many cells (a ground plane)
-    std::unordered_map<const btBroadphaseProxy*, Cells> cells_;
+    struct Record {
+        Cells cells;
+        bool inFat = false;  // listed in fat_
+    };
+    // A proxy of the moving tree whose leaf box is larger than its own box (Bullet pads
+    // the boxes of moving proxies): the grid, which files proxies by their own boxes,
+    // may not find it, so it is looked at on its own.
+    static bool fat(const btDbvtProxy* p) {
+        return p->stage != STAGECOUNT &&
+               !(p->leaf->volume.Mins() == p->m_aabbMin && p->leaf->volume.Maxs() == p->m_aabbMax);
+    }
+    // A new proxy's pairs and Bullet's count of the leaves it met, as Bullet's walk of
+    // both trees would make them; false when the grid cannot say (nothing done then).
+    bool pairNewProxy(btDbvtProxy* proxy);
+    std::unordered_map<const btBroadphaseProxy*, Record> cells_;
+    std::vector<btDbvtProxy*> fat_;  // every fat proxy (and some no longer fat), once each
+    std::vector<const btDbvtNode*> moving_, resting_;  // scratch of pairNewProxy
     std::vector<btDbvtProxy*> found_;
     std::vector<const btDbvtNode*> leaves_;
     struct Keyed {
@@ -61,6 +79,7 @@ private:
     };
     std::vector<Keyed> keyed_;
     btAlignedObjectArray<const btDbvtNode*> stack_;
+    btAlignedObjectArray<const btDbvtNode*> walkStack_;
     uint64_t gridQueries_ = 0, treeQueries_ = 0;
 };
 
