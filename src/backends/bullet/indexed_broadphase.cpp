@@ -12,8 +12,6 @@ constexpr int kMaxCells = 64;        // a proxy or query spanning more is not lo
 constexpr float kFar = 1.0e6f;       // beyond this a box is treated as spanning everything
 constexpr int kMaxDepth = 128;
 
-uint64_t key(int x, int z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
-
 // Hands the leaves met to the query's callback, as Bullet's own broadphase does.
 struct RayTester : btDbvt::ICollide {
     explicit RayTester(btBroadphaseRayCallback& c) : callback(c) {}
@@ -80,7 +78,7 @@ void IndexedBroadphase::index(btDbvtProxy* proxy, const Cells& c) {
         return;
     }
     for (int x = c.x0; x <= c.x1; ++x)
-        for (int z = c.z0; z <= c.z1; ++z) grid_[key(x, z)].push_back(proxy);
+        for (int z = c.z0; z <= c.z1; ++z) grid_.at(x, z).push_back(proxy);
 }
 
 void IndexedBroadphase::unindex(btDbvtProxy* proxy, const Cells& c) {
@@ -96,11 +94,11 @@ void IndexedBroadphase::unindex(btDbvtProxy* proxy, const Cells& c) {
     }
     for (int x = c.x0; x <= c.x1; ++x)
         for (int z = c.z0; z <= c.z1; ++z) {
-            auto it = grid_.find(key(x, z));
-            if (it == grid_.end()) continue;
+            std::vector<btDbvtProxy*>* list = grid_.find(x, z);
+            if (!list) continue;
             // An emptied cell stays: the next level fills the same ground, and a cell made
             // again for each of its proxies cost a scene load an allocation each.
-            drop(it->second);
+            drop(*list);
         }
 }
 
@@ -276,8 +274,8 @@ bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi, bool re
     if (c.wide) return false;
     for (int x = c.x0; x <= c.x1; ++x)
         for (int z = c.z0; z <= c.z1; ++z)
-            if (auto it = grid_.find(key(x, z)); it != grid_.end())
-                for (btDbvtProxy* p : it->second)
+            if (std::vector<btDbvtProxy*>* list = grid_.find(x, z))
+                for (btDbvtProxy* p : *list)
                     if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);
     for (btDbvtProxy* p : wide_)
         if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);

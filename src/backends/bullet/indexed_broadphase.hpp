@@ -3,6 +3,8 @@
 // a grid.
 #include <btBulletCollisionCommon.h>
 
+#include "backends/bullet/cell_lists.hpp"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +53,7 @@ private:
     // the tree is too deep to say (the caller walks the tree instead).
     bool sortInTreeOrder();
 
-    std::unordered_map<uint64_t, std::vector<btDbvtProxy*>> grid_;
+    CellLists<btDbvtProxy*> grid_;
     std::vector<btDbvtProxy*> wide_;  // proxies spanning too many cells (a ground plane)
     struct Record {
         Cells cells;
