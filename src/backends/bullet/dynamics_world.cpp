@@ -17,7 +17,7 @@ void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int
         m_collisionObjects.pop_back();
         object->setWorldArrayIndex(-1);
     }
-    at_[object] = order_.size();
+    object->setUserIndex3(static_cast<int>(order_.size()));
     order_.push_back({object, scenery});
 }
 
@@ -37,17 +37,17 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
     forget(body);
 }
 
-void DynamicsWorld::forget(const btCollisionObject* object) {
-    auto found = at_.find(object);
-    if (found == at_.end()) return;
-    const size_t i = found->second;
-    at_.erase(found);
+void DynamicsWorld::forget(btCollisionObject* object) {
+    const int at = object->getUserIndex3();
+    if (at < 0 || static_cast<size_t>(at) >= order_.size() || order_[static_cast<size_t>(at)].object != object) return;
+    const auto i = static_cast<size_t>(at);
+    object->setUserIndex3(-1);
     const bool wasScenery = order_[i].scenery;
     const bool last = i + 1 == order_.size();
     const bool movedScenery = order_.back().scenery;
     order_[i] = order_.back();
     order_.pop_back();
-    if (!last) at_[order_[i].object] = i;
+    if (!last) order_[i].object->setUserIndex3(at);
     // Scenery going with more scenery moving into its place leaves the moving objects'
     // order alone. Otherwise Bullet swapped its own last object into the hole, which need
     // not be the object that follows in the full order: lay its list out again from it.

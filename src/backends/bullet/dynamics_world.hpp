@@ -2,7 +2,6 @@
 // Bullet's discrete dynamics world, with static geometry kept out of its per-step walks.
 #include <btBulletDynamicsCommon.h>
 
-#include <unordered_map>
 #include <vector>
 
 namespace sc::bullet {
@@ -38,10 +37,11 @@ private:
     static bool isScenery(const btCollisionObject& o);
     // Drops `object` from order_ the way Bullet drops it from its list, then lays the
     // moving objects out in Bullet's list in that order.
-    void forget(const btCollisionObject* object);
+    void forget(btCollisionObject* object);
 
-    std::vector<Entry> order_;  // every object, in the order Bullet's own list would hold them
-    std::unordered_map<const btCollisionObject*, size_t> at_;  // index in order_
+    // Every object, in the order Bullet's own list would hold them; each object's third
+    // user index is its place here.
+    std::vector<Entry> order_;
 };
 
 }  // namespace sc::bullet

@@ -186,8 +186,7 @@ bool IndexedBroadphase::pairNewProxy(btDbvtProxy* proxy) {
     return true;
 }
 
-void IndexedBroadphase::listFat(btDbvtProxy* proxy) {
-    Record& r = cells_[proxy];
+void IndexedBroadphase::listFat(btDbvtProxy* proxy, Record& r) {
     if (r.inFat || !fat(proxy)) return;
     r.inFat = true;
     fat_.push_back(proxy);
@@ -238,13 +237,14 @@ void IndexedBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aa
     link(proxy, m_stageRoots[m_stageCurrent]);
 
     Cells now = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
-    Cells& was = cells_[proxy].cells;
+    Record& record = cells_[proxy];
+    Cells& was = record.cells;
     if (!(now == was)) {
         unindex(proxy, was);
         index(proxy, now);
         was = now;
     }
-    listFat(proxy);
+    listFat(proxy, record);
 
     if (!docollide) return;
     m_needcleanup = true;

@@ -43,7 +43,8 @@ private:
     };
     Cells cellsOf(const btVector3& lo, const btVector3& hi) const;
     void walk(const btDbvt& tree, const btDbvtVolume& volume, btDbvt::ICollide& policy);
-    void listFat(btDbvtProxy* proxy);
+    struct Record;
+    void listFat(btDbvtProxy* proxy, Record& record);
     void index(btDbvtProxy* proxy, const Cells& cells);
     void unindex(btDbvtProxy* proxy, const Cells& cells);
     // The proxies (of the fixed tree only, or of both) filed in the cells [lo, hi] covers,
