@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <stdexcept>
@@ -76,18 +77,37 @@ public:
     void afterFrame() override {
         const double took = threadMicros() - start_;
         if (recording) samples.push_back(took);
+        if (recording && !levels.empty()) {
+            if (!named_) levels.back().name = nameLevel();
+            named_ = true;
+            levels.back().samples.push_back(took);
+        }
         // STUNTCAR_BENCH_LONG_FRAMES=US names every frame longer than US microseconds and the
         // scenes it began and ended in, to find which loads are the long ones.
         if (reportOver_ > 0 && took > reportOver_)
             std::fprintf(stderr, "long frame %zu: %.0f us, %s -> %s\n", samples.size(), took, before_.c_str(),
                          engine_.scenes().activeName().c_str());
     }
+    void beforeSceneLoad(int) override {
+        if (!nameLevel) return;
+        levels.push_back({});
+        named_ = false;
+    }
+
     bool recording = true;
     std::vector<double> samples;  // microseconds
+    // With nameLevel set, the frames are also kept per scene load, from the load's frame
+    // on, under the name it gives at the end of that frame.
+    struct Level {
+        std::string name;
+        std::vector<double> samples;
+    };
+    std::function<std::string()> nameLevel;
+    std::vector<Level> levels;
 
-    double percentile(double p) {
-        if (samples.empty()) return 0;
-        std::vector<double> s = samples;
+    double percentile(double p) const { return percentileOf(samples, p); }
+    static double percentileOf(std::vector<double> s, double p) {
+        if (s.empty()) return 0;
         const size_t k = std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size())));
         std::nth_element(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(k), s.end());
         return s[k];
@@ -108,6 +128,7 @@ private:
         return v ? std::strtod(v, nullptr) : 0;
     }
     sc::Engine& engine_;
+    bool named_ = false;
     double start_ = 0;
     double reportOver_ = reportOver();
     std::string before_;
@@ -211,13 +232,22 @@ void BM_LevelFrames(benchmark::State& state) {
 }
 
 // Every frame of a whole campaign from the boot scene, scene loads included: the longest,
-// the 99th percentile and how many took over half a millisecond.
+// the 99th percentile and how many took over half a millisecond; and the heaviest level's
+// 99th percentile frame, arena and timed levels alike.
 void BM_CampaignFrames(benchmark::State& state) {
-    double longest = 0, p99 = 0, over = 0;
+    double longest = 0, p99 = 0, over = 0, heaviestP99 = 0;
+    std::string heaviest;
     for (auto _ : state) {
         sc::MemoryPrefs prefs;
         auto host = makeHost(prefs);
         FrameTimer timer(host->engine());
+        sc::Engine& engine = host->engine();
+        timer.nameLevel = [&engine, &prefs] {
+            const std::string scene = engine.scenes().activeName();
+            if (scene == "GamePlay") return "timed level " + std::to_string(prefs.getInt(game::keys::level));
+            if (scene.rfind("mode", 0) == 0) return scene + " level " + std::to_string(game::Selections::selectedLevelNo);
+            return scene;
+        };
         app::AutoplayOptions options;
         const app::AutoplaySummary summary = app::runAutoplay(*host, options);
         if (summary.stuck) {
@@ -227,9 +257,21 @@ void BM_CampaignFrames(benchmark::State& state) {
         longest = std::max(longest, timer.max());
         p99 = std::max(p99, timer.percentile(0.99));
         over += static_cast<double>(timer.over(500));
+        // The level whose frames are heaviest, of those played for ten seconds or more.
+        for (const FrameTimer::Level& level : timer.levels) {
+            const bool aLevel = level.name.rfind("timed level", 0) == 0 || level.name.rfind("mode", 0) == 0;
+            if (!aLevel || level.samples.size() < 600) continue;
+            const double levelP99 = FrameTimer::percentileOf(level.samples, 0.99);
+            if (levelP99 > heaviestP99) {
+                heaviestP99 = levelP99;
+                heaviest = level.name;
+            }
+        }
     }
     state.counters["max_us"] = longest;
     state.counters["p99_us"] = p99;
+    state.counters["heaviest_level_p99_us"] = heaviestP99;
+    std::fprintf(stderr, "heaviest level: %s, 99th percentile frame %.1f us\n", heaviest.c_str(), heaviestP99);
     state.counters["frames_over_500us"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
 }
 

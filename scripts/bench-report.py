@@ -67,6 +67,8 @@ def figures(rows, results_dir):
          ratio(cpu(rows, "BM_GameCar/1000"), cpu(rows, "BM_GameCar/0")), "x", "-", None),
         ("mode 3 level 10, 99th percentile frame (processor time)",
          counter(rows, "BM_LevelFrames/3/10", "p99_us"), "us", "<= 50", lambda v: v <= 50),
+        ("heaviest level, arena or timed, 99th percentile frame (processor time)",
+         counter(rows, "BM_CampaignFrames", "heaviest_level_p99_us"), "us", "<= 50", lambda v: v <= 50),
         ("whole campaign, longest frame, scene loads included (processor time)",
          counter(rows, "BM_CampaignFrames", "max_us"), "us", "<= 500", lambda v: v <= 500),
         ("whole campaign, frames over 0.5 ms", counter(rows, "BM_CampaignFrames", "frames_over_500us"), "",
