@@ -4,6 +4,11 @@
 
 namespace sc {
 
+size_t detail::newServiceSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 Engine::Engine(EngineConfig config) : core_(std::make_unique<EngineCore>(*this, std::move(config))) {}
 // The world is torn down while the engine is still whole: hooks that run during teardown
 // (onDisabled, onDestroyed) may ask their engine for its services.

@@ -28,6 +28,18 @@ namespace sc {
 class EngineCore;
 class PhysicsWorld;
 
+namespace detail {
+// A small number of its own for each type asked for as a service, given on first use: a
+// lookup is then an index, where hashing the type's name cost more than the rest of a
+// collider's enable (a scene load enables hundreds).
+size_t newServiceSlot();
+template <class T>
+size_t serviceSlot() {
+    static const size_t slot = newServiceSlot();
+    return slot;
+}
+}  // namespace detail
+
 // Something that runs beside the behaviours every frame (an advertising dispatcher, a
 // renderer's bookkeeping). Registered systems must outlive the engine or be removed.
 class EngineSystem {
@@ -92,12 +104,15 @@ public:
     // Process-wide services by type (the physics world's query side, the ad network ...).
     template <class T>
     void provide(std::shared_ptr<T> service) {
+        const size_t slot = detail::serviceSlot<T>();
+        if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+        serviceSlots_[slot] = service.get();
         services_[std::type_index(typeid(T))] = std::move(service);
     }
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t slot = detail::serviceSlot<T>();
+        return slot < serviceSlots_.size() ? static_cast<T*>(serviceSlots_[slot]) : nullptr;
     }
 
     // The sky the current scene draws.
@@ -147,7 +162,9 @@ public:
 
 private:
     std::unique_ptr<EngineCore> core_;
+    // Owns the services (and decides the order they go in); the slots are their addresses.
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<void*> serviceSlots_;
 };
 
 }  // namespace sc
