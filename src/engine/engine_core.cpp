@@ -34,7 +34,9 @@ void EngineCore::shutdown() {
 
 // ---------------------------------------------------------------- objects and lifecycle
 
-Behaviour* EngineCore::asBehaviour(Component& c) { return c.isBehaviour_ ? static_cast<Behaviour*>(&c) : nullptr; }
+Behaviour* EngineCore::asBehaviour(Component& c) {
+    return (c.kinds_ & detail::kBehaviourKind) ? static_cast<Behaviour*>(&c) : nullptr;
+}
 
 Object& EngineCore::create(std::string name, Object* parent) {
     int scene = parent ? parent->scene_ : (buildingHandle_ ? buildingHandle_ : activeHandle_);

@@ -19,7 +19,7 @@ class Log;
 // frame ticks and late frame ticks while active and enabled.
 class Behaviour : public Component {
 public:
-    Behaviour() { isBehaviour_ = true; }
+    Behaviour() { markKind(detail::kBehaviourKind); }
 
     virtual void onStart() {}
     virtual void onFrame() {}
@@ -61,5 +61,7 @@ private:
     bool started_ = false;
     bool inFrameList_ = false;
 };
+template <>
+inline constexpr uint8_t detail::kComponentKind<Behaviour> = detail::kBehaviourKind;
 
 }  // namespace sc

@@ -15,6 +15,15 @@ namespace sc {
 class Engine;
 class Object;
 
+namespace detail {
+// The component classes a scene load looks up by type thousands of times (the engine its
+// behaviours, the physics world bodies and colliders) carry a bit of their own, which
+// get<T>() tests instead of a dynamic_cast. Each is specialised right after its class.
+enum ComponentKind : uint8_t { kBehaviourKind = 1, kRigidBodyKind = 2, kColliderKind = 4 };
+template <class T>
+inline constexpr uint8_t kComponentKind = 0;
+}  // namespace detail
+
 // A piece of an object: a behaviour, a UI element, a rigid body, a collider, ...
 // The engine raises the hooks below; components never raise them themselves.
 class Component : public Lifetime {
@@ -34,6 +43,8 @@ public:
 
 protected:
     Component() = default;
+    // For the constructors of the classes that have a detail::ComponentKind.
+    void markKind(detail::ComponentKind kind) { kinds_ |= kind; }
     // Once, when its object is first active in the hierarchy (even while disabled).
     virtual void onCreated() {}
     // Each time it becomes active and enabled.
@@ -46,16 +57,13 @@ protected:
 private:
     friend class Object;
     friend class EngineCore;
-    friend class Behaviour;
     Object* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;
     bool destroyed_ = false;
     bool destroyHookRun_ = false;
-    // Set by Behaviour's constructor: the engine asks on every enable, disable and free,
-    // a scene load a few thousand times, and a flag costs less than a dynamic_cast.
-    bool isBehaviour_ = false;
+    uint8_t kinds_ = 0;  // detail::ComponentKind bits
 };
 
 enum class Shape { Box, Sphere, Capsule, Cylinder, Plane, Ramp, Wedge, Torus };
@@ -185,14 +193,14 @@ public:
     template <class T>
     T* get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (T* t = as<T>(*c); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (T* t = as<T>(*c); t && !c->destroyed_) out.push_back(t);
         return out;
     }
     // First T on this object or a descendant (depth first); inactive ones only when asked.
@@ -224,6 +232,13 @@ private:
     friend class Engine;
     friend class EngineCore;
     Object(Engine& engine, std::string name, int scene);
+    template <class T>
+    static T* as(Component& c) {
+        if constexpr (detail::kComponentKind<T> != 0)
+            return (c.kinds_ & detail::kComponentKind<T>) ? static_cast<T*>(&c) : nullptr;
+        else
+            return dynamic_cast<T*>(&c);
+    }
     void attach(std::unique_ptr<Component> c);
     // Stamps come from one counter for all objects, so the newest write anywhere on the
     // chain is always the largest.

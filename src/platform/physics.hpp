@@ -55,7 +55,7 @@ class RigidBody : public Component, public PhysicsLink {
 public:
     // A mass that is not a positive finite number is replaced by 1 kg, with a warning, when
     // the body joins the world.
-    explicit RigidBody(float massKg = 1) : mass_(massKg) {}
+    explicit RigidBody(float massKg = 1) : mass_(massKg) { markKind(detail::kRigidBodyKind); }
 
     float mass() const { return mass_; }
     // Kilograms; a value that is not a positive finite number is refused with a warning.
@@ -100,6 +100,8 @@ private:
     float linearDamping_ = 0;
     float angularDamping_ = 0.05f;
 };
+template <>
+inline constexpr uint8_t detail::kComponentKind<RigidBody> = detail::kRigidBodyKind;
 
 // Base of the collider shapes. Solid colliders collide; triggers only report what enters
 // them (narrow phase: a volume the car merely passes over reports nothing). The layer is
@@ -123,7 +125,7 @@ public:
     uint64_t serial() const { return serial_; }
 
 protected:
-    explicit Collider(Kind kind) : kind_(kind) {}
+    explicit Collider(Kind kind) : kind_(kind) { markKind(detail::kColliderKind); }
     void shapeChanged();
     void onEnabled() override;
     void onDisabled() override;
@@ -136,6 +138,8 @@ private:
     Vec3 center_{};
     uint64_t serial_ = 0;
 };
+template <>
+inline constexpr uint8_t detail::kComponentKind<Collider> = detail::kColliderKind;
 
 class BoxCollider : public Collider {
 public:
