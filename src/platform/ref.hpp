@@ -35,17 +35,24 @@ private:
 // Base of everything a Ref can point at.
 class Lifetime {
 public:
-    Lifetime() : life_(std::make_shared<char>(0)) {}
+    Lifetime() = default;
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
-    std::weak_ptr<void> lifeToken() const { return life_; }
+    // Made when first asked for: most objects and components are never referred to, and a
+    // scene load makes and ends a thousand of them.
+    std::weak_ptr<void> lifeToken() const {
+        if (!life_) life_ = std::make_shared<char>(0);
+        return life_;
+    }
 
 protected:
-    // Makes every Ref to this read empty from now on (also done by destruction).
-    void expireRefs() { life_.reset(); }
+    // Makes every Ref to this read empty from now on (also done by destruction). What is
+    // left points at `ended_` and owns nothing, so tokens asked for later are empty too.
+    void expireRefs() { life_ = std::shared_ptr<char>(std::shared_ptr<char>(), &ended_); }
 
 private:
-    std::shared_ptr<char> life_;
+    static inline char ended_ = 0;
+    mutable std::shared_ptr<char> life_;
 };
 
 }  // namespace sc

@@ -156,6 +156,51 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndExpiresRefs) {
     EXPECT_EQ(events, (std::vector<std::string>{"child:disabled", "child:destroyed"}));
 }
 
+// An object's life token is made when something first refers to it: one first referred to
+// by its own destruction hooks expires all the same.
+TEST_F(LifecycleTest, ARefFirstTakenInADestroyHookReadsEmptyOnceTheFrameEnds) {
+    Object* victim = nullptr;
+    Recorder* hook = nullptr;
+    t.loadScene("s", [&](Engine& e) {
+        victim = &e.create("Victim");
+        hook = &e.create("Child", victim).add<Recorder>("child");
+    });
+    sc::Ref<Object> toObject;
+    sc::Ref<sc::Component> toComponent;
+    class Taker : public sc::Behaviour {
+    public:
+        std::function<void()> onDestroyedDo;
+        void onDestroyed() override { onDestroyedDo(); }
+    };
+    auto& taker = victim->add<Taker>();
+    taker.onDestroyedDo = [&] {
+        toObject.reset(victim);
+        toComponent.reset(hook);
+        EXPECT_TRUE(toObject && toComponent) << "alive while its hooks run";
+    };
+    t.engine.destroy(*victim);
+    t.engine.frame();
+    EXPECT_FALSE(toObject);
+    EXPECT_FALSE(toComponent);
+}
+
+TEST(Lifetime, TokensAskedForAfterTheEndAreEmptyAndBeforeItAllEndTogether) {
+    struct Thing : sc::Lifetime {
+        using Lifetime::expireRefs;
+    };
+    Thing never;
+    never.expireRefs();
+    EXPECT_TRUE(never.lifeToken().expired()) << "a token first asked for after the end";
+
+    Thing thing;
+    std::weak_ptr<void> first = thing.lifeToken(), second = thing.lifeToken();
+    EXPECT_FALSE(first.expired());
+    thing.expireRefs();
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(second.expired());
+    EXPECT_TRUE(thing.lifeToken().expired());
+}
+
 TEST_F(LifecycleTest, SceneLoadDestroysTheOldSceneButNotPersistentObjects) {
     t.engine.scenes().add("one", [](Engine& e) {
         Object& keep = e.create("Keep");
