@@ -3,11 +3,11 @@
 // a grid.
 #include <btBulletCollisionCommon.h>
 
-#include "backends/bullet/cell_lists.hpp"
-
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+#include "backends/bullet/cell_lists.hpp"
 
 namespace sc::bullet {
 
@@ -18,7 +18,10 @@ namespace sc::bullet {
 // only at the proxies in the cells it touches. Which proxies it reports, and the order it
 // reports them in, are Bullet's own: the same box tests on the same tree leaves, in the
 // order of Bullet's walk of that tree (rays hitting two coplanar faces at the same
-// distance keep the one Bullet would have kept). The moving tree, small, is walked as before.
+// distance keep the one Bullet would have kept). The moving tree, small, is walked as
+// before, except for a new proxy's pairs: a level's pieces all go into the moving tree
+// first (Bullet moves them to the fixed one two steps later), one after another, and there
+// the grid answers too.
 class IndexedBroadphase final : public btDbvtBroadphase {
 public:
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
