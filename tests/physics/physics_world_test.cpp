@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "physics/physics_fixture.hpp"
 
@@ -347,6 +349,37 @@ TEST(Colliders, ResizingAtRunTimeTakesEffect) {
     o.get<BoxCollider>()->setSize({1, 3, 1});
     w.runSeconds(2);
     EXPECT_NEAR(o.position().y, 1.5f, 0.03f);
+}
+
+// The world's list of colliders keeps the places of those that left empty for a while:
+// whatever the order they leave in, those that stay are found, counted and moved.
+TEST(Colliders, ThoseThatStayWhileMostLeaveInAnyOrderAreStillThere) {
+    PhysicsWorld w;
+    std::vector<Object*> boxes;
+    for (int i = 0; i < 12; ++i) boxes.push_back(&w.box("Box" + std::to_string(i), {3.0f * i, 0, 0}, {1, 1, 1}, false));
+    w.runSteps(1);
+    ASSERT_EQ(w.world->colliderCount(), 12u);
+    const std::vector<int> staying{2, 7, 11};
+    for (int i : {0, 5, 1, 9, 3, 10, 4, 8, 6}) {
+        w.engine().destroy(*boxes[static_cast<size_t>(i)]);
+        w.runSteps(1);
+    }
+    EXPECT_EQ(w.world->colliderCount(), staying.size());
+    boxes[7]->setPosition({100, 0, 0});
+    w.box("Late", {200, 0, 0}, {1, 1, 1}, false);
+    w.runSteps(1);
+    EXPECT_EQ(w.world->colliderCount(), staying.size() + 1);
+    auto* physics = w.engine().service<sc::Physics>();
+    auto nameAt = [&](Vec3 p) {
+        auto found = physics->overlapSphere(p, 0.4f, sc::kAllLayers);
+        return found.size() == 1 ? found[0]->object().name() : std::string("none");
+    };
+    EXPECT_EQ(nameAt({6, 0, 0}), "Box2");
+    EXPECT_EQ(nameAt({21, 0, 0}), "none") << "moved away";
+    EXPECT_EQ(nameAt({100, 0, 0}), "Box7");
+    EXPECT_EQ(nameAt({33, 0, 0}), "Box11");
+    EXPECT_EQ(nameAt({200, 0, 0}), "Late");
+    EXPECT_EQ(nameAt({15, 0, 0}), "none") << "left";
 }
 
 // ---------------------------------------------------------------- sphere overlap

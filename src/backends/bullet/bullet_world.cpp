@@ -34,7 +34,7 @@ BulletWorld::Impl::~Impl() {
         if (c->vehicle) world.removeAction(c->vehicle.get());
     for (auto& b : bodies) removeBodyFromWorld(*b);
     for (auto& c : colliders)
-        if (c->standalone && c->placed) world.removeCollisionObject(c->standalone.get());
+        if (c && c->standalone && c->placed) world.removeCollisionObject(c->standalone.get());
 }
 
 BulletWorld::BulletWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
@@ -44,7 +44,8 @@ BulletWorld::~BulletWorld() {
     for (auto& h : impl_->held) std::visit([](auto* c) { link(*c, nullptr, nullptr); }, h);
     for (auto& c : impl_->cars) link(*c->controller, nullptr, nullptr);
     for (auto& b : impl_->bodies) link(*b->rb, nullptr, nullptr);
-    for (auto& c : impl_->colliders) link(*c->collider, nullptr, nullptr);
+    for (auto& c : impl_->colliders)
+        if (c) link(*c->collider, nullptr, nullptr);
 }
 
 void BulletWorld::holdJoins(bool hold) { impl_->holding = hold; }
@@ -154,7 +155,7 @@ size_t BulletWorld::bodyCount() const {
 
 size_t BulletWorld::colliderCount() const {
     settled();
-    return impl_->colliders.size();
+    return impl_->colliders.size() - impl_->emptyColliderSlots;
 }
 
 size_t BulletWorld::heldJoins() const { return impl_->held.size(); }
@@ -616,6 +617,7 @@ void BulletWorld::joinNow(Collider& c) {
     ColliderRec& r = *rec;
     r.collider = &c;
     r.order = w.nextOrder++;
+    r.slot = w.colliders.size();
     w.colliders.push_back(std::move(rec));
     link(c, this, &r);
     w.buildShape(r);
@@ -630,11 +632,15 @@ void BulletWorld::leave(Collider& c) {
     w.unplace(*r);
     w.forgetPairs(c.serial());
     link(c, nullptr, nullptr);
-    // `colliders` stays in join order, so a scene of a thousand pieces unloads without a
-    // walk of the list for each.
-    auto it = std::lower_bound(w.colliders.begin(), w.colliders.end(), r->order,
-                               [](const std::unique_ptr<ColliderRec>& p, uint64_t order) { return p->order < order; });
-    w.colliders.erase(it);
+    w.dropCollider(*r);
+}
+
+void BulletWorld::Impl::dropCollider(ColliderRec& r) {
+    colliders[r.slot].reset();
+    if (2 * ++emptyColliderSlots < colliders.size()) return;
+    colliders.erase(std::remove(colliders.begin(), colliders.end(), nullptr), colliders.end());
+    for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
+    emptyColliderSlots = 0;
 }
 
 void BulletWorld::changed(Collider& c) {

@@ -51,7 +51,8 @@ struct ColliderRec {
     bool placed = false;                   // in Bullet (as a child or standalone)
     bool watched = false;                  // static standalone: its object's transform is watched
     bool dirty = false;                    // in staticsToSync
-    uint64_t order = 0;                    // rank in `colliders` (join order)
+    uint64_t order = 0;                    // join order
+    size_t slot = 0;                       // index in `colliders`
 
     bool trigger() const { return collider->isTrigger(); }
     uint64_t serial() const { return collider->serial(); }
@@ -150,7 +151,11 @@ struct BulletWorld::Impl {
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<BodyRec>> bodies;
+    // In join order. A collider that leaves empties its slot; the empty ones are dropped
+    // once they are half the list, so a scene of a thousand pieces unloads without moving
+    // the list's tail along for each.
     std::vector<std::unique_ptr<ColliderRec>> colliders;
+    size_t emptyColliderSlots = 0;
     std::vector<std::unique_ptr<CarRec>> cars;
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
@@ -186,6 +191,7 @@ struct BulletWorld::Impl {
     void addBodyToWorld(BodyRec& b);
     void removeBodyFromWorld(BodyRec& b);
     void forgetPairs(uint64_t serial);
+    void dropCollider(ColliderRec& r);
     ColliderRec* recOf(const btCollisionObject* o, int child) const;
 
     // Transforms.
