@@ -207,8 +207,11 @@ btTransform BulletWorld::Impl::bodyFrame(const BodyRec& b, Vec3 objPos, Quat obj
 
 btTransform BulletWorld::Impl::colliderWorld(const Collider& c) const {
     const Object& o = c.object();
-    Quat q = o.rotation();
-    return pose(o.position() + q * scale(c.center(), o.lossyScale()), q);
+    return colliderWorld(c, o.position(), o.rotation());
+}
+
+btTransform BulletWorld::Impl::colliderWorld(const Collider& c, Vec3 objPos, Quat objRot) const {
+    return pose(objPos + objRot * scale(c.center(), c.object().lossyScale()), objRot);
 }
 
 // ---------------------------------------------------------------- shapes
@@ -543,7 +546,7 @@ void BulletWorld::Impl::place(ColliderRec& r) {
     r.standalone->setUserPointer(&r);
     r.lastPos = r.collider->object().position();
     r.lastRot = r.collider->object().rotation();
-    r.standalone->setWorldTransform(colliderWorld(*r.collider));
+    r.standalone->setWorldTransform(colliderWorld(*r.collider, r.lastPos, r.lastRot));
     if (r.trigger()) {
         r.standalone->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
         world.addCollisionObject(r.standalone.get(), kGroupTrigger, 0);
@@ -731,7 +734,7 @@ void BulletWorld::Impl::syncStatics() {
         if (pos == r.lastPos && rot == r.lastRot) continue;
         r.lastPos = pos;
         r.lastRot = rot;
-        r.standalone->setWorldTransform(colliderWorld(*r.collider));
+        r.standalone->setWorldTransform(colliderWorld(*r.collider, pos, rot));
         world.updateSingleAabb(r.standalone.get());
     }
 }

@@ -182,6 +182,8 @@ struct BulletWorld::Impl {
     BodyRec* resolveBody(const Collider& c) const;
     btTransform bodyFrame(const BodyRec& b, Vec3 objPos, Quat objRot) const;
     btTransform colliderWorld(const Collider& c) const;
+    // The same from its object's world pose, already read.
+    btTransform colliderWorld(const Collider& c, Vec3 objPos, Quat objRot) const;
     void buildShape(ColliderRec& r);
     void attachTo(ColliderRec& r, BodyRec& b);
     void place(ColliderRec& r);
