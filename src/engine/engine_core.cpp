@@ -266,7 +266,11 @@ void EngineCore::freeObject(Object& o) {
     if (o.scene_ == kAsideScene) std::erase(aside_, &o);
     // Hooks first, while the whole subtree still exists: disabled, then destroyed.
     updateHierarchy(o, false);
-    std::vector<Object*> subtree{&o};
+    // The list of a level's objects is kept from one free to the next: grown anew each
+    // time, its few large allocations made the allocator sweep its free lists on each.
+    std::vector<Object*> subtree;
+    subtree.swap(subtreeScratch_);
+    subtree.assign(1, &o);
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Object* ch : subtree[i]->children_) subtree.push_back(ch);
     for (Object* x : subtree) {
@@ -303,6 +307,8 @@ void EngineCore::freeObject(Object& o) {
         freeSlots_.push_back(x->slot_);
         x->slot_ = Object::kNoSlot;
     }
+    subtree.clear();
+    if (subtree.capacity() > subtreeScratch_.capacity()) subtree.swap(subtreeScratch_);
 }
 
 void EngineCore::releaseFreed(size_t count) {

@@ -141,6 +141,7 @@ private:
     size_t freedNext_ = 0;
     static constexpr size_t kReleasePerFrame = 300;
     std::vector<Object*> roots_;
+    std::vector<Object*> subtreeScratch_;  // of freeObject
     std::vector<Object*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<Behaviour*> ticking_;
