@@ -2,7 +2,56 @@
 
 #include "engine/engine_core.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SC_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SC_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef SC_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace sc {
+
+namespace {
+struct SpareObject {
+    SpareObject* next;
+};
+SpareObject* spareObjects = nullptr;
+
+// Under the address sanitizer a spare object's memory stays poisoned but for the link to
+// the next (the leak checker follows only links in memory that is not), so a use of an
+// object after it was freed is still caught.
+#ifdef SC_ADDRESS_SANITIZER
+void poison(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+void poison(void*, size_t) {}
+void unpoison(void*, size_t) {}
+#endif
+}  // namespace
+
+void* Object::operator new(size_t size) {
+    if (size != sizeof(Object) || !spareObjects) return ::operator new(size);
+    SpareObject* s = spareObjects;
+    unpoison(s + 1, size - sizeof(SpareObject));
+    spareObjects = s->next;
+    return s;
+}
+
+void Object::operator delete(void* memory, size_t size) {
+    if (!memory) return;
+    if (size != sizeof(Object)) {
+        ::operator delete(memory);
+        return;
+    }
+    auto* s = static_cast<SpareObject*>(memory);
+    s->next = spareObjects;
+    spareObjects = s;
+    poison(s + 1, size - sizeof(SpareObject));
+}
 
 Object::Object(Engine& engine, std::string name, int scene) : engine_(&engine), name_(std::move(name)), scene_(scene) {
     touch();

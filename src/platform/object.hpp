@@ -102,6 +102,10 @@ constexpr LayerMask layerBit(int layer) { return 1u << layer; }
 class Object : public Lifetime {
 public:
     ~Object();
+    // Objects come and go a thousand at a time when a scene loads: the memory of those
+    // freed is kept for the next ones instead of going back to the allocator.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size);
 
     Engine& engine() const { return *engine_; }
     const std::string& name() const { return name_; }
