@@ -19,15 +19,19 @@ bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs) {
-    std::vector<std::string> names(keys::fixedKeys.begin(), keys::fixedKeys.end());
-    for (int m = 1; m <= 5; ++m) {
-        names.push_back(keys::unlockedLevel(m));
-        names.push_back(keys::levelNo(m));
-    }
-    for (int c = 0; c < kCarKeys; ++c) {
-        names.push_back(keys::car(c));
-        names.push_back(keys::carAdsShown(c));
-    }
+    // The same hundred names for every level: spelt out once.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n(keys::fixedKeys.begin(), keys::fixedKeys.end());
+        for (int m = 1; m <= 5; ++m) {
+            n.push_back(keys::unlockedLevel(m));
+            n.push_back(keys::levelNo(m));
+        }
+        for (int c = 0; c < kCarKeys; ++c) {
+            n.push_back(keys::car(c));
+            n.push_back(keys::carAdsShown(c));
+        }
+        return n;
+    }();
     // Read in one go: a level's load asks for a hundred keys, most of them never saved.
     const std::vector<std::optional<sc::Prefs::Value>> values = prefs.findAll(names);
     std::vector<RunRecord::Setting> out;
