@@ -669,6 +669,7 @@ void EngineCore::unloadScene() {
 }
 
 void EngineCore::swapScene(int buildIndex) {
+    framesSinceLoad_ = 0;
     for (EngineSystem* s : systems) s->beforeSceneLoad(buildIndex);
     unloadScene();
     // The new scene's physics objects join at the next frame's start, where the frame
@@ -712,7 +713,10 @@ void EngineCore::frame(float realSeconds) {
     lateFrameTicks();
     sceneLoading();
     flushDestroyed();
-    releaseFreed(kReleasePerFrame);
+    if (framesSinceLoad_ >= kLoadFramesWithoutRelease)
+        releaseFreed(kReleasePerFrame);
+    else
+        ++framesSinceLoad_;
     compact();
     for (EngineSystem* s : systems) s->afterFrame();
 }

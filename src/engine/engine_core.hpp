@@ -135,11 +135,15 @@ private:
     std::vector<size_t> freeSlots_;
     bool live(const Object& o) const { return o.slot_ != Object::kNoSlot; }
     // Objects already destroyed in every way a game can see (hooks run, out of the tree,
-    // references empty) whose memory is handed back a few hundred a frame: a scene load
-    // then pays for building the new scene, not also for freeing the old one.
+    // references empty) whose memory is handed back a few hundred a frame, from the second
+    // frame after a scene load on: the load's frame then pays for building the new scene,
+    // not also for freeing the old one, and the next frame (which puts the new scene's
+    // physics into the world and starts its behaviours) neither.
     std::vector<std::unique_ptr<Object>> freed_;
     size_t freedNext_ = 0;
     static constexpr size_t kReleasePerFrame = 300;
+    static constexpr int kLoadFramesWithoutRelease = 2;
+    int framesSinceLoad_ = kLoadFramesWithoutRelease;
     std::vector<Object*> roots_;
     std::vector<Object*> subtreeScratch_;  // of freeObject
     std::vector<Object*> pendingDestroy_;

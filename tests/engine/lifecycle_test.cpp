@@ -184,6 +184,30 @@ TEST_F(LifecycleTest, ARefFirstTakenInADestroyHookReadsEmptyOnceTheFrameEnds) {
     EXPECT_FALSE(toComponent);
 }
 
+// A load's frame builds the new scene and the next one sets it going: the old scene's
+// memory goes back from the frame after those on, its hooks having run at the load.
+TEST_F(LifecycleTest, TheOldScenesMemoryGoesBackFromTheSecondFrameAfterTheLoad) {
+    struct Counted : sc::Behaviour {
+        explicit Counted(int& n) : alive(n) { ++alive; }
+        ~Counted() override { --alive; }
+        int& alive;
+    };
+    int alive = 0;
+    t.loadScene("old", [&](Engine& e) {
+        for (int i = 0; i < 3; ++i) e.create("O" + std::to_string(i)).add<Counted>(alive);
+    });
+    ASSERT_EQ(alive, 3);
+    t.engine.scenes().add("new", [](Engine& e) { e.create("N"); });
+    t.engine.scenes().load("new");
+    t.engine.frame();
+    EXPECT_EQ(t.engine.find("O0"), nullptr) << "destroyed at the load";
+    EXPECT_EQ(alive, 3) << "the load's frame";
+    t.engine.frame();
+    EXPECT_EQ(alive, 3) << "the frame after it";
+    t.engine.frame();
+    EXPECT_EQ(alive, 0);
+}
+
 TEST(Lifetime, TokensAskedForAfterTheEndAreEmptyAndBeforeItAllEndTogether) {
     struct Thing : sc::Lifetime {
         using Lifetime::expireRefs;

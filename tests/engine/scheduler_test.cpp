@@ -223,6 +223,7 @@ TEST(SchedulerTeardown, ARoutineWaitingOnAConditionDiesCleanlyWithItsScene) {
     std::weak_ptr<int> seen = t.engine.findBehaviour<Poller>()->token;
     t.engine.runFrames(3);
     t.loadScene("b", [](sc::Engine&) {});
+    t.engine.frame();  // the old scene's memory goes back from the second frame after the load on
     EXPECT_TRUE(seen.expired()) << "the routine's captures are released with it";
 }
 
