@@ -109,9 +109,21 @@ void EngineCore::setActive(Object& o, bool active) {
     updateHierarchy(o, parentActive && active);
 }
 
+// A level's objects were built long before the load that shows (or unloads) it and are
+// far from the cache: asking for all of an object's children and components at once lets
+// their fetches overlap instead of coming one at a time down the walk.
+void EngineCore::prefetchBelow(const Object& o) {
+    for (const auto& c : o.components_) __builtin_prefetch(c.get());
+    for (const Object* ch : o.children_) {
+        __builtin_prefetch(&ch->scene_);
+        __builtin_prefetch(&ch->components_);
+    }
+}
+
 void EngineCore::updateHierarchy(Object& o, bool active) {
     if (o.activeInHierarchy_ == active || (active && o.destroyed_)) return;
     o.activeInHierarchy_ = active;
+    prefetchBelow(o);
     // Components may add components or children while we walk: iterate by index.
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -225,6 +237,7 @@ void EngineCore::bringBack(Object& o, Object* parent) {
         Object* x = stack.back();
         stack.pop_back();
         x->scene_ = scene;
+        prefetchBelow(*x);
         for (Object* ch : x->children_) stack.push_back(ch);
     }
     o.parent_ = parent;

@@ -103,6 +103,7 @@ private:
     };
 
     static Behaviour* asBehaviour(Component& c);
+    static void prefetchBelow(const Object& o);
     void updateHierarchy(Object& o, bool active);
     void activateComponent(Component& c);
     void deactivateComponent(Component& c);
