@@ -266,7 +266,10 @@ void EngineCore::flushDestroyed() {
             }
             auto& list = o.components_;
             auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
-            if (it != list.end()) list.erase(it);
+            if (it != list.end()) {
+                forgetPendingStart(*c);
+                list.erase(it);
+            }
         }
         auto objs = std::move(pendingDestroy_);
         pendingDestroy_.clear();
@@ -315,7 +318,10 @@ void EngineCore::freeObject(Object& o) {
                     comps.end());
         x->children_.clear();
         x->expireRefs();
-        for (auto& c : x->components_) c->expireRefs();
+        for (auto& c : x->components_) {
+            c->expireRefs();
+            forgetPendingStart(*c);
+        }
         freed_.push_back(std::move(objects_[x->slot_]));
         freeSlots_.push_back(x->slot_);
         x->slot_ = Object::kNoSlot;
@@ -374,10 +380,16 @@ void EngineCore::removeTicking(Behaviour& b) {
     tickingDirty_ = true;
 }
 
+void EngineCore::forgetPendingStart(Component& c) {
+    if (pendingStart_.empty()) return;
+    if (Behaviour* b = asBehaviour(c); b && !b->started_)
+        std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+}
+
 void EngineCore::runPendingStarts() {
     // Starts may enable more behaviours; those start in this same pass.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Behaviour* b = pendingStart_[i].get();
+        Behaviour* b = pendingStart_[i];
         if (!b || b->started_ || !b->live_) continue;
         b->started_ = true;
         b->onStart();

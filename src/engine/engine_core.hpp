@@ -152,7 +152,11 @@ private:
     std::vector<Behaviour*> ticking_;
     std::unordered_map<const Behaviour*, size_t> tickIndex_;
     bool tickingDirty_ = false;
-    std::vector<Ref<Behaviour>> pendingStart_;
+    // Behaviours enabled and not started yet, in the order they were enabled. A scene load
+    // puts hundreds here, so they are plain pointers (a reference would make each its life
+    // token); one taken apart before its start is struck out (forgetPendingStart).
+    std::vector<Behaviour*> pendingStart_;
+    void forgetPendingStart(Component& c);
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::unordered_set<uint64_t> liveRoutines_;

@@ -352,6 +352,32 @@ struct UnloadWatch : sc::EngineSystem {
     std::vector<bool> seen;
 };
 
+// Behaviours waiting for their start that are taken apart first (with their object or
+// alone, live or switched off again) never start; the others start in the order they woke.
+TEST_F(LifecycleTest, BehavioursTakenApartBeforeTheirStartNeverStart) {
+    t.loadScene("s", [](Engine& e) {
+        e.create("A").add<Recorder>("a");
+        Object& doomed = e.create("Doomed");
+        doomed.add<Recorder>("doomed");
+        Object& b = e.create("B");
+        Recorder& lone = b.add<Recorder>("lone");
+        b.add<Recorder>("b");
+        Recorder& off = e.create("C").add<Recorder>("off");
+        // The last to wake, when all the others are awake and waiting for their starts.
+        e.create("D").add<Recorder>("d").onCreatedDo = [doomed = &doomed, lone = &lone, off = &off](Recorder& self) {
+            self.engine().destroy(*doomed);
+            lone->object().destroyComponent(*lone);
+            off->setEnabled(false);
+            off->setEnabled(true);  // woken twice: starts once, where it first woke
+        };
+    });
+    std::vector<std::string> starts;
+    for (const std::string& e : events)
+        if (e.size() > 6 && e.compare(e.size() - 6, 6, ":start") == 0) starts.push_back(e);
+    EXPECT_EQ(starts, (std::vector<std::string>{"a:start", "b:start", "off:start", "d:start"}));
+    EXPECT_EQ(t.engine.find("Doomed"), nullptr);
+}
+
 TEST_F(LifecycleTest, ObjectsSetAsideAreOutOfEverySceneUntilBroughtBack) {
     Object *spare = nullptr, *inner = nullptr;
     t.loadScene("first", [&](Engine& e) {
