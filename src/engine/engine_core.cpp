@@ -367,16 +367,15 @@ void EngineCore::addTicking(Behaviour& b) {
         pendingStart_.emplace_back(&b);
         return;
     }
-    if (tickIndex_.count(&b)) return;
-    tickIndex_[&b] = ticking_.size();
+    if (b.tickSlot_ != Behaviour::kNotTicking) return;
+    b.tickSlot_ = static_cast<uint32_t>(ticking_.size());
     ticking_.push_back(&b);
 }
 
 void EngineCore::removeTicking(Behaviour& b) {
-    auto it = tickIndex_.find(&b);
-    if (it == tickIndex_.end()) return;
-    ticking_[it->second] = nullptr;
-    tickIndex_.erase(it);
+    if (b.tickSlot_ == Behaviour::kNotTicking) return;
+    ticking_[b.tickSlot_] = nullptr;
+    b.tickSlot_ = Behaviour::kNotTicking;
     tickingDirty_ = true;
 }
 
@@ -393,8 +392,8 @@ void EngineCore::runPendingStarts() {
         if (!b || b->started_ || !b->live_) continue;
         b->started_ = true;
         b->onStart();
-        if (b->live_ && !tickIndex_.count(b)) {
-            tickIndex_[b] = ticking_.size();
+        if (b->live_ && b->tickSlot_ == Behaviour::kNotTicking) {
+            b->tickSlot_ = static_cast<uint32_t>(ticking_.size());
             ticking_.push_back(b);
         }
     }
@@ -406,7 +405,7 @@ void EngineCore::compact() {
     size_t w = 0;
     for (Behaviour* b : ticking_) {
         if (!b) continue;
-        tickIndex_[b] = w;
+        b->tickSlot_ = static_cast<uint32_t>(w);
         ticking_[w++] = b;
     }
     ticking_.resize(w);

@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -150,7 +149,6 @@ private:
     std::vector<Object*> pendingDestroy_;
     std::vector<Component*> pendingComponentDestroy_;
     std::vector<Behaviour*> ticking_;
-    std::unordered_map<const Behaviour*, size_t> tickIndex_;
     bool tickingDirty_ = false;
     // Behaviours enabled and not started yet, in the order they were enabled. A scene load
     // puts hundreds here, so they are plain pointers (a reference would make each its life

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -59,7 +60,9 @@ protected:
 private:
     friend class EngineCore;
     bool started_ = false;
-    bool inFrameList_ = false;
+    // Where it is in the engine's list of ticking behaviours (kNotTicking when out of it).
+    static constexpr uint32_t kNotTicking = UINT32_MAX;
+    uint32_t tickSlot_ = kNotTicking;
 };
 template <>
 inline constexpr uint8_t detail::kComponentKind<Behaviour> = detail::kBehaviourKind;
