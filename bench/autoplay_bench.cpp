@@ -293,10 +293,7 @@ void BM_ReloadFrames(benchmark::State& state) {
         loads.push_back(timer.samples[0]);
         starts.push_back(timer.samples[1]);
     }
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
+    auto median = [](const std::vector<double>& v) { return FrameTimer::percentileOf(v, 0.5); };
     state.counters["load_us"] = median(loads);
     state.counters["load_max_us"] = *std::max_element(loads.begin(), loads.end());
     state.counters["start_us"] = median(starts);
@@ -325,10 +322,7 @@ void BM_LoadTimedLevel(benchmark::State& state) {
         loads.push_back(timer.samples[0]);
         nexts.push_back(timer.samples[1]);
     }
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
+    auto median = [](const std::vector<double>& v) { return FrameTimer::percentileOf(v, 0.5); };
     state.counters["load_us"] = median(loads);
     state.counters["load_max_us"] = *std::max_element(loads.begin(), loads.end());
     state.counters["next_us"] = median(nexts);

@@ -82,4 +82,15 @@ sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::U
     return b;
 }
 
+sc::Object& drivingControls(sc::Engine& e, sc::Object* parent, float w, float h) {
+    sc::Object& controls = group(e, parent, "ControlPanel", at(0, 0, w, h));
+    keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
+    keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
+    keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
+    keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
+    keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
+    keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
+    return controls;
+}
+
 }  // namespace game::ui

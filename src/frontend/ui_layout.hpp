@@ -50,5 +50,8 @@ sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float 
 // An on-screen driving control: holds `key` while a finger is on it (a click taps it).
 sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
                       const char* keyName);
+// A level's "ControlPanel" over the whole w x h screen: steering on the left, pedals,
+// drift and nitro on the right, each a keyButton.
+sc::Object& drivingControls(sc::Engine& e, sc::Object* parent, float w, float h);
 
 }  // namespace game::ui

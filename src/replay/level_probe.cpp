@@ -34,6 +34,15 @@ sc::Object* playerCar() {
     return nullptr;
 }
 
+sc::CarController* PlayerCar::controller() {
+    sc::Object* car = playerCar();
+    if (car != object_.get() || (car && !controller_)) {
+        object_ = car;
+        controller_ = car ? car->get<sc::CarController>() : nullptr;
+    }
+    return car ? controller_.get() : nullptr;
+}
+
 bool completed() {
     if (GameManager* gm = GameManager::instance.get()) return gm->isCompleted;
     if (GameManagerScript* timed = GameManagerScript::instance.get()) return timed->isLevelCompleted;

@@ -19,6 +19,24 @@ int modeOf(std::string_view sceneName);
 
 // The player's car object of the running level, null when none is out (yet).
 sc::Object* playerCar();
+
+// The player's car and its controller, the controller looked up again only when the car
+// object changes.
+class PlayerCar {
+public:
+    // Null when no car is out.
+    sc::CarController* controller();
+    // The car object last found (kept while it lives, even after the level lost it).
+    sc::Object* object() const { return object_.get(); }
+    void forget() {
+        object_ = nullptr;
+        controller_ = nullptr;
+    }
+
+private:
+    sc::Ref<sc::Object> object_;
+    sc::Ref<sc::CarController> controller_;
+};
 // The level's end was reached with a win.
 bool completed();
 // The level as its bests count it (mode 4 may swap its last levels), once it has started.

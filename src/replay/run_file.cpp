@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "platform/fnv1a.hpp"
 
 namespace game {
 
@@ -23,32 +26,8 @@ constexpr size_t kChecksum = 8;
 constexpr uint64_t kMaxItems = 50'000'000;
 constexpr uint64_t kMaxText = 4096;
 
-uint64_t fnv1a(const char* data, size_t size) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 1099511628211ull;
-    return h;
-}
-
-uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-float floatOf(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-uint64_t bitsOf(double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-}
-double doubleOf(uint64_t u) {
-    double d;
-    std::memcpy(&d, &u, sizeof d);
-    return d;
-}
+uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
+uint64_t bitsOf(double d) { return std::bit_cast<uint64_t>(d); }
 
 class Writer {
 public:
@@ -119,13 +98,13 @@ public:
             throw RunFileError(std::string("the number of ") + what + " is out of range");
         return static_cast<size_t>(n);
     }
-    float f32() { return floatOf(static_cast<uint32_t>(fixed(4))); }
+    float f32() { return std::bit_cast<float>(static_cast<uint32_t>(fixed(4))); }
     float finite(const char* what) {
         const float f = f32();
         if (!std::isfinite(f)) throw RunFileError(std::string("a ") + what + " is not a number");
         return f;
     }
-    double f64() { return doubleOf(fixed(8)); }
+    double f64() { return std::bit_cast<double>(fixed(8)); }
     std::string text(const char* what) {
         const uint64_t n = var();
         if (n > kMaxText || n > static_cast<uint64_t>(end_ - p_))
@@ -253,7 +232,7 @@ std::string encodeRun(const RunRecord& r, uint16_t version) {
             w.f32(f);
     }
 
-    w.fixed(fnv1a(w.out.data(), w.out.size()), 8);
+    w.fixed(sc::fnv1a(w.out.data(), w.out.size()), 8);
     return w.out;
 }
 
@@ -269,7 +248,7 @@ RunRecord decodeRun(const std::string& bytes) {
                            std::to_string(kRunFileVersion));
     const size_t body = bytes.size() - kChecksum;
     Reader tail(bytes.data() + body, kChecksum);
-    if (tail.fixed(8) != fnv1a(bytes.data(), body))
+    if (tail.fixed(8) != sc::fnv1a(bytes.data(), body))
         throw RunFileError("the checksum does not match: the file is damaged or cut short");
 
     Reader in(bytes.data() + kHeader, body - kHeader);

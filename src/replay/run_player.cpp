@@ -78,19 +78,10 @@ void RunPlayer::playToEnd() {
     }
 }
 
-sc::CarController* RunPlayer::car() {
-    sc::Object* object = level_probe::playerCar();
-    if (object != carObject_.get() || (object && !car_)) {
-        carObject_ = object;
-        car_ = object ? object->get<sc::CarController>() : nullptr;
-    }
-    return object ? car_.get() : nullptr;
-}
-
 void RunPlayer::applyInputs() {
     for (; nextInput_ < run_.inputs.size() && run_.inputs[nextInput_].tick <= ticks_; ++nextInput_)
         inputs_ = run_.inputs[nextInput_];
-    if (sc::CarController* c = car()) {
+    if (sc::CarController* c = car_.controller()) {
         c->throttleInput = inputs_.throttle;
         c->brakeInput = inputs_.brake;
         c->handbrakeInput = inputs_.handbrake;

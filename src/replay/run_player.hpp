@@ -6,6 +6,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/vehicle.hpp"
+#include "replay/level_probe.hpp"
 #include "replay/run_file.hpp"
 #include "replay/world_tap.hpp"
 
@@ -48,7 +49,6 @@ public:
     void beforeSceneLoad(int buildIndex) override;
 
 private:
-    sc::CarController* car();
     void applyInputs();
     void note(std::string problem);
 
@@ -64,8 +64,7 @@ private:
     int checked_ = 0;
     std::optional<int> firstMismatch_;
     std::string problem_;
-    sc::Ref<sc::Object> carObject_;
-    sc::Ref<sc::CarController> car_;
+    level_probe::PlayerCar car_;
 };
 
 }  // namespace game

@@ -59,8 +59,7 @@ void RunRecorder::beforeSceneLoad(int buildIndex) {
     // The last level of a mode goes home in the frame that wins it.
     if (run_ && level_probe::completed()) finish();
     run_.reset();
-    carObject_ = nullptr;
-    car_ = nullptr;
+    car_.forget();
     const std::string name = engine_.scenes().nameOf(buildIndex);
     if (!level_probe::isLevelScene(name)) return;
     run_ = std::make_unique<RunRecord>();
@@ -96,18 +95,9 @@ void RunRecorder::afterFrame() {
     if (run_ && level_probe::completed()) finish();
 }
 
-sc::CarController* RunRecorder::car() {
-    sc::Object* object = level_probe::playerCar();
-    if (object != carObject_.get() || (object && !car_)) {
-        carObject_ = object;
-        car_ = object ? object->get<sc::CarController>() : nullptr;
-    }
-    return object ? car_.get() : nullptr;
-}
-
 void RunRecorder::beforePhysicsStep() {
     if (!run_) return;
-    const sc::CarController* c = car();
+    const sc::CarController* c = car_.controller();
     if (!c) return;
     RunRecord::CarInputs now{ticks_, c->throttleInput, c->brakeInput, c->handbrakeInput, c->steerInput};
     if (same(now.throttle, lastInputs_.throttle) && same(now.brake, lastInputs_.brake) &&
@@ -121,7 +111,7 @@ void RunRecorder::afterPhysicsStep() {
     if (!run_) return;
     const uint32_t tick = ticks_++;
     if (tick % RunRecord::kPoseTicks == 0) {
-        if (sc::Object* object = carObject_.get())
+        if (sc::Object* object = car_.object())
             run_->ghost.poses.push_back({tick, object->position(), object->rotation()});
     }
     if (ticks_ % RunRecord::kCheckTicks == 0) run_->checks.push_back(world_.hash());

@@ -8,6 +8,7 @@
 #include "platform/input.hpp"
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
+#include "replay/level_probe.hpp"
 #include "replay/run_file.hpp"
 #include "replay/world_tap.hpp"
 
@@ -44,7 +45,6 @@ public:
     void clicked(sc::Button& button) override;
 
 private:
-    sc::CarController* car();
     void finish();
 
     sc::Engine& engine_;
@@ -55,8 +55,7 @@ private:
     uint32_t ticks_ = 0;      // physics ticks done in the run
     bool inFrame_ = false;
     RunRecord::CarInputs lastInputs_;
-    sc::Ref<sc::Object> carObject_;
-    sc::Ref<sc::CarController> car_;
+    level_probe::PlayerCar car_;
 };
 
 // The saved settings a level scene reads, as they stand now.

@@ -682,14 +682,7 @@ void buildHud(Arena& a) {
         countdown.object().setActive(false);
     }
 
-    // The driving controls: steering on the left, pedals and nitro on the right.
-    sc::Object& controls = ui::group(e, a.canvas, "ControlPanel", at(0, 0, kW, kH));
-    ui::keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
-    ui::keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
-    ui::keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
-    ui::keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
-    ui::keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
-    ui::keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
+    sc::Object& controls = ui::drivingControls(e, a.canvas, kW, kH);
     e.find("Canvas/ControlPanel/NitroButton")->get<sc::Button>()->addListener(
         "CarParticles.CarBrust (the player's car)", [gm] {
             sc::Object* car = gm->activeCar();

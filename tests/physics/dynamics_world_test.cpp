@@ -86,12 +86,24 @@ struct Scene {
             out.emplace_back(nameOf(array[i].m_pProxy0->m_clientObject), nameOf(array[i].m_pProxy1->m_clientObject));
         return out;
     }
+    // Which object it is: its index among the scenery, 1000 + its index among the bodies,
+    // -1 for none.
     int nameOf(const void* o) const {
+        if (!o) return -1;
         for (size_t k = 0; k < scenery.size(); ++k)
             if (scenery[k].get() == o) return static_cast<int>(k);
         for (size_t k = 0; k < bodies.size(); ++k)
             if (bodies[k].get() == o) return 1000 + static_cast<int>(k);
         return -1;
+    }
+};
+
+// Floats in [lo, hi) from a seeded generator, the same on every machine.
+struct Lcg {
+    uint32_t seed;
+    float operator()(float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     }
 };
 
@@ -196,11 +208,7 @@ TEST(IndexedBroadphase, RaysAndBoxQueriesMeetWhatBulletsTreeMeetsInItsOrder) {
     Scene<btDiscreteDynamicsWorld> plain;
     Scene<DynamicsWorld, IndexedBroadphase> ours;
     std::vector<std::unique_ptr<btBoxShape>> shapes;
-    uint32_t seed = 12345;
-    auto random = [&seed](float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    Lcg random{12345};
     for (int i = 0; i < 400; ++i) {
         // Road pieces, all with their tops at y = 1, overlapping along two lines; and a
         // wide ground plane under them all.
@@ -223,13 +231,6 @@ TEST(IndexedBroadphase, RaysAndBoxQueriesMeetWhatBulletsTreeMeetsInItsOrder) {
         plain.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
         ours.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
     }
-    auto name = [](const auto& s, const btCollisionObject* o) {
-        for (size_t k = 0; k < s.scenery.size(); ++k)
-            if (s.scenery[k].get() == o) return static_cast<int>(k);
-        for (size_t k = 0; k < s.bodies.size(); ++k)
-            if (s.bodies[k].get() == o) return 1000 + static_cast<int>(k);
-        return -1;
-    };
     int ties = 0;
     for (int i = 0; i < 3000; ++i) {
         btVector3 from(i % 2 ? random(-8, 8) : random(40, 60), random(1.2f, 3), random(-200, 400));
@@ -238,14 +239,14 @@ TEST(IndexedBroadphase, RaysAndBoxQueriesMeetWhatBulletsTreeMeetsInItsOrder) {
         plain.world.rayTest(from, to, a);
         ours.world.rayTest(from, to, b);
         ASSERT_EQ(a.hasHit(), b.hasHit()) << "ray " << i;
-        ASSERT_EQ(name(plain, a.m_collisionObject), name(ours, b.m_collisionObject)) << "ray " << i;
+        ASSERT_EQ(plain.nameOf(a.m_collisionObject), ours.nameOf(b.m_collisionObject)) << "ray " << i;
         EXPECT_EQ(a.m_closestHitFraction, b.m_closestHitFraction) << "ray " << i;
         btCollisionWorld::AllHitsRayResultCallback all(from, to), allOurs(from, to);
         plain.world.rayTest(from, to, all);
         ours.world.rayTest(from, to, allOurs);
         ASSERT_EQ(all.m_collisionObjects.size(), allOurs.m_collisionObjects.size()) << "ray " << i;
         for (int k = 0; k < all.m_collisionObjects.size(); ++k) {
-            ASSERT_EQ(name(plain, all.m_collisionObjects[k]), name(ours, allOurs.m_collisionObjects[k])) << "ray " << i;
+            ASSERT_EQ(plain.nameOf(all.m_collisionObjects[k]), ours.nameOf(allOurs.m_collisionObjects[k])) << "ray " << i;
             if (k > 0 && all.m_hitFractions[k] == all.m_hitFractions[0]) ++ties;
         }
     }
@@ -265,8 +266,7 @@ TEST(IndexedBroadphase, RaysAndBoxQueriesMeetWhatBulletsTreeMeetsInItsOrder) {
         ours.broadphase.aabbTest(lo, hi, b);
         ASSERT_EQ(a.met.size(), b.met.size()) << "box " << i;
         for (size_t k = 0; k < a.met.size(); ++k)
-            ASSERT_EQ(name(plain, static_cast<const btCollisionObject*>(a.met[k]->m_clientObject)),
-                      name(ours, static_cast<const btCollisionObject*>(b.met[k]->m_clientObject)))
+            ASSERT_EQ(plain.nameOf(a.met[k]->m_clientObject), ours.nameOf(b.met[k]->m_clientObject))
                 << "box " << i;
     }
     EXPECT_GT(ours.broadphase.gridQueries(), 3000u);
@@ -280,11 +280,7 @@ TEST(IndexedBroadphase, ANewLevelOnTheGroundOfAGoneOneMeetsWhatBulletsTreeMeets)
     Scene<btDiscreteDynamicsWorld> plain;
     Scene<DynamicsWorld, IndexedBroadphase> ours;
     std::vector<std::unique_ptr<btBoxShape>> shapes;
-    uint32_t seed = 777;
-    auto random = [&seed](float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    Lcg random{777};
     auto lay = [&](int count) {
         for (int i = 0; i < count; ++i) {
             shapes.push_back(std::make_unique<btBoxShape>(btVector3(random(2, 6), 0.5f, random(4, 20))));
@@ -298,13 +294,6 @@ TEST(IndexedBroadphase, ANewLevelOnTheGroundOfAGoneOneMeetsWhatBulletsTreeMeets)
             plain.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
             ours.world.stepSimulation(1.0f / 60, 1, 1.0f / 60);
         }
-    };
-    auto name = [](const auto& s, const btCollisionObject* o) {
-        for (size_t k = 0; k < s.scenery.size(); ++k)
-            if (s.scenery[k] && s.scenery[k].get() == o) return static_cast<int>(k);
-        for (size_t k = 0; k < s.bodies.size(); ++k)
-            if (s.bodies[k] && s.bodies[k].get() == o) return 1000 + static_cast<int>(k);
-        return -1;
     };
     lay(150);
     plain.addBody(plain.ball, {0, 3, 0}, 1);
@@ -337,7 +326,7 @@ TEST(IndexedBroadphase, ANewLevelOnTheGroundOfAGoneOneMeetsWhatBulletsTreeMeets)
         ours.world.rayTest(from, to, b);
         ASSERT_EQ(a.m_collisionObjects.size(), b.m_collisionObjects.size()) << "ray " << i;
         for (int k = 0; k < a.m_collisionObjects.size(); ++k)
-            ASSERT_EQ(name(plain, a.m_collisionObjects[k]), name(ours, b.m_collisionObjects[k])) << "ray " << i;
+            ASSERT_EQ(plain.nameOf(a.m_collisionObjects[k]), ours.nameOf(b.m_collisionObjects[k])) << "ray " << i;
     }
     EXPECT_GT(ours.broadphase.gridQueries(), 1000u);
 }
@@ -351,11 +340,7 @@ TEST(IndexedBroadphase, NewObjectsMeetWhatBulletsWalksMeetInTheirOrder) {
     Scene<btDiscreteDynamicsWorld> plain;
     Scene<DynamicsWorld, IndexedBroadphase> ours;
     std::vector<std::unique_ptr<btBoxShape>> shapes;
-    uint32_t seed = 4242;
-    auto random = [&seed](float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    Lcg random{4242};
     auto same = [&](const char* what, int round) {
         ASSERT_EQ(plain.pairs(), ours.pairs()) << what << " in round " << round;
         ASSERT_EQ(plain.broadphase.m_newpairs, ours.broadphase.m_newpairs) << what << " in round " << round;

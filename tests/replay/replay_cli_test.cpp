@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "../app/run_process.hpp"
+#include "prefs/temp_dir.hpp"
 #include "replay/run_file.hpp"
 
 namespace {
@@ -13,20 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "sc-replay-cli-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using sc::test::TempDir;
 
 class ReplayCli : public testing::Test {
 protected:
     sc::test::ProcessResult run(const Args& args) {
         return sc::test::runProcess(STUNTCAR_EXE, args, {},
-                                    {{"XDG_DATA_HOME", (dir.path / "xdg").string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+                                    {{"XDG_DATA_HOME", (dir.path() / "xdg").string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     }
     // Every file under the data folder and its bytes.
     std::map<std::string, std::string> contents() {
@@ -41,7 +35,7 @@ protected:
         return out;
     }
     TempDir dir;
-    fs::path data = dir.path / "data";
+    fs::path data = dir.path() / "data";
 };
 
 // The campaign keeps its runs as ghosts; each replays exactly, and a replay leaves every file
@@ -62,9 +56,9 @@ TEST_F(ReplayCli, SavedGhostsReplayAndTheReplayWritesNothing) {
     EXPECT_EQ(contents(), before);
     // Without --save-ghosts the campaign keeps nothing.
     TempDir other;
-    const auto plain = run({"--headless", "--autoplay", "--levels", "1", "--data-dir", other.path.string()});
+    const auto plain = run({"--headless", "--autoplay", "--levels", "1", "--data-dir", other.path().string()});
     ASSERT_EQ(plain.code, 0) << plain.err;
-    EXPECT_FALSE(fs::exists(other.path / "ghosts"));
+    EXPECT_FALSE(fs::exists(other.path() / "ghosts"));
     EXPECT_EQ(plain.out.find("ghosts:"), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "prefs/temp_dir.hpp"
 #include "replay/run_store.hpp"
 #include "replay_fixture.hpp"
 #include "replay_run.hpp"
@@ -14,14 +15,7 @@ namespace {
 
 using sc::test::RecordedLevel;
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "sc-replay-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
+using sc::test::TempDir;
 
 std::string levelName(const game::RunKey& k) {
     return k.timed ? "Timed" + std::to_string(k.level) : "Mode" + std::to_string(k.mode) + "Level" + std::to_string(k.level);
@@ -45,7 +39,7 @@ TEST_P(EveryLevel, AnAutopilotRunReplaysExactlyFromItsFile) {
     TempDir dir;
     std::optional<game::RunRecord> run;
     {
-        RecordedLevel level(GetParam(), dir.path);
+        RecordedLevel level(GetParam(), dir.path());
         ASSERT_TRUE(level.play()) << "the autopilot did not win " << levelName(GetParam());
         run = level.recorder().lastFinished();
     }
@@ -56,7 +50,7 @@ TEST_P(EveryLevel, AnAutopilotRunReplaysExactlyFromItsFile) {
     }
     EXPECT_EQ(run->checks.size(), run->ticks / game::RunRecord::kCheckTicks);
     EXPECT_FALSE(run->ghost.poses.empty());
-    const std::filesystem::path file = dir.path / "ghosts" / *game::runFileName(run->key);
+    const std::filesystem::path file = dir.path() / "ghosts" / *game::runFileName(run->key);
     ASSERT_TRUE(std::filesystem::exists(file));
     const game::RunRecord fromFile = game::readRunFile(file);
     const app::ReplayVerdict v = app::verifyRun(fromFile, STUNTCAR_DATA_DIR);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/prefs/memory_prefs.hpp"
+#include "prefs/temp_dir.hpp"
 #include "replay/run_store.hpp"
 #include "replay_fixture.hpp"
 
@@ -13,14 +14,7 @@ namespace {
 
 using game::RunRecord;
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "sc-runs-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
+using sc::test::TempDir;
 
 RunRecord sampleRun(game::RunKey key = {false, 3, 10}, float seconds = 42.5f, std::optional<int> score = 1200) {
     RunRecord r;
@@ -154,17 +148,17 @@ TEST(RunFile, NamesAreMadeOnlyFromLevelsThereAre) {
 
 TEST(RunFile, AWriteLeavesNoTemporaryFileAndReplacesTheOldOne) {
     TempDir dir;
-    const std::filesystem::path file = dir.path / "ghosts" / "arena-3-10.run";
+    const std::filesystem::path file = dir.path() / "ghosts" / "arena-3-10.run";
     game::writeRunFile(file, sampleRun({false, 3, 10}, 50));
     game::writeRunFile(file, sampleRun({false, 3, 10}, 40));
     EXPECT_EQ(game::readRunFile(file).seconds, 40.0f);
     int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path / "ghosts")) ++entries, (void)e;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ghosts")) ++entries, (void)e;
     EXPECT_EQ(entries, 1);
     // A folder that cannot be made: the error names the file.
-    std::ofstream(dir.path / "plain") << "x";
+    std::ofstream(dir.path() / "plain") << "x";
     try {
-        game::writeRunFile(dir.path / "plain" / "arena-1-1.run", sampleRun());
+        game::writeRunFile(dir.path() / "plain" / "arena-1-1.run", sampleRun());
         ADD_FAILURE() << "wrote under a plain file";
     } catch (const game::RunFileError& e) {
         EXPECT_NE(std::string(e.what()).find("arena-1-1.run"), std::string::npos) << e.what();
@@ -193,17 +187,17 @@ struct StoreFixture : testing::Test {
 
 TEST_F(StoreFixture, TheBetterRunIsKeptAndAWorseOneReplacesNothing) {
     const game::RunKey key{false, 2, 4};
-    game::RunStore store(dir.path / "ghosts", engine->log());
+    game::RunStore store(dir.path() / "ghosts", engine->log());
     EXPECT_EQ(store.bestTrack(key), nullptr);
     EXPECT_TRUE(store.offer(sampleRun(key, 40, 500)));
     EXPECT_FALSE(store.offer(sampleRun(key, 30, 400))) << "a lower score, however fast";
     EXPECT_FALSE(store.offer(sampleRun(key, 45, 500))) << "the same score, slower";
     EXPECT_FALSE(store.offer(sampleRun(key, 40, 500))) << "a tie in both";
-    EXPECT_EQ(game::readRunFile(dir.path / "ghosts" / "arena-2-4.run").seconds, 40.0f);
+    EXPECT_EQ(game::readRunFile(dir.path() / "ghosts" / "arena-2-4.run").seconds, 40.0f);
     EXPECT_TRUE(store.offer(sampleRun(key, 39.5f, 500))) << "the same score, faster";
     EXPECT_TRUE(store.offer(sampleRun(key, 60, 900))) << "a higher score, slower";
     // A fresh store reads what the last one kept.
-    game::RunStore again(dir.path / "ghosts", engine->log());
+    game::RunStore again(dir.path() / "ghosts", engine->log());
     ASSERT_NE(again.best(key), nullptr);
     EXPECT_EQ(again.best(key)->score, 900);
     ASSERT_NE(again.bestTrack(key), nullptr);
@@ -217,7 +211,7 @@ TEST_F(StoreFixture, TheBetterRunIsKeptAndAWorseOneReplacesNothing) {
 }
 
 TEST_F(StoreFixture, AnUnusableKeptFileIsIgnoredWithALogLineAndReplacedByTheNextRun) {
-    const std::filesystem::path folder = dir.path / "ghosts";
+    const std::filesystem::path folder = dir.path() / "ghosts";
     std::filesystem::create_directories(folder);
     const std::string good = game::encodeRun(sampleRun({false, 1, 1}));
     std::string otherVersion = good;
@@ -250,10 +244,10 @@ TEST_F(StoreFixture, AnUnusableKeptFileIsIgnoredWithALogLineAndReplacedByTheNext
 // damaged file is named in the log, and the won run takes its place.
 TEST(DamagedGhost, TheLevelStillPlaysAndItsWonRunReplacesTheFile) {
     TempDir dir;
-    const std::filesystem::path file = dir.path / "ghosts" / "arena-1-1.run";
+    const std::filesystem::path file = dir.path() / "ghosts" / "arena-1-1.run";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << "SCRUN\x01\x00 this is not what a run looks like";
-    sc::test::RecordedLevel level({false, 1, 1}, dir.path);
+    sc::test::RecordedLevel level({false, 1, 1}, dir.path());
     ASSERT_NE(level.host->runStore(), nullptr);
     EXPECT_EQ(level.engine().service<game::GhostSource>(), level.host->runStore());
     EXPECT_EQ(level.engine().service<game::GhostSource>()->bestTrack({false, 1, 1}), nullptr);

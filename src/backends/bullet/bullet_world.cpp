@@ -763,10 +763,7 @@ void BulletWorld::Impl::writeBack() {
 // ---------------------------------------------------------------- step
 
 uint64_t BulletWorld::Impl::foldBodies(uint64_t h) const {
-    auto mix = [&h](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    };
+    auto mix = [&h](const void* data, size_t size) { h = fnv1a(data, size, h); };
     auto mixVector = [&mix](const btVector3& v) {
         const float f[3] = {v.x(), v.y(), v.z()};
         mix(f, sizeof f);

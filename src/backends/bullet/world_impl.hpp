@@ -11,11 +11,9 @@
 #include "backends/bullet/bullet_world.hpp"
 #include "backends/bullet/dynamics_world.hpp"
 #include "backends/bullet/indexed_broadphase.hpp"
+#include "platform/fnv1a.hpp"
 
 namespace sc::bullet {
-
-// Where every FNV-1a hash of the world starts.
-inline constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
