@@ -68,11 +68,41 @@ private:
 
 enum class Shape { Box, Sphere, Capsule, Cylinder, Plane, Ramp, Wedge, Torus };
 
+// What a windowed renderer dresses a primitive as: a surface material (asphalt with its
+// lines, ramp chevrons, deck plates, crate planks) or a small model standing in for it (a
+// five-pointed star, a gate arch, a hammer's head). Only a look: the physics, the headless
+// picture and the game never read it.
+enum class Look : uint8_t {
+    Plain,
+    Road,          // asphalt with edge lines and a dashed centre line
+    TurnRoad,      // the same with red-white kerbs along both edges
+    Ramp,          // chevrons pointing up the slope
+    Deck,          // steel plates
+    FinishRoad,    // asphalt with a chequered band across
+    Crate,         // planks in a frame on every face
+    Star,          // a glowing five-pointed star that spins
+    Gate,          // an arch with flags over the road (the visual is the gate's span)
+    FinishPost,    // a striped post of the finish arch
+    FinishBanner,  // the chequered banner over the finish line
+    HammerFrame,   // the pivot frame a hammer swings from
+    HammerHandle,  // the shaft between pivot and head
+    HammerHead,    // a striped mallet head
+    FanCage,       // a fan's housing with a round cage
+    FanBlades,     // a propeller of several blades
+    RotorBlade,    // a rotor's pair of tapered blades
+    RotorHub,      // a rotor's striped mast
+    CarBody,       // a car; `variant` picks the silhouette, its child parts are not drawn
+    Wheel,         // a tyre with a rim and spokes (the visual is the tyre's cylinder)
+    Hidden,        // drawn by a neighbour's model, not by itself
+};
+
 // What a renderer draws for an object: a primitive of a size (metres) in a colour.
 struct Visual {
     Shape shape = Shape::Box;
     Vec3 size{1, 1, 1};
     Color color = Color::white();
+    Look look = Look::Plain;
+    uint8_t variant = 0;  // a look's variety, such as a car's body style
 };
 
 // A rectangle in the 1280x720 reference layout: anchor is where (x, y) is measured from,

@@ -155,7 +155,7 @@ inline CarController& makeCar(Object& root, const CarTuning& tuning) {
         Object& tyre = root.engine().create("Tyre", &wheel);
         tyre.setLocalRotation(Quat::angleAxis(90, Vec3::forward()));
         tyre.visual = Visual{Shape::Cylinder, {tuning.wheelRadius * 2, tuning.wheelWidth, tuning.wheelRadius * 2},
-                             Color::black()};
+                             Color::black(), Look::Wheel};
     }
     root.add<RigidBody>(tuning.mass);
     root.add<BoxCollider>(tuning.size);

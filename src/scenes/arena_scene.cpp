@@ -258,6 +258,7 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
             if constexpr (std::is_same_v<T, BoxDef>) {
                 sc::Object& o = visualObject(e, &props, "Box" + n, p.position + up * (def.size / 2), sc::Shape::Box,
                                              {def.size, def.size, def.size}, kBoxColor);
+                o.visual->look = sc::Look::Crate;
                 o.setLocalRotation(yaw);
                 o.setTag("box");
                 o.setLayer(kPropLayer);
@@ -266,6 +267,7 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
             } else if constexpr (std::is_same_v<T, StarDef>) {
                 sc::Object& o =
                     visualObject(e, &props, "Star" + n, p.position + up * 1.2f, sc::Shape::Sphere, {0.9f, 0.9f, 0.9f}, kStarColor);
+                o.visual->look = sc::Look::Star;
                 o.setTag("star");
                 o.setLayer(kVolumeLayer);
                 o.add<sc::SphereCollider>(1.0f).setTrigger(true);
@@ -281,7 +283,8 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                 box.setCenter({-p.offset, 2 - kSpawnHeight, 0});
                 box.setTrigger(true);
                 visualObject(e, &o, "Gate", {-p.offset, 2 - kSpawnHeight, 0}, sc::Shape::Box, {p.width, 4, 0.1f},
-                             kCheckPointColor);
+                             kCheckPointColor)
+                    .visual->look = sc::Look::Gate;
             } else if constexpr (std::is_same_v<T, MovePathDef>) {
                 // Across the whole road; the rocks fall on the lane laneOffset right of its centre.
                 sc::Object& o = e.create("MovePath" + n, &props);
@@ -313,13 +316,16 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                 o.setLayer(kPropLayer);
                 o.add<sc::RigidBody>(800.0f).setKinematic(true);
                 o.add<hammar>()._currentSpeed = def.speed;
-                visualObject(e, &o, "Post", {0, 1.75f, 0}, sc::Shape::Cylinder, {0.6f, 3.5f, 0.6f}, kSteelColor);
+                visualObject(e, &o, "Post", {0, 1.75f, 0}, sc::Shape::Cylinder, {0.6f, 3.5f, 0.6f}, kSteelColor)
+                    .visual->look = sc::Look::HammerFrame;
                 sc::Object& arm = e.create("Arm", &o);
                 arm.setLocalPosition({0, 1.4f, 0});
                 arm.setLocalEulerAngles({0, p.heading - s * 90 - 275, 0});
                 float reach = def.reach + 0.8f;
-                solidBox(e, &arm, "Bar", {0, 0, reach / 2}, {0.4f, 0.4f, reach}, kSteelColor, kPropLayer);
-                solidBox(e, &arm, "Head", {0, 0, reach}, {1.6f, 1.6f, 1.6f}, kHazardColor, kPropLayer);
+                solidBox(e, &arm, "Bar", {0, 0, reach / 2}, {0.4f, 0.4f, reach}, kSteelColor, kPropLayer)
+                    .visual->look = sc::Look::HammerHandle;
+                solidBox(e, &arm, "Head", {0, 0, reach}, {1.6f, 1.6f, 1.6f}, kHazardColor, kPropLayer)
+                    .visual->look = sc::Look::HammerHead;
             } else if constexpr (std::is_same_v<T, PendulumDef>) {
                 // A gantry across the road; the swing's axis runs along the road, so the head
                 // swings across it, rising towards the left.
@@ -338,8 +344,12 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                 auto& h = swing.add<hammar2>();
                 h._currentSpeed = def.speed;
                 h.maxLimit = def.maxLimit;
-                solidBox(e, &swing, "Rod", {0, -def.length / 2, 0}, {0.3f, def.length, 0.3f}, kSteelColor, kPropLayer);
-                solidBox(e, &swing, "Head", {0, -def.length, 0}, {1.8f, 1.8f, 1.8f}, kHazardColor, kPropLayer);
+                solidBox(e, &swing, "Rod", {0, -def.length / 2, 0}, {0.3f, def.length, 0.3f}, kSteelColor, kPropLayer)
+                    .visual->look = sc::Look::HammerHandle;
+                sc::Visual& head =
+                    *solidBox(e, &swing, "Head", {0, -def.length, 0}, {1.8f, 1.8f, 1.8f}, kHazardColor, kPropLayer).visual;
+                head.look = sc::Look::HammerHead;
+                head.variant = 1;  // it swings across the road: the mallet's faces look along it
             } else if constexpr (std::is_same_v<T, LiftFanDef>) {
                 // The fan block blocks its lane at the bottom and clears the car at the top.
                 sc::Object& mount = e.create("LiftFan" + n, &props);
@@ -351,12 +361,15 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                 auto& shuttle = fan.add<Fanmovement>();
                 shuttle.movement = {0, def.speed, 0};
                 shuttle.maxLength = def.maxLength;
-                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {4.0f, 2.4f, 1.2f}, kHazardColor, kPropLayer);
+                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {4.0f, 2.4f, 1.2f}, kHazardColor, kPropLayer).visual->look =
+                    sc::Look::FanCage;
                 sc::Object& blades = e.create("Blades", &fan);
                 blades.setLocalPosition({0, 1.2f, -0.7f});
                 blades.add<FansRotation>();
-                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {3.4f, 0.3f, 0.1f}, kFanColor);
-                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 2.0f, 0.1f}, kFanColor);
+                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {3.4f, 0.3f, 0.1f}, kFanColor).visual->look =
+                    sc::Look::FanBlades;
+                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 2.0f, 0.1f}, kFanColor).visual->look =
+                    sc::Look::Hidden;
             } else if constexpr (std::is_same_v<T, SweepFanDef>) {
                 // Slides over the right half of the road, from the centre line outwards.
                 sc::Object& mount = e.create("SweepFan" + n, &props);
@@ -369,13 +382,16 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                 auto& shuttle = fan.add<fanverticalmov>();
                 shuttle.movement = p.right * def.speed;
                 shuttle.maxLength = def.maxLength;
-                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {1.2f, 2.4f, 2.0f}, kHazardColor, kPropLayer);
+                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {1.2f, 2.4f, 2.0f}, kHazardColor, kPropLayer).visual->look =
+                    sc::Look::FanCage;
                 sc::Object& blades = e.create("Blades", &fan);
                 blades.setLocalPosition({-0.7f, 1.2f, 0});
                 blades.setLocalEulerAngles({0, 90, 0});
                 blades.add<FansRotation>();
-                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {1.8f, 0.3f, 0.1f}, kFanColor);
-                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 1.8f, 0.1f}, kFanColor);
+                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {1.8f, 0.3f, 0.1f}, kFanColor).visual->look =
+                    sc::Look::FanBlades;
+                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 1.8f, 0.1f}, kFanColor).visual->look =
+                    sc::Look::Hidden;
             } else if constexpr (std::is_same_v<T, RotorDef>) {
                 // A hub at the edge the offset points to; its blades sweep the road at car height.
                 const float s = p.offset < 0 ? -1.0f : 1.0f;
@@ -386,9 +402,11 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
                 o.add<sc::RigidBody>(300.0f).setKinematic(true);
                 o.add<helicoperfan>().speed = def.speed;
                 sc::Object& hub = visualObject(e, &o, "Hub", {0, 0.6f, 0}, sc::Shape::Cylinder, {0.8f, 1.2f, 0.8f}, kSteelColor);
+                hub.visual->look = sc::Look::RotorHub;
                 hub.add<sc::CylinderCollider>(0.4f, 1.2f);
                 hub.setLayer(kPropLayer);
-                solidBox(e, &o, "Blade", {0, 1.0f, 0}, {def.radius * 2, 0.25f, 0.6f}, kHazardColor, kPropLayer);
+                solidBox(e, &o, "Blade", {0, 1.0f, 0}, {def.radius * 2, 0.25f, 0.6f}, kHazardColor, kPropLayer).visual->look =
+                    sc::Look::RotorBlade;
             } else if constexpr (std::is_same_v<T, FanWheelDef>) {
                 // Scenery beside the road, turning to face the traffic.
                 const float s = p.offset < 0 ? -1.0f : 1.0f;
@@ -413,8 +431,8 @@ void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
 
 // ---------------------------------------------------------------- cars
 
-sc::Object& buildCarBody(sc::Engine& e, sc::Object& car, const sc::CarTuning& t, sc::Color color) {
-    return buildCarModel(e, car, t.size, color);
+sc::Object& buildCarBody(sc::Engine& e, sc::Object& car, const sc::CarTuning& t, sc::Color color, size_t place) {
+    return buildCarModel(e, car, t.size, color, place);
 }
 
 void buildPlayerCars(Arena& a) {
@@ -428,7 +446,7 @@ void buildPlayerCars(Arena& a) {
         car.setLayer(kCarLayer);
         car.setActive(false);
         // Children in this order: the contact handler takes child 1 as the star effect.
-        buildCarBody(e, car, t, entry.color);
+        buildCarBody(e, car, t, entry.color, i);
         sc::Object& stars = visualObject(e, &car, "StarParticles", {}, sc::Shape::Sphere, {2.5f, 2.5f, 2.5f}, kStarColor, false);
         const float rear = -t.size.z / 2 - 0.4f;
         sc::Object& burner1 = visualObject(e, &car, "AfterBurner1", {-0.4f, -0.1f, rear}, sc::Shape::Capsule,
@@ -489,7 +507,7 @@ sc::Object& buildEnemyCar(sc::Engine& e, const ArenaContent& content, sc::Object
     car.setLocalPosition(along + layout.spawnRight * o.lane + sc::Vec3::up() * kSpawnHeight);
     car.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
     car.setActive(false);
-    buildCarBody(e, car, t, darker(entry.color, 0.75f));
+    buildCarBody(e, car, t, darker(entry.color, 0.75f), static_cast<size_t>(o.car));
     sc::makeCar(car, t);
     // Held on the grid until the race starts (GameManager.Waitforstart).
     car.get<sc::RigidBody>()->setKinematic(true);
@@ -877,8 +895,9 @@ void buildTrackProp(sc::Engine& engine, sc::Object& props, const PropPlacement& 
     buildProp(engine, props, placement);
 }
 
-sc::Object& buildCarShell(sc::Engine& engine, sc::Object& car, const sc::CarTuning& tuning, sc::Color color) {
-    return buildCarBody(engine, car, tuning, color);
+sc::Object& buildCarShell(sc::Engine& engine, sc::Object& car, const sc::CarTuning& tuning, sc::Color color,
+                          size_t place) {
+    return buildCarBody(engine, car, tuning, color, place);
 }
 
 std::vector<sc::SkyMaterial> arenaSkyMaterials() { return arenaSkies(); }

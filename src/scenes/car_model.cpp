@@ -18,9 +18,11 @@ sc::Object& part(sc::Engine& e, sc::Object& parent, const char* name, sc::Vec3 a
 
 }  // namespace
 
-sc::Object& buildCarModel(sc::Engine& e, sc::Object& car, sc::Vec3 size, sc::Color color) {
+sc::Object& buildCarModel(sc::Engine& e, sc::Object& car, sc::Vec3 size, sc::Color color, size_t place) {
     const float w = size.x, h = size.y * 0.6f, l = size.z;
     sc::Object& body = part(e, car, "Body", {}, {w, h, l}, color);
+    body.visual->look = sc::Look::CarBody;
+    body.visual->variant = static_cast<uint8_t>(place);
     // The cabin sits a little behind the middle, a shade darker than the paint, glazed
     // all round by a slightly larger dark box that shows as windows above the doors.
     const sc::Vec3 cabinAt{0, h / 2 + size.y * 0.18f, -0.1f * l};

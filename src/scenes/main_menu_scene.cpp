@@ -108,13 +108,14 @@ void buildWorld(Menu& m) {
         model.setLocalPosition({0, 0.15f + wheel + size.y * 0.3f, 0});
         model.setLocalEulerAngles({0, 35, 0});
         sc::Object& body = model;
-        buildCarModel(e, model, size, car.color);
+        buildCarModel(e, model, size, car.color, i);
         const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
         for (int w = 0; w < 4; ++w) {
             sc::Object& wh = e.create(wheelNames[w], &body);
             wh.setLocalPosition({(w % 2 ? 0.5f : -0.5f) * size.x, -size.y * 0.3f, (w < 2 ? 0.32f : -0.32f) * size.z});
             wh.setLocalEulerAngles({0, 0, 90});
-            wh.visual = sc::Visual{sc::Shape::Cylinder, {wheel * 2, 0.3f, wheel * 2}, {0.08f, 0.08f, 0.08f, 1}};
+            wh.visual =
+                sc::Visual{sc::Shape::Cylinder, {wheel * 2, 0.3f, wheel * 2}, {0.08f, 0.08f, 0.08f, 1}, sc::Look::Wheel};
         }
         if (i != 0) body.setActive(false);
         m.carBodies.push_back(&body);

@@ -185,7 +185,7 @@ void buildCheckpoint(sc::Engine& e, const TimedLevelDef& def, const TrackLayout&
     box.setTrigger(true);
     sc::Object& look = e.create("Gate", &gate);
     look.setLocalPosition({0, 2, 0});
-    look.visual = sc::Visual{sc::Shape::Box, {p.width, 4, 0.1f}, kGateColor};
+    look.visual = sc::Visual{sc::Shape::Box, {p.width, 4, 0.1f}, kGateColor, sc::Look::Gate};
 
     // Where a reset puts the car once this checkpoint is passed: in the lane the route
     // takes here, facing down the road.
@@ -293,7 +293,7 @@ void buildCars(Timed& t) {
         car.setActive(false);
         car.setPosition(layout.spawnPosition + sc::Vec3::up() * kCarSpawnHeight);
         car.setLocalEulerAngles({0, layout.spawnHeading, 0});
-        buildCarShell(e, car, tuning, entry.color);
+        buildCarShell(e, car, tuning, entry.color, i);
         const float rear = -tuning.size.z / 2 - 0.4f;
         auto burner = [&](const char* name, float x) -> sc::Object& {
             sc::Object& b = e.create(name, &car);

@@ -18,7 +18,8 @@ void buildTrackBlocks(sc::Engine& engine, sc::Object& track, const TrackLayout& 
 // One prop (hazard, fan wheel, ...) under `props`.
 void buildTrackProp(sc::Engine& engine, sc::Object& props, const PropPlacement& placement);
 // The body and cabin a car is seen as (child 0 of the car).
-sc::Object& buildCarShell(sc::Engine& engine, sc::Object& car, const sc::CarTuning& tuning, sc::Color color);
+sc::Object& buildCarShell(sc::Engine& engine, sc::Object& car, const sc::CarTuning& tuning, sc::Color color,
+                          size_t place);
 // The five skies an arena level draws from.
 std::vector<sc::SkyMaterial> arenaSkyMaterials();
 

@@ -288,14 +288,14 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
                          std::max(out.boundsMax.z, b.position.z + r)};
     };
     auto slab = [&](int piece, std::string name, sc::Vec3 centre, sc::Quat rot, sc::Vec3 size, sc::Color color,
-                    std::string tag) {
+                    std::string tag, sc::Look look) {
         TrackBlock b;
         b.name = std::move(name);
         b.position = centre;
         b.rotation = rot;
         b.size = size;
         b.tag = std::move(tag);
-        b.visual = sc::Visual{sc::Shape::Box, size, color};
+        b.visual = sc::Visual{sc::Shape::Box, size, color, look};
         b.piece = piece;
         grow(b);
         out.blocks.push_back(std::move(b));
@@ -354,7 +354,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
 
         if (const auto* s = as<StraightDef>(piece.shape)) {
             slab(pi, base + "Straight", start + d * (s->length / 2) - up * (kSlabThickness / 2), yawRot,
-                 {w, kSlabThickness, s->length}, kRoadColor, "ground");
+                 {w, kSlabThickness, s->length}, kRoadColor, "ground", sc::Look::Road);
             float skip = i == 0 ? options.spawnAt + 2 : 0;
             flatSamples(s->length, runUpSpeed > 0 ? runUpSpeed : cruise, skip);
             pos = start + d * s->length;
@@ -369,7 +369,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
                 sc::Vec3 ds = dirOf(hs);
                 slab(pi, base + "Turn" + std::to_string(k + 1), pos + ds * (chord / 2) - up * (kSlabThickness / 2),
                      sc::Quat::euler(0, hs, 0), {w, kSlabThickness, chord + w * std::tan(halfStep) + 0.05f}, kRoadColor,
-                     "ground");
+                     "ground", sc::Look::TurnRoad);
                 pos = pos + ds * chord;
                 heading = wrapDegrees(heading + step);
                 sample(pos, heading, piece, corner, false);
@@ -381,7 +381,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
             sc::Vec3 normal = rot * up;
             sc::Vec3 mid = start + d * (ramp->length / 2) + up * (ramp->rise / 2);
             slab(pi, base + "Ramp", mid - normal * (kSlabThickness / 2), rot, {w, kSlabThickness, slope}, kRampColor,
-                 "Untagged");
+                 "Untagged", sc::Look::Ramp);
             pos = start + d * ramp->length + up * ramp->rise;
             float speed = piece.speed.value_or(cruise);
             if (ramp->jump) {
@@ -410,7 +410,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
             pos = far;
         } else if (const auto* deck = as<DeckDef>(piece.shape)) {
             slab(pi, base + "Deck", start + d * (deck->length / 2) - up * (kSlabThickness / 2), yawRot,
-                 {w, kSlabThickness, deck->length}, kDeckColor, "ground");
+                 {w, kSlabThickness, deck->length}, kDeckColor, "ground", sc::Look::Deck);
             // Low over the deck, so the slow motion lasts until the car is about to touch down.
             volume(pi, base + "GroundVolume", start + d * (deck->length / 2) + up * 0.6f, heading,
                    {w, 1.2f, deck->length}, "ground");
@@ -430,26 +430,26 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
             pos = start + d * deck->length;
         } else if (const auto* fin = as<FinishDef>(piece.shape)) {
             slab(pi, base + "FinishRoad", start + d * (fin->length / 2) - up * (kSlabThickness / 2), yawRot,
-                 {w, kSlabThickness, fin->length}, kFinishRoadColor, "ground");
+                 {w, kSlabThickness, fin->length}, kFinishRoadColor, "ground", sc::Look::FinishRoad);
             sc::Vec3 line = start + d * 4.0f;
             volume(pi, base + "FinishVolume", line + up * 2.0f, heading, {w, 4, 2}, finishTag(fin->kind));
             // The arch over the line is scenery: no collider stands in the car's way.
-            auto scenery = [&](std::string name, sc::Vec3 centre, sc::Vec3 size, sc::Color color) {
+            auto scenery = [&](std::string name, sc::Vec3 centre, sc::Vec3 size, sc::Color color, sc::Look look) {
                 TrackBlock b;
                 b.name = base + std::move(name);
                 b.position = centre;
                 b.rotation = yawRot;
                 b.size = size;
                 b.collider = false;
-                b.visual = sc::Visual{sc::Shape::Box, size, color};
+                b.visual = sc::Visual{sc::Shape::Box, size, color, look};
                 b.piece = pi;
                 out.blocks.push_back(std::move(b));
             };
-            scenery("ArchPostLeft", line - r * (w / 2 + 0.6f) + up * 3.0f, {0.6f, 6, 0.6f}, kArchColor);
-            scenery("ArchPostRight", line + r * (w / 2 + 0.6f) + up * 3.0f, {0.6f, 6, 0.6f}, kArchColor);
-            scenery("ArchBanner", line + up * 6.5f, {w + 1.8f, 1.2f, 0.3f}, kBannerColor);
+            scenery("ArchPostLeft", line - r * (w / 2 + 0.6f) + up * 3.0f, {0.6f, 6, 0.6f}, kArchColor, sc::Look::FinishPost);
+            scenery("ArchPostRight", line + r * (w / 2 + 0.6f) + up * 3.0f, {0.6f, 6, 0.6f}, kArchColor, sc::Look::FinishPost);
+            scenery("ArchBanner", line + up * 6.5f, {w + 1.8f, 1.2f, 0.3f}, kBannerColor, sc::Look::FinishBanner);
             slab(pi, base + "EndWall", start + d * (fin->length - 0.5f) + up * 1.5f, yawRot, {w, 3, 1}, kWallColor,
-                 "Untagged");
+                 "Untagged", sc::Look::Plain);
 
             out.finishLine = line;
             out.finishKind = fin->kind;

@@ -173,7 +173,36 @@ void torus(Builder& b, float thickness) {
         }
 }
 
+// Five points in the XY plane, each face a facet from the rim up to a raised centre on
+// both sides, so the light picks out every point as the star turns.
+void star(Builder& b) {
+    const float outer = 0.5f, inner = 0.21f, depth = 0.5f;
+    std::vector<Vec3> rim;
+    for (int i = 0; i < 10; ++i) {
+        const float a = kPi / 2 + kPi * float(i) / 5;
+        const float r = i % 2 == 0 ? outer : inner;
+        rim.push_back({std::cos(a) * r, std::sin(a) * r - 0.03f, 0});
+    }
+    for (float side : {1.0f, -1.0f}) {
+        const Vec3 centre{0, -0.03f, side * depth};
+        for (size_t i = 0; i < rim.size(); ++i) {
+            const Vec3 a = rim[i], c = rim[(i + 1) % rim.size()];
+            if (side > 0)
+                b.face({a, c, centre});
+            else
+                b.face({c, a, centre});
+        }
+    }
+}
+
 }  // namespace
+
+MeshData buildStarMesh() {
+    Builder b;
+    star(b);
+    flipToLeftHanded(b.mesh);
+    return std::move(b.mesh);
+}
 
 MeshData buildMesh(Shape shape, float torusThickness) {
     Builder b;

@@ -24,6 +24,10 @@ struct MeshData {
 // of the outer diameter (a torus of size {6.4, 0.1, 6.4} is 0.1 / 6.4), 0.02 to 0.5.
 MeshData buildMesh(Shape shape, float torusThickness = 0.2f);
 
+// A five-pointed star facing +Z with one point up, its facets rising to a ridge at the
+// centre of both faces (depth 1 in the unit box: a Visual's size.z is its thickness).
+MeshData buildStarMesh();
+
 // A torus's thickness share for a Visual size, rounded so a few meshes serve every torus.
 float torusThicknessFor(Vec3 size);
 

@@ -58,14 +58,33 @@ layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec3 iInvScale2;
+layout(location = 8) in vec4 iSurface;  // material layer, mapping, glow, gloss
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vShadow;
+out vec3 vTexel;  // material coordinates and layer (0: none)
+out vec2 vGlowGloss;
+// Where a material lies on a face, from the vertex in the mesh's unit box and the
+// instance's size: across the road (u edge to edge, v along in 8 m repeats; the sides
+// show plain asphalt), in metres (4 m or 1 m repeats) or once per face.
+vec2 materialCoordinates(vec3 size) {
+    vec3 m = aPos * size;
+    vec3 a = abs(aNormal);
+    bool top = a.y >= a.x && a.y >= a.z;
+    if (iSurface.y < 1.5) return top ? vec2(aPos.x + 0.5, m.z / 8.0) : vec2(0.25, (m.x + m.y + m.z) / 8.0);
+    vec2 metres = top ? m.xz : (a.x > a.z ? m.zy : m.xy);
+    if (iSurface.y < 2.5) return metres / 4.0;
+    if (iSurface.y < 3.5) return (top ? aPos.xz : (a.x > a.z ? aPos.zy : aPos.xy)) + 0.5;
+    return metres;
+}
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vTexel = vec3(0.0);
+    if (iSurface.x > 0.5) vTexel = vec3(materialCoordinates(inversesqrt(max(iInvScale2, vec3(1e-12)))), iSurface.x);
+    vGlowGloss = iSurface.zw;
     vec4 world = model * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(model) * (aNormal * iInvScale2);
@@ -80,6 +99,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vShadow;
+in vec3 vTexel;
+in vec2 vGlowGloss;
+uniform sampler2DArray uMaterials;
 uniform vec3 uToSun;
 uniform vec3 uSun;
 uniform vec3 uSkyAmbient;
@@ -109,7 +131,20 @@ void main() {
     float h = max(dot(n, normalize(uToSun + view)), 0.0);
     h *= h; h *= h; h *= h; h *= h; h *= h;
     float sun = max(facing, 0.0) * sunVisible(facing);
-    vec3 colour = vColor.rgb * (ambient + uSun * sun) + uSun * (0.25 * h * sun);
+    vec3 albedo = vColor.rgb;
+    if (vTexel.z > 0.5) {
+        vec4 t = texture(uMaterials, vTexel);
+        albedo = mix(albedo, t.rgb, t.a);
+    }
+    vec3 colour = albedo * (ambient + uSun * sun) + uSun * (0.25 * h * sun);
+    if (vGlowGloss.y > 0.0) {
+        // Clear coat: the sky in the faces seen edge-on and a tight sun highlight on top.
+        float f = 1.0 - max(dot(n, view), 0.0);
+        f *= f; f *= f;
+        float h4 = h * h; h4 *= h4;
+        colour += vGlowGloss.y * (uSkyAmbient * (0.04 + 0.5 * f) + uSun * (1.5 * h4 * sun));
+    }
+    colour += albedo * vGlowGloss.x;
     float d = length(vWorld - uEye) * uFogDensity;
     colour = mix(colour, uFog, 1.0 - exp(-d * d));
     fragColor = vec4(pow(max(colour, vec3(0.0)), vec3(1.0 / 2.2)), vColor.a);

@@ -7,27 +7,33 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "backends/gl/look_models.hpp"
 #include "backends/gl/mat4.hpp"
+#include "backends/gl/material_textures.hpp"
 #include "backends/gl/meshes.hpp"
 #include "backends/gl/particles.hpp"
 #include "backends/gl/shaders.hpp"
 #include "backends/gl/sky_look.hpp"
 #include "platform/particles.hpp"
+#include "platform/vehicle.hpp"
 
 namespace sc::gl {
 
 namespace {
 
-// One instance of a mesh: its model matrix, colour and 1 / scale² (turns the mesh's
-// normals into world normals without an inverse per vertex).
+// One instance of a mesh: its model matrix, colour, 1 / scale² (turns the mesh's
+// normals into world normals without an inverse per vertex) and its surface: material
+// layer, mapping, glow and gloss.
 struct Instance {
     float model[16];
     float color[4];
     float invScale2[3];
+    float surface[4];
 };
-static_assert(sizeof(Instance) == 23 * sizeof(float));
+static_assert(sizeof(Instance) == 27 * sizeof(float));
 
 struct GpuMesh {
     GLuint vao[2] = {0, 0};  // opaque, translucent
@@ -98,6 +104,17 @@ struct WorldRenderer::Impl {
     ParticleBatch particles;
     ViewSelector views;
 
+    // A model's mesh: a primitive, or one of the models' own.
+    GpuMesh& meshFor(int mesh, Vec3 size) {
+        if (mesh < int(ModelMesh::Star)) return meshFor(Shape(mesh), size);
+        const int key = mesh * 1000;
+        auto it = meshes.find(key);
+        if (it != meshes.end()) return it->second;
+        GpuMesh& m = meshes[key];
+        upload(m, buildStarMesh());
+        return m;
+    }
+
     GpuMesh& meshFor(Shape shape, Vec3 size) {
         float thickness = shape == Shape::Torus ? torusThicknessFor(size) : 0;
         int key = static_cast<int>(shape) * 1000 + static_cast<int>(std::lround(thickness * 100));
@@ -144,6 +161,9 @@ struct WorldRenderer::Impl {
             glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>(offsetof(Instance, invScale2)));
             glVertexAttribDivisor(7, 1);
+            glEnableVertexAttribArray(8);
+            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, surface)));
+            glVertexAttribDivisor(8, 1);
         }
         glBindVertexArray(0);
     }
@@ -191,7 +211,7 @@ struct WorldRenderer::Impl {
             Quat rot;
             Vec3 scale;
         };
-        auto visit = [&](auto& self, const Object& o, const Frame& parent, bool root) -> void {
+        auto visit = [&](auto& self, const Object& o, const Frame& parent, bool root, const ModelState& state) -> void {
             if (!o.activeInHierarchy() || o.rect) return;  // the UI is drawn by its own layer
             Frame f;
             if (root) {
@@ -201,37 +221,100 @@ struct WorldRenderer::Impl {
                 f.rot = parent.rot * o.localRotation();
                 f.scale = sc::scale(parent.scale, o.localScale());
             }
+            const ModelState* here = &state;
+            ModelState ofCar;
+            if (const auto* car = o.get<CarController>()) {
+                ofCar = carState(o, *car, state);
+                here = &ofCar;
+            }
             const auto* emitter = o.get<ParticleEmitter>();
             if (emitter && emitter->isActiveAndEnabled()) particles.feed(*emitter, f.pos, f.rot);
             if (o.visual && !(emitter && emitter->isActiveAndEnabled() && emitter->replacesVisual))
-                add(*o.visual, f.pos, f.rot, f.scale, eyeFrustum, lightFrustum, eye, shadowCasters);
-            for (const Object* c : o.children()) self(self, *c, f, false);
+                add(*o.visual, f.pos, f.rot, f.scale, eyeFrustum, lightFrustum, eye, shadowCasters, *here);
+            // A dressed car body's model stands in for the parts under it.
+            if (o.visual && o.visual->look == Look::CarBody) return;
+            for (const Object* c : o.children()) self(self, *c, f, false, *here);
         };
-        for (const Object* r : engine.roots()) visit(visit, *r, Frame{}, true);
+        ModelState world;
+        world.time = modelTime;
+        world.headlights = headlights;
+        for (const Object* r : engine.roots()) visit(visit, *r, Frame{}, true, world);
+        for (auto it = leans.begin(); it != leans.end();) it = it->second.seen ? (it->second.seen = false, ++it) : leans.erase(it);
+    }
+
+    // How a car's body sits this frame: lights from its pedals, a lean on its springs that
+    // follows the steering and the pedals with a spring's lag.
+    ModelState carState(const Object& o, const CarController& car, const ModelState& outer) {
+        ModelState s = outer;
+        s.braking = car.brakeInput > 0.05f || car.handbrakeInput > 0.05f;
+        const float speed = car.speed();
+        const float pace = std::clamp(std::fabs(speed) / 20.0f, 0.0f, 1.0f);
+        const float roll = -std::clamp(car.steerInput, -1.0f, 1.0f) * pace * 3.5f;
+        float pitch = 0;
+        if (s.braking && std::fabs(speed) > 1) pitch = 2.5f * std::min(std::fabs(speed) / 10.0f, 1.0f);
+        else if (car.throttleInput > 0.1f && speed < 15) pitch = -1.5f * car.throttleInput;
+        Lean& lean = leans[&o];
+        const float k = 1 - std::exp(-8 * frameDelta);
+        lean.roll += (roll - lean.roll) * k;
+        lean.pitch += (pitch - lean.pitch) * k;
+        lean.seen = true;
+        s.roll = lean.roll;
+        s.pitch = lean.pitch;
+        return s;
     }
 
     void add(const Visual& v, Vec3 pos, Quat rot, Vec3 scale, const Frustum& eyeFrustum, const Frustum& lightFrustum,
-             Vec3 eye, std::vector<std::pair<GpuMesh*, Instance>>& shadowCasters) {
+             Vec3 eye, std::vector<std::pair<GpuMesh*, Instance>>& shadowCasters, const ModelState& state) {
         if (v.color.a <= 0.001f) return;
-        GpuMesh& mesh = meshFor(v.shape, v.size);
-        Vec3 s = sc::scale(scale, v.size);
-        if (v.shape == Shape::Torus) s.y = s.y / std::max(mesh.torusThickness, 1e-3f);
+        if (v.look != Look::Plain) {
+            parts.clear();
+            if (dressModel(v, state, parts)) {
+                for (const ModelPart& p : parts) {
+                    const float surface[4] = {float(p.material), float(p.mapping), p.glow, p.gloss};
+                    addInstance(meshFor(p.mesh, p.size), p.mesh == int(Shape::Torus), pos + rot * sc::scale(scale, p.position),
+                                rot * p.rotation, sc::scale(scale, p.size), p.color, surface, eyeFrustum, lightFrustum, eye,
+                                shadowCasters);
+                }
+                return;
+            }
+        }
+        const Material material = materialOf(v.look);
+        const float surface[4] = {float(material), float(mappingOf(material)), 0, 0};
+        addInstance(meshFor(v.shape, v.size), v.shape == Shape::Torus, pos, rot, sc::scale(scale, v.size), v.color, surface,
+                    eyeFrustum, lightFrustum, eye, shadowCasters);
+    }
+
+    void addInstance(GpuMesh& mesh, bool torus, Vec3 pos, Quat rot, Vec3 s, Color color, const float (&surface)[4],
+                     const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye,
+                     std::vector<std::pair<GpuMesh*, Instance>>& shadowCasters) {
+        if (torus) s.y = s.y / std::max(mesh.torusThickness, 1e-3f);
         const float radius = 0.5f * s.length() + 0.01f;
         const bool seen = eyeFrustum.sphereVisible(pos, radius);
-        const bool opaque = v.color.a >= 0.999f;
+        const bool opaque = color.a >= 0.999f;
         const bool casts = opaque && lightFrustum.sphereVisible(pos, radius);
         if (!seen && !casts) return;
         Instance in;
         const Mat4 model = Mat4::trs(pos, rot, s);
         std::copy(model.m.begin(), model.m.end(), in.model);
-        in.color[0] = v.color.r, in.color[1] = v.color.g, in.color[2] = v.color.b, in.color[3] = v.color.a;
+        in.color[0] = color.r, in.color[1] = color.g, in.color[2] = color.b, in.color[3] = color.a;
         auto inv2 = [](float k) { return std::fabs(k) > 1e-6f ? 1.0f / (k * k) : 0.0f; };
         in.invScale2[0] = inv2(s.x), in.invScale2[1] = inv2(s.y), in.invScale2[2] = inv2(s.z);
+        std::copy(std::begin(surface), std::end(surface), in.surface);
         if (casts) shadowCasters.emplace_back(&mesh, in);
         if (!seen) return;
         mesh.batch[opaque ? 0 : 1].push_back(in);
         mesh.depth[opaque ? 0 : 1].push_back((pos - eye).lengthSquared());
     }
+
+    struct Lean {
+        float roll = 0, pitch = 0;
+        bool seen = false;
+    };
+    std::unordered_map<const Object*, Lean> leans;
+    std::vector<ModelPart> parts;  // kept between visuals to save the allocations
+    GLuint materials = 0;
+    float modelTime = 0, frameDelta = 0;
+    bool headlights = false;
 };
 
 WorldRenderer::WorldRenderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
@@ -243,6 +326,7 @@ WorldRenderer::WorldRenderer(RendererOptions options) : impl_(std::make_unique<I
     glGenVertexArrays(1, &impl_->emptyVao);
     impl_->makeShadowMap();
     impl_->particles.init();
+    impl_->materials = makeMaterialTextures();
     for (Shape s : {Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Cylinder, Shape::Plane, Shape::Ramp, Shape::Wedge})
         impl_->meshFor(s, {1, 1, 1});
 }
@@ -258,6 +342,7 @@ WorldRenderer::~WorldRenderer() {
     if (impl_->shadowFbo) glDeleteFramebuffers(1, &impl_->shadowFbo);
     if (impl_->shadowTexture) glDeleteTextures(1, &impl_->shadowTexture);
     glDeleteVertexArrays(1, &impl_->emptyVao);
+    glDeleteTextures(1, &impl_->materials);
     for (GLuint p : {impl_->litProgram, impl_->depthProgram, impl_->skyProgram, impl_->vignetteProgram}) glDeleteProgram(p);
 }
 
@@ -301,6 +386,9 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
 
     std::vector<std::pair<GpuMesh*, Instance>> casters;
     w.particles.beginFrame();
+    w.modelTime = float(gameTime);
+    w.frameDelta = gameDelta;
+    w.headlights = look.sunStrength < 0.8f || engine.sky.name == "Night" || engine.sky.name == "Dusk";
     w.collect(engine, eyeFrustum, lightFrustum, view.eye, casters);
     w.particles.update(gameDelta);
 
@@ -362,6 +450,10 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     uniform1(w.litProgram, "uFogDensity", look.fogDensity);
     uniform3(w.litProgram, "uEye", view.eye);
     glUniform1i(glGetUniformLocation(w.litProgram, "uShadowMap"), 0);
+    glUniform1i(glGetUniformLocation(w.litProgram, "uMaterials"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, w.materials);
+    glActiveTexture(GL_TEXTURE0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, w.shadowTexture);
     for (auto& [key, m] : w.meshes) {
