@@ -32,8 +32,12 @@ float ParticleField::random01() {
     return float(seed_ & 0xffffff) / float(0x1000000);
 }
 
+void ParticleField::emit(const Particle& p) {
+    if (particles_.size() < capacity()) particles_.push_back(p);
+}
+
 void ParticleField::spawn(const Source& s, Vec3 sourceVelocity) {
-    if (particles_.size() >= kMaxParticles) return;
+    if (particles_.size() >= capacity()) return;
     const ParticleSettings& c = s.config;
     Vec3 random{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
     Vec3 dir = (c.direction.normalized() * (1 - c.spread) + random * c.spread).normalized();
@@ -66,12 +70,13 @@ void ParticleField::update(float dt) {
         }
         const Vec3 velocity = dt > 0 ? (s.position - s.lastPosition) / dt : Vec3{};
         if (s.fresh) {
-            for (int i = 0; i < s.config.burst; ++i) spawn(s, velocity);
+            const int burst = int(std::lround(float(s.config.burst) * scale_));
+            for (int i = 0; i < burst; ++i) spawn(s, velocity);
             s.fresh = false;
         }
         const bool moving = velocity.lengthSquared() > 1.0f;
         if (!s.config.whileMoving || moving) {
-            s.pending += s.config.rate * dt;
+            s.pending += s.config.rate * scale_ * dt;
             while (s.pending >= 1) {
                 spawn(s, velocity);
                 s.pending -= 1;
@@ -132,11 +137,14 @@ void ParticleBatch::init() {
     glGenBuffers(1, &instances_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 12 * sizeof(float), nullptr);
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 12 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
     glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 12 * sizeof(float), reinterpret_cast<void*>(8 * sizeof(float)));
+    glVertexAttribDivisor(3, 1);
     glBindVertexArray(0);
 }
 
@@ -151,10 +159,12 @@ int ParticleBatch::draw(const Mat4& viewProj, Quat cameraRotation, const SkyLook
     const auto& list = field_.particles();
     if (list.empty()) return 0;
     std::vector<float> data;
-    data.reserve(list.size() * 8);
+    data.reserve(list.size() * 12);
     for (const Particle& p : list) {
         const Color c = ParticleField::look(p);
-        data.insert(data.end(), {p.position.x, p.position.y, p.position.z, ParticleField::sizeNow(p), c.r, c.g, c.b, c.a});
+        const Vec3 tail = p.velocity * p.stretch;
+        data.insert(data.end(), {p.position.x, p.position.y, p.position.z, ParticleField::sizeNow(p), c.r, c.g, c.b, c.a,
+                                 tail.x, tail.y, tail.z, 0});
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

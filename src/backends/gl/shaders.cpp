@@ -220,13 +220,22 @@ const char* const kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iTail;  // a streak's length and way in the world; 0 a round bit
 uniform mat4 uViewProj;
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 out vec2 vCorner;
 out vec4 vColor;
 void main() {
-    vec3 world = iPosSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * iPosSize.w;
+    vec3 right = uCamRight, up = uCamUp;
+    // A streak: the disc turned to lie along its tail as seen, its back half pulled out.
+    vec3 fwd = cross(uCamRight, uCamUp);
+    vec3 t = iTail.xyz - dot(iTail.xyz, fwd) * fwd;
+    if (dot(t, t) > 1e-8) {
+        up = normalize(t);
+        right = normalize(cross(up, fwd));
+    }
+    vec3 world = iPosSize.xyz + (right * aCorner.x + up * aCorner.y) * iPosSize.w - iTail.xyz * max(-aCorner.y, 0.0) * 2.0;
     vCorner = aCorner * 2.0;
     vColor = iColor;
     gl_Position = uViewProj * vec4(world, 1.0);

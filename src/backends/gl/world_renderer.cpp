@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/gl/car_effects.hpp"
 #include "backends/gl/look_models.hpp"
 #include "backends/gl/mat4.hpp"
 #include "backends/gl/material_textures.hpp"
@@ -226,6 +227,7 @@ struct WorldRenderer::Impl {
             if (const auto* car = o.get<CarController>()) {
                 ofCar = carState(o, *car, state);
                 here = &ofCar;
+                sampleCar(o, *car, f.pos, f.rot);
             }
             const auto* emitter = o.get<ParticleEmitter>();
             if (emitter && emitter->isActiveAndEnabled()) particles.feed(*emitter, f.pos, f.rot);
@@ -235,11 +237,17 @@ struct WorldRenderer::Impl {
             if (o.visual && o.visual->look == Look::CarBody) return;
             for (const Object* c : o.children()) self(self, *c, f, false, *here);
         };
+        carSamples.clear();
+        roads.clear();
         ModelState world;
         world.time = modelTime;
         world.headlights = headlights;
         for (const Object* r : engine.roots()) visit(visit, *r, Frame{}, true, world);
         for (auto it = leans.begin(); it != leans.end();) it = it->second.seen ? (it->second.seen = false, ++it) : leans.erase(it);
+        for (CarSample& c : carSamples) {
+            c.onRoad = overRoad(c.contacts[2]) || overRoad(c.contacts[3]);
+            effects.observe(c);
+        }
     }
 
     // How a car's body sits this frame: lights from its pedals, a lean on its springs that
@@ -263,6 +271,55 @@ struct WorldRenderer::Impl {
         return s;
     }
 
+    // What the effects need of a car: its pose and pedals, where its wheels meet the road.
+    void sampleCar(const Object& o, const CarController& car, Vec3 pos, Quat rot) {
+        CarSample c;
+        c.id = &o;
+        c.position = pos;
+        c.rotation = rot;
+        c.speed = car.speed();
+        c.braking = car.brakeInput > 0.05f;
+        c.handbrake = car.handbrakeInput > 0.05f;
+        c.wheelsOnGround = car.wheelsOnGround();
+        const CarTuning& t = car.tuning();
+        const float sag = t.suspensionStiffness > 0 ? 9.81f / (4 * t.suspensionStiffness) : 0;
+        for (int i = 0; i < 4; ++i) {
+            const Vec3 mount = t.wheelMount(i);
+            c.contacts[size_t(i)] =
+                pos + rot * Vec3{mount.x, mount.y - std::max(t.suspensionTravel - sag, 0.0f) - t.wheelRadius, mount.z};
+        }
+        const Object* burner = o.find("AfterBurner1");
+        c.nitro = burner && burner->activeSelf();
+        carSamples.push_back(c);
+    }
+
+    // Whether a point lies over one of the road pieces seen this frame.
+    bool overRoad(Vec3 p) const {
+        for (const RoadBox& r : roads) {
+            const Vec3 local = r.rotation.inverse() * (p - r.centre);
+            if (std::fabs(local.x) <= r.half.x && std::fabs(local.z) <= r.half.z && local.y > -r.half.y - 1 &&
+                local.y < r.half.y + 2.5f)
+                return true;
+        }
+        return false;
+    }
+
+    // The skid marks as dark translucent strips on the road, fading before they go.
+    void addSkidMarks(const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye,
+                      std::vector<std::pair<GpuMesh*, Instance>>& casters) {
+        GpuMesh& plane = meshFor(Shape::Plane, {1, 1, 1});
+        const float surface[4] = {0, 0, 0, 0};
+        for (const SkidMark& m : effects.skidMarks()) {
+            const Vec3 d = m.to - m.from;
+            const float length = d.length();
+            if (length < 1e-3f) continue;
+            const float fade = 1 - m.age / CarEffects::kSkidSeconds;
+            const Quat rot = Quat::lookRotation(d / length, Vec3::up());
+            addInstance(plane, false, (m.from + m.to) * 0.5f, rot, {0.24f, 1, length + 0.05f}, {0.04f, 0.04f, 0.045f, 0.55f * fade},
+                        surface, eyeFrustum, lightFrustum, eye, casters);
+        }
+    }
+
     void add(const Visual& v, Vec3 pos, Quat rot, Vec3 scale, const Frustum& eyeFrustum, const Frustum& lightFrustum,
              Vec3 eye, std::vector<std::pair<GpuMesh*, Instance>>& shadowCasters, const ModelState& state) {
         if (v.color.a <= 0.001f) return;
@@ -279,6 +336,7 @@ struct WorldRenderer::Impl {
             }
         }
         const Material material = materialOf(v.look);
+        if (material != Material::None && material != Material::Planks) roads.push_back({pos, rot, sc::scale(scale, v.size) * 0.5f});
         const float surface[4] = {float(material), float(mappingOf(material)), 0, 0};
         addInstance(meshFor(v.shape, v.size), v.shape == Shape::Torus, pos, rot, sc::scale(scale, v.size), v.color, surface,
                     eyeFrustum, lightFrustum, eye, shadowCasters);
@@ -305,6 +363,15 @@ struct WorldRenderer::Impl {
         mesh.batch[opaque ? 0 : 1].push_back(in);
         mesh.depth[opaque ? 0 : 1].push_back((pos - eye).lengthSquared());
     }
+
+    struct RoadBox {
+        Vec3 centre;
+        Quat rotation;
+        Vec3 half;
+    };
+    std::vector<RoadBox> roads;
+    std::vector<CarSample> carSamples;
+    CarEffects effects;
 
     struct Lean {
         float roll = 0, pitch = 0;
@@ -346,6 +413,8 @@ WorldRenderer::~WorldRenderer() {
     for (GLuint p : {impl_->litProgram, impl_->depthProgram, impl_->skyProgram, impl_->vignetteProgram}) glDeleteProgram(p);
 }
 
+void WorldRenderer::setParticleShare(float share) { impl_->particles.field().setScale(share); }
+
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
@@ -358,8 +427,13 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     const double gameTime = e.time().time();
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
     lastGameTime_ = gameTime;
-    const ViewPoint view = w.views.select(engine, e.time().unscaledTime());
+    ViewPoint view = w.views.select(engine, e.time().unscaledTime());
     lastView_ = view;
+    // A hard landing shakes the camera a little for a moment, on the game's clock.
+    if (cameraShake_ && w.effects.shake() > 0) {
+        const float t = float(gameTime), a = 0.22f * w.effects.shake();
+        view.eye += view.rotation * Vec3{a * std::sin(t * 47), a * std::sin(t * 59 + 1), 0};
+    }
     const SkyLook look = skyLookFor(engine.sky);
     const float aspect = float(fbWidth) / float(fbHeight);
     const Mat4 viewMat = Mat4::view(view.eye, view.rotation);
@@ -391,6 +465,8 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     w.headlights = look.sunStrength < 0.8f || engine.sky.name == "Night" || engine.sky.name == "Dusk";
     w.collect(engine, eyeFrustum, lightFrustum, view.eye, casters);
     w.particles.update(gameDelta);
+    w.effects.update(gameDelta, w.particles.field(), view.eye, view.rotation * Vec3::forward());
+    w.addSkidMarks(eyeFrustum, lightFrustum, view.eye, casters);
 
     // ------------------------------------------------ shadow pass
     GLint screenFbo = 0;

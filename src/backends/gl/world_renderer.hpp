@@ -45,6 +45,11 @@ public:
 
     // The nitro's screen-edge glow, 0 .. 1; the app fades it in while the nitro burns.
     void setVignette(float strength) { vignette_ = strength; }
+    // Whether a hard landing shakes the camera for a moment (on unless a setting says not).
+    void setCameraShake(bool on) { cameraShake_ = on; }
+    bool cameraShake() const { return cameraShake_; }
+    // The share of the usual particles the effects make: 0.25 low, 1 medium, 1.5 high.
+    void setParticleShare(float share);
 
 private:
     struct Impl;
@@ -52,6 +57,7 @@ private:
     RenderStats stats_;
     ViewPoint lastView_;
     float vignette_ = 0;
+    bool cameraShake_ = true;
     double lastGameTime_ = -1;
 };
 
