@@ -53,7 +53,7 @@ void gate(Parts& m, const Visual& v, const ModelState& s) {
     const Color accent = opaque(v.color);
     for (float side : {-1.0f, 1.0f}) {
         m.add(kCylinder, {side * postX, base + postH / 2, 0}, {0.42f, postH, 0.42f}, accent).gloss = 0.4f;
-        m.add(kBox, {side * postX, base + 0.12f, 0}, {1.0f, 0.24f, 1.0f}, kDarkSteel);
+        m.add(kBox, {side * (postX + 0.1f), base + 0.12f, 0}, {0.9f, 0.24f, 0.9f}, kDarkSteel);
     }
     // The arch: short straight pieces along a half ellipse, in alternate colours.
     constexpr int kPieces = 12;
@@ -251,6 +251,13 @@ struct CarKit {
         p.gloss = 0.9f;
         return p;
     }
+    // A cabin in the paint with its windows let in: a band of glass along both sides
+    // between the pillars and a rear window; the windscreen is the caller's.
+    void cabin(float z, float y, float width, float height, float length) {
+        paintBox({0, y, z}, {width, height, length});
+        glass({0, y + height * 0.04f, z}, {width + 0.02f, height * 0.6f, length * 0.82f});
+        glass({0, y + height * 0.04f, z - length / 2 - 0.004f}, {width * 0.8f, height * 0.55f, 0.01f});
+    }
     // Ramps rise towards +Z; a windscreen rises towards the back.
     ModelPart& screen(float z, float y, float width, float height, float depth, bool front = true) {
         return glass({0, y, z}, {width, height, depth}, kRamp, front ? Quat::euler(0, 180, 0) : Quat::identity());
@@ -268,7 +275,7 @@ struct CarKit {
 
 void hatchback(CarKit& k) {
     k.paintBox({0, -0.05f, 0}, {1, 0.5f, 1});
-    k.glass({0, 0.41f, -0.12f}, {0.84f, 0.34f, 0.6f});
+    k.cabin(-0.12f, 0.41f, 0.84f, 0.34f, 0.6f);
     k.screen(0.24f, 0.41f, 0.84f, 0.34f, 0.14f);
     k.paintBox({0, 0.6f, -0.13f}, {0.87f, 0.05f, 0.6f});
     k.paintBox({0, 0.6f, -0.42f}, {0.8f, 0.05f, 0.1f}).gloss = 0.6f;  // roof spoiler
@@ -281,7 +288,7 @@ void hatchback(CarKit& k) {
 void sportsCar(CarKit& k) {
     k.paintBox({0, -0.1f, 0}, {1, 0.42f, 1});
     k.paintBox({0, 0.13f, 0.26f}, {0.94f, 0.06f, 0.46f});
-    k.glass({0, 0.3f, -0.12f}, {0.78f, 0.3f, 0.36f});
+    k.cabin(-0.12f, 0.3f, 0.78f, 0.3f, 0.36f);
     k.screen(0.12f, 0.3f, 0.78f, 0.3f, 0.16f);
     k.screen(-0.38f, 0.3f, 0.78f, 0.3f, 0.18f, false);
     k.paintBox({0, 0.46f, -0.12f}, {0.8f, 0.04f, 0.34f});
@@ -295,7 +302,7 @@ void sportsCar(CarKit& k) {
 
 void truck(CarKit& k) {
     k.paintBox({0, 0.0f, 0}, {1, 0.6f, 1});
-    k.glass({0, 0.52f, 0.14f}, {0.9f, 0.38f, 0.34f});
+    k.cabin(0.14f, 0.52f, 0.9f, 0.38f, 0.34f);
     k.screen(0.34f, 0.52f, 0.9f, 0.38f, 0.08f);
     k.paintBox({0, 0.73f, 0.13f}, {0.93f, 0.05f, 0.38f});
     k.paintBox({0, 0.52f, -0.05f}, {0.93f, 0.4f, 0.04f});  // the cab's back wall
@@ -332,7 +339,7 @@ void supercar(CarKit& k) {
 void muscleCar(CarKit& k) {
     k.paintBox({0, -0.05f, 0}, {1, 0.5f, 1});
     k.trim({0, 0.24f, 0.27f}, {0.3f, 0.08f, 0.22f});  // hood scoop
-    k.glass({0, 0.38f, -0.12f}, {0.82f, 0.28f, 0.36f});
+    k.cabin(-0.12f, 0.38f, 0.82f, 0.28f, 0.36f);
     k.screen(0.13f, 0.38f, 0.82f, 0.28f, 0.16f);
     k.screen(-0.37f, 0.38f, 0.82f, 0.28f, 0.14f, false);
     k.paintBox({0, 0.54f, -0.12f}, {0.84f, 0.04f, 0.34f});

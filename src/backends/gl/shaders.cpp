@@ -142,7 +142,7 @@ void main() {
         float f = 1.0 - max(dot(n, view), 0.0);
         f *= f; f *= f;
         float h4 = h * h; h4 *= h4;
-        colour += vGlowGloss.y * (uSkyAmbient * (0.04 + 0.5 * f) + uSun * (1.5 * h4 * sun));
+        colour += vGlowGloss.y * (uSkyAmbient * (0.03 + 0.35 * f) + uSun * (1.5 * h4 * sun));
     }
     colour += albedo * vGlowGloss.x;
     float d = length(vWorld - uEye) * uFogDensity;
