@@ -31,6 +31,16 @@ namespace {
 
 constexpr float kVignetteFadePerSecond = 4;
 
+// Behind the second chance and the failure the level stays in view, dimmed by the panel,
+// instead of the camera's view of the car falling away below it.
+void holdViewWhileFailing(const sc::Engine& engine, sc::gl::WorldRenderer& renderer) {
+    bool failing = false;
+    for (const char* panel : {game::arena_paths::kRewardedPanel, game::arena_paths::kFailedPanel,
+                              game::timed_paths::kOneMoreChancePanel, game::timed_paths::kWatchVideoPanel})
+        if (const sc::Object* o = engine.find(panel); o && o->activeInHierarchy()) failing = true;
+    renderer.setHoldView(failing);
+}
+
 }  // namespace
 
 struct WindowedGame::Impl : sc::EngineSystem {
@@ -285,6 +295,7 @@ void WindowedGame::frame(bool advance) {
     const float step = kVignetteFadePerSecond * static_cast<float>(delta);
     w.vignette = target > w.vignette ? std::min(target, w.vignette + step) : std::max(target, w.vignette - step);
     w.renderer->setVignette(w.vignette);
+    holdViewWhileFailing(engine, *w.renderer);
 
     int fbW = 0, fbH = 0;
     w.window->drawableSize(fbW, fbH);
@@ -309,6 +320,7 @@ sc::Snapshot WindowedGame::capture() {
     Impl& w = *impl_;
     int fbW = 0, fbH = 0;
     w.window->drawableSize(fbW, fbH);
+    holdViewWhileFailing(host_.engine(), *w.renderer);
     w.renderer->draw(host_.engine(), fbW, fbH);
     w.ui->draw(fbW, fbH);
     w.overlay->redraw(host_.engine());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -36,14 +37,14 @@ std::string standAt(const std::string& position, const std::string& picture) {
            R"({"cmd":"snapshot","path":")" + picture + R"("})" "\n";
 }
 
-TEST(WindowLooks, TheRoadHasLinesAStarGlowsGoldAndACheckpointGateNeverCoversTheView) {
+TEST(WindowLooks, TheRoadHasLinesAStarGlowsGoldAGateNeverCoversTheViewAndTheLevelStaysBehindAFailure) {
     if (!fs::exists(kXvfbRun)) GTEST_SKIP() << kXvfbRun << " is not installed (package xvfb)";
     sc::test::TempDir dir;
     const fs::path shots = fs::path(STUNTCAR_BINARY_DIR) / "window-looks-test";
     fs::create_directories(shots);
     const std::string road = (shots / "road.png").string(), beforeGate = (shots / "before_gate.png").string(),
-                      pastGate = (shots / "past_gate.png").string();
-    for (const std::string& f : {road, beforeGate, pastGate}) fs::remove(f);
+                      pastGate = (shots / "past_gate.png").string(), failed = (shots / "second_chance.png").string();
+    for (const std::string& f : {road, beforeGate, pastGate, failed}) fs::remove(f);
 
     const std::string level = "Canvas/LevelSelectionPanel/LevelScroll/Viewport/Content/Level3";
     const std::string session = std::string() +
@@ -65,6 +66,10 @@ TEST(WindowLooks, TheRoadHasLinesAStarGlowsGoldAndACheckpointGateNeverCoversTheV
         // On the first straight, 20 m before its first star; then twice on the straight
         // of the checkpoint (at z 196): the camera well before its gate, then just past it.
         standAt("[0,1,20]", road) + standAt("[-3.5,4,190]", beforeGate) + standAt("[-3.5,4,201]", pastGate) +
+        // Off the side of the road: the car falls into the net and the second chance is offered.
+        R"({"cmd":"teleport","position":[30,4,100],"rotation":[0,0,0]})" "\n"
+        R"({"cmd":"wait","path":"Canvas/RewardedPanel","active":true,"seconds":8})" "\n"
+        R"({"cmd":"snapshot","path":")" + failed + R"("})" "\n"
         R"({"cmd":"quit"})" "\n";
     const sc::test::ProcessResult r = sc::test::runProcess(
         kXvfbRun,
@@ -131,6 +136,20 @@ TEST(WindowLooks, TheRoadHasLinesAStarGlowsGoldAndACheckpointGateNeverCoversTheV
                 changed += difference(before.at(x, y), past.at(x, y)) > 30 ? 1 : 0;
             }
         EXPECT_LT(changed, total / 4) << changed << " of " << total << " sky pixels changed passing the gate";
+    }
+
+    {
+        // Behind the second chance's dim, below its box: the level's road with its lines,
+        // not the flat ground under the level the car fell to.
+        Picture p(failed);
+        ASSERT_TRUE(p.pixels) << failed;
+        std::set<int> shades;
+        for (int y = 580; y < 720; y += 4)
+            for (int x = 360; x < 900; x += 4) {
+                const Picture::Rgb c = p.at(x, y);
+                shades.insert((c.r / 8) << 10 | (c.g / 8) << 5 | (c.b / 8));
+            }
+        EXPECT_GT(shades.size(), 6u) << "one flat colour behind the second chance";
     }
 }
 

@@ -336,7 +336,13 @@ struct WorldRenderer::Impl {
             }
         }
         const Material material = materialOf(v.look);
-        if (material != Material::None && material != Material::Planks) roads.push_back({pos, rot, sc::scale(scale, v.size) * 0.5f});
+        if (material != Material::None && material != Material::Planks) {
+            roads.push_back({pos, rot, sc::scale(scale, v.size) * 0.5f});
+            // Road pieces overlap where they join (the slabs of a turn): a lift of a few
+            // millimetres, different for each, keeps their paint from flickering through.
+            const float key = std::fabs(pos.x * 0.731f + pos.z * 0.377f);
+            pos.y += 0.004f * (key - std::floor(key));
+        }
         const float surface[4] = {float(material), float(mappingOf(material)), 0, 0};
         addInstance(meshFor(v.shape, v.size), v.shape == Shape::Torus, pos, rot, sc::scale(scale, v.size), v.color, surface,
                     eyeFrustum, lightFrustum, eye, shadowCasters);
@@ -372,6 +378,8 @@ struct WorldRenderer::Impl {
     std::vector<RoadBox> roads;
     std::vector<CarSample> carSamples;
     CarEffects effects;
+    ViewPoint steadyView;  // the last shot with its car over the road
+    bool haveSteadyView = false;
 
     struct Lean {
         float roll = 0, pitch = 0;
@@ -428,6 +436,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
     lastGameTime_ = gameTime;
     ViewPoint view = w.views.select(engine, e.time().unscaledTime());
+    if (holdView_ && w.haveSteadyView) view = w.steadyView;
     lastView_ = view;
     // A hard landing shakes the camera a little for a moment, on the game's clock.
     if (cameraShake_ && w.effects.shake() > 0) {
@@ -464,6 +473,10 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     w.frameDelta = gameDelta;
     w.headlights = look.sunStrength < 0.8f || engine.sky.name == "Night" || engine.sky.name == "Dusk";
     w.collect(engine, eyeFrustum, lightFrustum, view.eye, casters);
+    if (!holdView_ && w.overRoad(view.focus)) {
+        w.steadyView = view;
+        w.haveSteadyView = true;
+    }
     w.particles.update(gameDelta);
     w.effects.update(gameDelta, w.particles.field(), view.eye, view.rotation * Vec3::forward());
     w.addSkidMarks(eyeFrustum, lightFrustum, view.eye, casters);

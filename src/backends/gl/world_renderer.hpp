@@ -48,6 +48,9 @@ public:
     // Whether a hard landing shakes the camera for a moment (on unless a setting says not).
     void setCameraShake(bool on) { cameraShake_ = on; }
     bool cameraShake() const { return cameraShake_; }
+    // While held, the world is seen from the last shot whose car was over the road (a
+    // level's failure and second chance show the level, not the car falling below it).
+    void setHoldView(bool hold) { holdView_ = hold; }
     // The share of the usual particles the effects make: 0.25 low, 1 medium, 1.5 high.
     void setParticleShare(float share);
 
@@ -58,6 +61,7 @@ private:
     ViewPoint lastView_;
     float vignette_ = 0;
     bool cameraShake_ = true;
+    bool holdView_ = false;
     double lastGameTime_ = -1;
 };
 
