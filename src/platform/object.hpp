@@ -73,6 +73,9 @@ struct Visual {
     Shape shape = Shape::Box;
     Vec3 size{1, 1, 1};
     Color color = Color::white();
+    // The surface a renderer gives it (its texture, repeated once a metre), 0 the colour
+    // alone; the window's renderer is told what each number looks like.
+    uint8_t material = 0;
 };
 
 // A rectangle in the 1280x720 reference layout: anchor is where (x, y) is measured from,
