@@ -103,6 +103,9 @@ struct Visual {
     Color color = Color::white();
     Look look = Look::Plain;
     uint8_t variant = 0;  // a look's variety, such as a car's body style
+    // The surface a renderer gives it (its texture, repeated once a metre), 0 the colour
+    // alone; the window's renderer is told what each number looks like.
+    uint8_t material = 0;
 };
 
 // A rectangle in the 1280x720 reference layout: anchor is where (x, y) is measured from,

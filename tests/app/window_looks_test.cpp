@@ -91,27 +91,31 @@ TEST(WindowLooks, TheRoadHasLinesAStarGlowsGoldAGateNeverCoversTheViewAndTheLeve
     {
         Picture p(road);
         ASSERT_TRUE(p.pixels) << road;
-        // Across the road between the car and the horizon (clear of the touch buttons) it is
-        // dark asphalt with narrow bright lines on it: the edge lines, a dash of the centre.
-        int lines = 0, asphalt = 0;
-        for (int y = 300; y < 420; y += 10) {
-            std::vector<int> row;
-            for (int x = 200; x < 1080; ++x) row.push_back(brightness(p.at(x, y)));
-            std::vector<int> sorted = row;
-            std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-            asphalt = sorted[sorted.size() / 2];
-            EXPECT_LT(asphalt, 360) << "the road is the darkest large shape, row " << y;
+        // The asphalt beside the car, below the horizon and clear of the buttons.
+        std::vector<int> samples;
+        for (int y = 600; y < 700; y += 4)
+            for (int x = 360; x < 520; x += 4) samples.push_back(brightness(p.at(x, y)));
+        std::nth_element(samples.begin(), samples.begin() + long(samples.size() / 2), samples.end());
+        const int asphalt = samples[samples.size() / 2];
+        EXPECT_LT(asphalt, 400) << "the road is dark";
+        // Ahead of the car, narrow bright lines painted on it: a bright run with asphalt
+        // just beside it (a stretch of sand or snow beside the road is not a line).
+        auto onAsphalt = [&](int x, int y) {
+            return x >= 0 && x < p.width && std::abs(brightness(p.at(x, y)) - asphalt) < 70;
+        };
+        int lines = 0;
+        for (int y = 300; y < 420; y += 5) {
             int run = 0;
-            for (size_t x = 0; x <= row.size(); ++x) {
-                if (x < row.size() && row[x] > asphalt + 150) {
+            for (int x = 200; x <= 1080; ++x) {
+                if (x < 1080 && brightness(p.at(x, y)) > asphalt + 150) {
                     ++run;
-                } else {
-                    if (run >= 2 && run <= 60) ++lines;
-                    run = 0;
+                    continue;
                 }
+                if (run >= 2 && run <= 60 && (onAsphalt(x - run - 8, y) || onAsphalt(x + 8, y))) ++lines;
+                run = 0;
             }
         }
-        EXPECT_GE(lines, 12) << "too few painted lines across the road (asphalt " << asphalt << ")";
+        EXPECT_GE(lines, 8) << "too few painted lines on the road (asphalt " << asphalt << ")";
 
         // The star 20 m ahead: a patch of glowing gold, a colour the road never has.
         int stars = 0;

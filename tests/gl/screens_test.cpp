@@ -69,7 +69,7 @@ protected:
         ui.reset();
         game = std::move(fixture);
         ui = std::make_unique<sc::gl::UiLayer>(e(), kContent);
-        world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{1024, 45});
+        world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{sc::gl::Quality::Medium});
     }
     // The window's loop at 60 frames a second: the game stands still while an advert is up.
     void run(double seconds) {

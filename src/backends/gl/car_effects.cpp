@@ -14,7 +14,7 @@ constexpr float kHandbrakeSpeed = 4;      // m/s: a handbrake turn smokes above 
 constexpr float kLockedBrakeSpeed = 12;   // m/s: a hard stop smokes above it
 constexpr float kMarkStep = 0.35f;        // m of travel per stretch of skid mark
 constexpr float kHardLanding = 4;         // m/s falling: a landing shakes above it
-constexpr float kHit = 6;                 // m/s lost in one frame: a hit that throws sparks
+constexpr float kHit = 300;               // m/s² lost at once (some 30 g): a hit that throws sparks
 constexpr float kStreakSpeed = 30;        // m/s: the air starts to streak past
 constexpr float kFastestCar = 80;         // m/s: no car moves faster between two frames
 
@@ -124,11 +124,12 @@ void CarEffects::effectsOf(Track& t, float dt, ParticleField& field) {
         t.fallSpeed = 0;
     }
 
-    // A hard hit: speed lost in one frame that no landing explains.
+    // A hard hit: speed lost at once, sideways or forwards, that no landing explains (a
+    // sharp turn swings the velocity round far more gently).
     const Vec3 change = t.velocity - before;
     const float lost = std::hypot(change.x, change.z);
     const bool upsideDown = up.y < 0.3f && t.velocity.length() > 3;
-    if ((settled && lost > kHit) || upsideDown) {
+    if ((settled && lost > 4 && lost > kHit * dt) || upsideDown) {
         const int n = upsideDown ? due(t.shimmerDue, 60, dt, field) : int(std::lround(24 * field.scale()));
         const Vec3 at = upsideDown ? c.position + up * 0.6f : c.position - change.normalized() * 1.5f;
         for (int i = 0; i < n; ++i) {

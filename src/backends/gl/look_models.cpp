@@ -255,7 +255,7 @@ struct CarKit {
     // between the pillars and a rear window; the windscreen is the caller's.
     void cabin(float z, float y, float width, float height, float length) {
         paintBox({0, y, z}, {width, height, length});
-        glass({0, y + height * 0.04f, z}, {width + 0.02f, height * 0.6f, length * 0.82f});
+        glass({0, y + height * 0.06f, z}, {width + 0.02f, height * 0.52f, length * 0.8f});
         glass({0, y + height * 0.04f, z - length / 2 - 0.004f}, {width * 0.8f, height * 0.55f, 0.01f});
     }
     // Ramps rise towards +Z; a windscreen rises towards the back.

@@ -47,8 +47,34 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource, const c
 
 namespace shaders {
 
-// Colours arrive in sRGB as the scene gives them; lighting is done in linear light and
-// the result is encoded back to sRGB once, at the end of each fragment shader.
+// Colours arrive in sRGB as the scene gives them; lighting is done in linear light, tone
+// mapped by a filmic curve that rolls bright light off instead of clipping it, then the
+// haze is mixed in (so far things fade into exactly the sky's horizon) and the result
+// encoded back to sRGB.
+#define SC_TONE_MAP                                                                   \
+    "uniform float uExposure;\n"                                                      \
+    "vec3 filmic(vec3 c) {\n"                                                         \
+    "    c = max(c * uExposure, vec3(0.0));\n"                                        \
+    "    return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);\n" \
+    "}\n"                                                                             \
+    "vec3 encode(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }\n"
+
+// The sun's shadow map, one filtered tap (the hardware blends four comparisons) or four.
+#define SC_SHADOW                                                                     \
+    "uniform float uShadowOn;\n"                                                      \
+    "uniform float uShadowTexel;\n"                                                   \
+    "uniform float uShadowTaps;\n"                                                    \
+    "uniform sampler2DShadow uShadowMap;\n"                                           \
+    "float shadowAt(vec4 at) {\n"                                                     \
+    "    if (uShadowOn < 0.5) return 1.0;\n"                                          \
+    "    vec3 s = at.xyz / at.w;\n"                                                   \
+    "    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;\n" \
+    "    if (uShadowTaps < 2.0) return texture(uShadowMap, s);\n"                     \
+    "    float o = uShadowTexel * 0.75;\n"                                            \
+    "    return 0.25 * (texture(uShadowMap, s + vec3(-o, -o, 0.0)) + texture(uShadowMap, s + vec3(o, -o, 0.0))\n" \
+    "                 + texture(uShadowMap, s + vec3(-o, o, 0.0)) + texture(uShadowMap, s + vec3(o, o, 0.0)));\n" \
+    "}\n"
+
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -58,19 +84,23 @@ layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec3 iInvScale2;
-layout(location = 8) in vec4 iSurface;  // material layer, mapping, glow, gloss
+layout(location = 8) in vec4 aColor;
+layout(location = 9) in vec4 iSurface;  // dressing layer, mapping, glow, gloss
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vShadow;
-out vec3 vTexel;  // material coordinates and layer (0: none)
+out vec2 vUv;
+out float vGlow;
+out vec3 vTexel;  // dressing coordinates and layer (0: none)
 out vec2 vGlowGloss;
-// Where a material lies on a face, from the vertex in the mesh's unit box and the
+// Where a dressing layer lies on a face, from the vertex in the mesh's unit box and the
 // instance's size: across the road (u edge to edge, v along in 8 m repeats; the sides
 // show plain asphalt), in metres (4 m or 1 m repeats) or once per face.
-vec2 materialCoordinates(vec3 size) {
+vec2 dressingCoordinates(vec3 size) {
     vec3 m = aPos * size;
     vec3 a = abs(aNormal);
     bool top = a.y >= a.x && a.y >= a.z;
@@ -81,24 +111,36 @@ vec2 materialCoordinates(vec3 size) {
     return metres;
 }
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vTexel = vec3(0.0);
-    if (iSurface.x > 0.5) vTexel = vec3(materialCoordinates(inversesqrt(max(iInvScale2, vec3(1e-12)))), iSurface.x);
+    if (iSurface.x > 0.5) vTexel = vec3(dressingCoordinates(sqrt(1.0 / max(iInvScale2, vec3(1e-12)))), iSurface.x);
     vGlowGloss = iSurface.zw;
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(model) * (aNormal * iInvScale2);
-    vColor = vec4(pow(iColor.rgb, vec3(2.2)), iColor.a);
-    vShadow = uShadowMatrix * world;
+    // aColor.a: 0 lit, 1 lit and tinted, 2 glowing, 3 glowing and tinted.
+    float tinted = mod(aColor.a, 2.0);
+    vGlow = step(1.5, aColor.a);
+    vec3 base = aColor.rgb * mix(vec3(1.0), iColor.rgb, tinted);
+    vColor = vec4(pow(base, vec3(2.2)), iColor.a);
+    // A material's texture repeats once a metre on the face the normal picks.
+    vec3 local = aPos / sqrt(max(iInvScale2, vec3(1e-12)));
+    vec3 an = abs(aNormal);
+    vUv = an.y > 0.5 ? local.xz : (an.x > 0.5 ? local.zy : local.xy);
+    // Looked up a little off the surface, along its normal: no acne on faces the sun
+    // grazes, and no gap between an object and its shadow.
+    vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+const char* const kLitFragment = "#version 330 core\n" SC_TONE_MAP SC_SHADOW R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vShadow;
+in vec2 vUv;
+in float vGlow;
 in vec3 vTexel;
 in vec2 vGlowGloss;
 uniform sampler2DArray uMaterials;
@@ -109,45 +151,40 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uFog;
 uniform float uFogDensity;
 uniform vec3 uEye;
-uniform float uShadowOn;
-uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
+uniform float uTextured;
+uniform float uUvScale;
+uniform sampler2D uAlbedo;
 out vec4 fragColor;
-// One tap of the depth-compare sampler with linear filtering: the hardware blends the four
-// nearest comparisons, soft enough edges at a quarter of the cost of four taps.
-float sunVisible(float facing) {
-    if (uShadowOn < 0.5 || facing <= 0.0) return 1.0;
-    vec3 s = vShadow.xyz / vShadow.w;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    return texture(uShadowMap, s);
-}
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float facing = dot(n, uToSun);
+    vec3 albedo = vColor.rgb;
+    if (uTextured > 0.5) albedo *= texture(uAlbedo, vUv * uUvScale).rgb;
+    if (vTexel.z > 0.5) {
+        vec4 t = texture(uMaterials, vTexel);
+        albedo = mix(albedo, t.rgb, t.a);
+    }
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 view = normalize(uEye - vWorld);
     // A small highlight, x^32 by squaring (cheaper than pow on a software rasteriser).
     float h = max(dot(n, normalize(uToSun + view)), 0.0);
     h *= h; h *= h; h *= h; h *= h; h *= h;
-    float sun = max(facing, 0.0) * sunVisible(facing);
-    vec3 albedo = vColor.rgb;
-    if (vTexel.z > 0.5) {
-        vec4 t = texture(uMaterials, vTexel);
-        albedo = mix(albedo, t.rgb, t.a);
-    }
+    float sun = facing > 0.0 ? facing * shadowAt(vShadow) : 0.0;
     vec3 colour = albedo * (ambient + uSun * sun) + uSun * (0.25 * h * sun);
     if (vGlowGloss.y > 0.0) {
         // Clear coat: the sky in the faces seen edge-on and a tight sun highlight on top.
         float f = 1.0 - max(dot(n, view), 0.0);
         f *= f; f *= f;
         float h4 = h * h; h4 *= h4;
-        colour += vGlowGloss.y * (uSkyAmbient * (0.03 + 0.35 * f) + uSun * (1.5 * h4 * sun));
+        colour += vGlowGloss.y * (uSkyAmbient * (0.02 + 0.25 * f) + uSun * (0.9 * h4 * sun));
     }
     colour += albedo * vGlowGloss.x;
+    float glow = max(vGlow, min(vGlowGloss.x, 1.0));
+    colour = filmic(mix(colour, albedo * 2.2, vGlow));
     float d = length(vWorld - uEye) * uFogDensity;
-    colour = mix(colour, uFog, 1.0 - exp(-d * d));
-    fragColor = vec4(pow(max(colour, vec3(0.0)), vec3(1.0 / 2.2)), vColor.a);
+    colour = mix(colour, uFog, (1.0 - exp(-d * d)) * (1.0 - 0.6 * glow));
+    fragColor = vec4(encode(colour), vColor.a);
 }
 )";
 
@@ -167,6 +204,104 @@ const char* const kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The land: lit at its vertices (its triangles are large and the sun does not move), the
+// sun's shadow, a grain that fades with distance and, at night, glowing grid lines.
+const char* const kTerrainVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec3 uToSun;
+uniform vec3 uSun;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform float uFogDensity;
+out vec3 vAlbedo;
+out vec3 vAmbient;
+out vec3 vSunLight;
+out float vFog;
+out vec4 vShadow;
+out vec3 vWorld;
+void main() {
+    vAlbedo = pow(aColor, vec3(2.2));
+    vAmbient = mix(uGroundAmbient, uSkyAmbient, aNormal.y * 0.5 + 0.5);
+    vSunLight = uSun * max(dot(aNormal, uToSun), 0.0);
+    float d = length(aPos - uEye) * uFogDensity;
+    vFog = 1.0 - exp(-d * d);
+    vShadow = uShadowMatrix * vec4(aPos + aNormal * 0.15, 1.0);
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kTerrainFragment = "#version 330 core\n" SC_TONE_MAP SC_SHADOW R"(
+in vec3 vAlbedo;
+in vec3 vAmbient;
+in vec3 vSunLight;
+in float vFog;
+in vec4 vShadow;
+in vec3 vWorld;
+uniform vec3 uFog;
+uniform vec3 uEye;
+uniform float uDetail;
+uniform sampler2D uNoise;
+uniform float uGrid;
+uniform vec3 uGridColour;
+out vec4 fragColor;
+void main() {
+    vec3 albedo = vAlbedo;
+    float near = 1.0 - clamp(length(vWorld - uEye) / 120.0, 0.0, 1.0);
+    if (uDetail > 0.5 && near > 0.0) albedo *= 1.0 + (texture(uNoise, vWorld.xz * 0.23).b - 0.5) * 0.45 * near;
+    float sun = vSunLight.r + vSunLight.g + vSunLight.b > 0.001 ? shadowAt(vShadow) : 1.0;
+    vec3 colour = albedo * (vAmbient + vSunLight * sun);
+    if (uGrid > 0.5) {
+        vec2 g = abs(fract(vWorld.xz / 16.0 + 0.5) - 0.5) * 16.0;
+        float line = 1.0 - smoothstep(0.0, 0.35, min(g.x, g.y));
+        colour += uGridColour * line;
+    }
+    colour = mix(filmic(colour), uFog, vFog);
+    fragColor = vec4(encode(colour), 1.0);
+}
+)";
+
+const char* const kWaterVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+void main() {
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kWaterFragment = "#version 330 core\n" SC_TONE_MAP R"(
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uWater;
+uniform vec3 uSkyTint;
+uniform vec3 uFog;
+uniform float uFogDensity;
+uniform vec3 uToSun;
+uniform vec3 uSun;
+uniform float uTime;
+out vec4 fragColor;
+void main() {
+    vec3 view = normalize(uEye - vWorld);
+    // Ripples from two slow waves: enough to catch the sun.
+    vec3 n = normalize(vec3(0.05 * sin(vWorld.x * 0.9 + uTime * 1.3), 1.0, 0.05 * sin(vWorld.z * 0.7 - uTime)));
+    float fresnel = pow(1.0 - max(dot(view, n), 0.0), 4.0);
+    vec3 colour = mix(uWater, uSkyTint, 0.25 + 0.65 * fresnel);
+    float h = max(dot(n, normalize(uToSun + view)), 0.0);
+    h *= h; h *= h; h *= h; h *= h; h *= h; h *= h;
+    colour = filmic(colour + uSun * h * 0.8);
+    float d = length(vWorld - uEye) * uFogDensity;
+    colour = mix(colour, uFog, 1.0 - exp(-d * d));
+    fragColor = vec4(encode(colour), 0.88);
+}
+)";
+
 const char* const kScreenVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
@@ -177,29 +312,54 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
+// The sky dome: a gradient from the horizon's haze (the fog's colour) to the zenith, a
+// round sun where the shadows come from with its glow, two layers of drifting clouds
+// (one on the low preset) and, at night, stars.
+const char* const kSkyFragment = "#version 330 core\n" SC_TONE_MAP R"(
 in vec2 vNdc;
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec3 uForward;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
-uniform vec3 uGround;
 uniform vec3 uToSun;
 uniform vec3 uSun;
 uniform float uSunDisc;
+uniform float uGlow;
+uniform vec3 uCloud;
+uniform float uCloudCover;
+uniform float uCloudLayers;
+uniform float uNight;
+uniform float uTime;
+uniform sampler2D uNoise;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
     float h = dir.y;
-    vec3 colour = h >= 0.0 ? mix(uHorizon, uZenith, pow(h, 0.6)) : mix(uHorizon, uGround, pow(min(-h * 6.0, 1.0), 0.7));
-    float toSun = max(dot(dir, uToSun), 0.0);
-    if (uSunDisc > 0.0) {
-        float size = 0.99985 - 0.00012 * uSunDisc;
-        colour += uSun * pow(toSun, 48.0) * 0.35;
-        colour = mix(colour, uSun * 2.5, smoothstep(size, size + 0.00005, toSun) * step(0.0, h + 0.02));
+    vec3 colour = mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55));
+    // The sun by its angle from the view direction: the sine keeps small angles exact.
+    float angle = atan(length(cross(dir, uToSun)), dot(dir, uToSun));
+    float disc = 0.022 * uSunDisc;
+    colour += uSun * uGlow * (0.12 * exp(-angle * 5.0) + 0.5 * exp(-angle * 28.0));
+    if (uSunDisc > 0.0) colour = mix(colour, uSun * 4.0, (1.0 - smoothstep(disc * 0.92, disc, angle)) * step(-0.01, h));
+    if (h > 0.0) {
+        vec2 p = dir.xz / (h + 0.12);
+        float lift = smoothstep(0.0, 0.18, h);
+        vec3 lit = uCloud * (0.75 + 0.45 * max(dot(normalize(vec3(dir.x, 0.3, dir.z)), uToSun), 0.0));
+        float a = texture(uNoise, p * 0.11 + vec2(uTime * 0.002, 0.0)).r;
+        float cover = smoothstep(1.0 - uCloudCover - 0.08, 1.0 - uCloudCover + 0.3, a);
+        colour = mix(colour, lit, cover * lift * 0.92);
+        if (uCloudLayers > 1.5) {
+            float b = texture(uNoise, p * 0.31 + vec2(0.0, uTime * 0.004)).r;
+            float wisps = smoothstep(1.0 - uCloudCover * 0.8, 1.2 - uCloudCover * 0.6, b);
+            colour = mix(colour, lit * 1.05, wisps * lift * 0.5);
+        }
+        if (uNight > 0.5) {
+            float s = texture(uNoise, dir.xz / (h + 0.4) * 3.0).g;
+            colour += vec3(pow(s, 60.0) * 3.0) * lift;
+        }
     }
-    fragColor = vec4(pow(colour, vec3(1.0 / 2.2)), 1.0);
+    fragColor = vec4(encode(colour), 1.0);
 }
 )";
 

@@ -12,6 +12,10 @@ extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
+extern const char* const kTerrainVertex;
+extern const char* const kTerrainFragment;
+extern const char* const kWaterVertex;
+extern const char* const kWaterFragment;
 extern const char* const kScreenVertex;  // one triangle over the whole screen
 extern const char* const kSkyFragment;
 extern const char* const kVignetteFragment;

@@ -3,21 +3,25 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
-#include <stdexcept>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "backends/gl/car_effects.hpp"
+#include "backends/gl/frustum.hpp"
+#include "backends/gl/gpu_mesh.hpp"
+#include "backends/gl/land_layer.hpp"
 #include "backends/gl/look_models.hpp"
 #include "backends/gl/mat4.hpp"
 #include "backends/gl/material_textures.hpp"
 #include "backends/gl/meshes.hpp"
 #include "backends/gl/particles.hpp"
 #include "backends/gl/shaders.hpp"
-#include "backends/gl/sky_look.hpp"
+#include "backends/gl/sky_textures.hpp"
+#include "backends/gl/world_site.hpp"
+#include "backends/gl/world_theme.hpp"
 #include "platform/particles.hpp"
 #include "platform/vehicle.hpp"
 
@@ -25,26 +29,8 @@ namespace sc::gl {
 
 namespace {
 
-// One instance of a mesh: its model matrix, colour, 1 / scale² (turns the mesh's
-// normals into world normals without an inverse per vertex) and its surface: material
-// layer, mapping, glow and gloss.
-struct Instance {
-    float model[16];
-    float color[4];
-    float invScale2[3];
-    float surface[4];
-};
-static_assert(sizeof(Instance) == 27 * sizeof(float));
-
-struct GpuMesh {
-    GLuint vao[2] = {0, 0};  // opaque, translucent
-    GLuint vbo = 0, ibo = 0;
-    GLuint instances[2] = {0, 0};
-    GLsizei indexCount = 0;
-    float torusThickness = 0;
-    std::vector<Instance> batch[2];
-    std::vector<float> depth[2];  // squared eye distance of each instance, for sorting
-};
+// An object still for this many drawn frames joins the sun's map of still things.
+constexpr int kStillFrames = 20;
 
 Vec3 toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
 
@@ -53,128 +39,44 @@ void uniform1(GLuint program, const char* name, float v) { glUniform1f(glGetUnif
 void uniformMat(GLuint program, const char* name, const Mat4& m) {
     glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, m.data());
 }
+void sampler(GLuint program, const char* name, int unit) { glUniform1i(glGetUniformLocation(program, name), unit); }
 
-// The six planes of a clip-space frustum, to skip instances wholly outside it.
-struct Frustum {
-    float p[6][4];
-    explicit Frustum(const Mat4& vp) {
-        for (int i = 0; i < 3; ++i)
-            for (int s = 0; s < 2; ++s) {
-                float* q = p[i * 2 + s];
-                const float sign = s == 0 ? 1.0f : -1.0f;
-                for (int c = 0; c < 4; ++c) q[c] = vp.at(3, c) + sign * vp.at(i, c);
-                const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-                if (len > 0)
-                    for (int c = 0; c < 4; ++c) q[c] /= len;
-            }
-    }
-    bool sphereVisible(Vec3 c, float r) const {
-        for (const auto& q : p)
-            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
-        return true;
-    }
+// One mesh of the Visuals with a material, and this frame's instances of it.
+struct MeshEntry {
+    GpuMesh gpu;
+    Shape shape = Shape::Box;
+    float torusThickness = 0;
+    uint8_t material = 0;
+    std::vector<Instance> batch[2];  // opaque, see-through
+    std::vector<float> depth[2];     // squared eye distance of each instance, for sorting
+    std::vector<Instance> sorted;
 };
 
+// Planes and rings are seen from both sides.
+bool twoSided(Shape s) { return s == Shape::Plane || s == Shape::Torus; }
+
 // The instances in order of distance: near first for opaque ones (the depth test then
-// skips the shading of what they hide), far first for translucent ones (they blend over
+// skips the shading of what they hide), far first for see-through ones (they blend over
 // what is behind them).
-std::vector<Instance> byDistance(const std::vector<Instance>& list, const std::vector<float>& depth, bool nearFirst) {
+void byDistance(const std::vector<Instance>& list, const std::vector<float>& depth, bool nearFirst,
+                std::vector<Instance>& sorted) {
     std::vector<uint32_t> order(list.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](uint32_t a, uint32_t b) { return nearFirst ? depth[a] < depth[b] : depth[a] > depth[b]; });
-    std::vector<Instance> sorted;
-    sorted.reserve(list.size());
+    sorted.clear();
     for (uint32_t i : order) sorted.push_back(list[i]);
-    return sorted;
 }
 
-// Planes and rings are seen from both sides; `key` is a mesh's key in Impl::meshes.
-bool twoSidedShape(int key) {
-    return key / 1000 == static_cast<int>(Shape::Plane) || key / 1000 == static_cast<int>(Shape::Torus);
-}
+struct DepthMap {
+    GLuint fbo = 0, texture = 0;
+    int size = 0;
 
-}  // namespace
-
-struct WorldRenderer::Impl {
-    RendererOptions options;
-    GLuint litProgram = 0, depthProgram = 0, skyProgram = 0, vignetteProgram = 0;
-    GLuint emptyVao = 0;
-    GLuint shadowFbo = 0, shadowTexture = 0;
-    std::map<int, GpuMesh> meshes;  // by shape, tori also by thickness
-    ParticleBatch particles;
-    ViewSelector views;
-
-    // A model's mesh: a primitive, or one of the models' own.
-    GpuMesh& meshFor(int mesh, Vec3 size) {
-        if (mesh < int(ModelMesh::Star)) return meshFor(Shape(mesh), size);
-        const int key = mesh * 1000;
-        auto it = meshes.find(key);
-        if (it != meshes.end()) return it->second;
-        GpuMesh& m = meshes[key];
-        upload(m, buildStarMesh());
-        return m;
-    }
-
-    GpuMesh& meshFor(Shape shape, Vec3 size) {
-        float thickness = shape == Shape::Torus ? torusThicknessFor(size) : 0;
-        int key = static_cast<int>(shape) * 1000 + static_cast<int>(std::lround(thickness * 100));
-        auto it = meshes.find(key);
-        if (it != meshes.end()) return it->second;
-        GpuMesh& m = meshes[key];
-        m.torusThickness = thickness;
-        upload(m, buildMesh(shape, thickness));
-        return m;
-    }
-
-    void upload(GpuMesh& m, const MeshData& data) {
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-                     GL_STATIC_DRAW);
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-                     GL_STATIC_DRAW);
-        m.indexCount = GLsizei(data.indices.size());
-        for (int pass = 0; pass < 2; ++pass) {
-            glGenVertexArrays(1, &m.vao[pass]);
-            glBindVertexArray(m.vao[pass]);
-            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-            glGenBuffers(1, &m.instances[pass]);
-            glBindBuffer(GL_ARRAY_BUFFER, m.instances[pass]);
-            for (int c = 0; c < 4; ++c) {
-                glEnableVertexAttribArray(GLuint(2 + c));
-                glVertexAttribPointer(GLuint(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                      reinterpret_cast<void*>(offsetof(Instance, model) + size_t(c) * 4 * sizeof(float)));
-                glVertexAttribDivisor(GLuint(2 + c), 1);
-            }
-            glEnableVertexAttribArray(6);
-            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
-            glVertexAttribDivisor(6, 1);
-            glEnableVertexAttribArray(7);
-            glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(offsetof(Instance, invScale2)));
-            glVertexAttribDivisor(7, 1);
-            glEnableVertexAttribArray(8);
-            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, surface)));
-            glVertexAttribDivisor(8, 1);
-        }
-        glBindVertexArray(0);
-    }
-
-    void makeShadowMap() {
-        if (options.shadowMapSize <= 0) return;
-        glGenTextures(1, &shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options.shadowMapSize, options.shadowMapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    bool make(int texels) {
+        size = texels;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -183,30 +85,112 @@ struct WorldRenderer::Impl {
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glDeleteFramebuffers(1, &shadowFbo);
-            glDeleteTextures(1, &shadowTexture);
-            shadowFbo = shadowTexture = 0;
-        }
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) release();
+        return ok;
+    }
+    void release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (texture) glDeleteTextures(1, &texture);
+        fbo = texture = 0;
+    }
+};
+
+struct Caster {
+    MeshEntry* mesh;
+    Instance instance;
+    bool still;
+};
+
+struct MaterialTexture {
+    GLuint texture = 0;
+    float repeats = 1;
+};
+
+}  // namespace
+
+struct WorldRenderer::Impl {
+    RendererOptions options;
+    Quality quality = Quality::Medium;
+    QualitySettings q;
+    GLuint litProgram = 0, depthProgram = 0, skyProgram = 0, terrainProgram = 0, waterProgram = 0, vignetteProgram = 0;
+    GLuint emptyVao = 0;
+    GLuint noise = 0;
+    DepthMap stillMap, sunMap;  // the still things; the still things and the moving ones
+    std::map<int, MeshEntry> meshes;  // by shape, tori also by thickness, and material
+    ParticleBatch particles;
+    ViewSelector views;
+    LandLayer land;
+    uint64_t landKey = 0;
+    const Object* net = nullptr;  // this frame's level net
+    std::vector<Caster> casters;
+    std::unordered_map<const Object*, std::pair<uint64_t, int>> motion;  // stamp, frame it last moved
+    std::unordered_map<MeshEntry*, std::vector<Instance>> casterBatches;
+    int frame = 0;
+    // The still things' map as last drawn.
+    bool stillValid = false;
+    Vec3 stillCentre;
+    uint64_t stillSet = 0, stillLandKey = 0;
+    std::array<MaterialTexture, 256> materials{};
+
+    int shadowMapSize() const { return options.shadowMapSize >= 0 ? options.shadowMapSize : q.shadowMapSize; }
+
+    void makeShadowMaps() {
+        stillMap.release();
+        sunMap.release();
+        stillValid = false;
+        const int size = shadowMapSize();
+        if (size <= 0) return;
+        if (!stillMap.make(size) || !sunMap.make(size)) {
+            stillMap.release();
+            sunMap.release();
+        }
+    }
+
+    // A model part's mesh: a primitive, or one of the models' own (kept under keys of
+    // their own, below every primitive's).
+    MeshEntry& meshFor(int mesh, Vec3 size) {
+        if (mesh < int(ModelMesh::Star)) {
+            Visual v;
+            v.shape = Shape(mesh);
+            v.size = size;
+            return meshFor(v);
+        }
+        const int key = -mesh;
+        auto it = meshes.find(key);
+        if (it != meshes.end()) return it->second;
+        MeshEntry& m = meshes[key];
+        m.gpu.upload(tintedMesh(buildStarMesh()));
+        return m;
+    }
+
+    MeshEntry& meshFor(const Visual& v) {
+        const float thickness = v.shape == Shape::Torus ? torusThicknessFor(v.size) : 0;
+        const int key = int(v.material) * 100000 + static_cast<int>(v.shape) * 1000 + int(std::lround(thickness * 100));
+        auto it = meshes.find(key);
+        if (it != meshes.end()) return it->second;
+        MeshEntry& m = meshes[key];
+        m.shape = v.shape;
+        m.torusThickness = thickness;
+        m.material = v.material;
+        m.gpu.upload(tintedMesh(buildMesh(v.shape, thickness)));
+        return m;
     }
 
     // Walks the scene tree once, keeping world transforms as it goes (the same composition
-    // as Object::position / rotation / lossyScale), and sorts every visible Visual into
-    // its mesh's opaque or translucent batch.
-    void collect(const Engine& engine, const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye,
-                 std::vector<std::pair<GpuMesh*, Instance>>& shadowCasters) {
-        for (auto& [key, m] : meshes) {
-            m.batch[0].clear();
-            m.batch[1].clear();
-            m.depth[0].clear();
-            m.depth[1].clear();
-        }
+    // as Object::position / rotation / lossyScale), sorts every visible Visual into its
+    // mesh's opaque or see-through batch, and finds the level's net.
+    void collect(const Engine& engine, const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye) {
+        for (auto& [key, m] : meshes)
+            for (int p = 0; p < 2; ++p) m.batch[p].clear(), m.depth[p].clear();
+        casters.clear();
+        net = nullptr;
         struct Frame {
             Vec3 pos;
             Quat rot;
@@ -222,6 +206,7 @@ struct WorldRenderer::Impl {
                 f.rot = parent.rot * o.localRotation();
                 f.scale = sc::scale(parent.scale, o.localScale());
             }
+            if (!net && o.compareTag("gameover")) net = &o;
             const ModelState* here = &state;
             ModelState ofCar;
             if (const auto* car = o.get<CarController>()) {
@@ -232,7 +217,7 @@ struct WorldRenderer::Impl {
             const auto* emitter = o.get<ParticleEmitter>();
             if (emitter && emitter->isActiveAndEnabled()) particles.feed(*emitter, f.pos, f.rot);
             if (o.visual && !(emitter && emitter->isActiveAndEnabled() && emitter->replacesVisual))
-                add(*o.visual, f.pos, f.rot, f.scale, eyeFrustum, lightFrustum, eye, shadowCasters, *here);
+                add(o, *o.visual, f.pos, f.rot, f.scale, eyeFrustum, lightFrustum, eye, *here);
             // A dressed car body's model stands in for the parts under it.
             if (o.visual && o.visual->look == Look::CarBody) return;
             for (const Object* c : o.children()) self(self, *c, f, false, *here);
@@ -304,33 +289,34 @@ struct WorldRenderer::Impl {
         return false;
     }
 
-    // The skid marks as dark translucent strips on the road, fading before they go.
-    void addSkidMarks(const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye,
-                      std::vector<std::pair<GpuMesh*, Instance>>& casters) {
-        GpuMesh& plane = meshFor(Shape::Plane, {1, 1, 1});
-        const float surface[4] = {0, 0, 0, 0};
+    // The skid marks as dark see-through strips on the road, fading before they go.
+    void addSkidMarks(const Frustum& eyeFrustum, Vec3 eye) {
+        MeshEntry& plane = meshFor(int(Shape::Plane), {1, 1, 1});
         for (const SkidMark& m : effects.skidMarks()) {
             const Vec3 d = m.to - m.from;
             const float length = d.length();
             if (length < 1e-3f) continue;
+            const Vec3 centre = (m.from + m.to) * 0.5f;
+            if (!eyeFrustum.sphereVisible(centre, length)) continue;
             const float fade = 1 - m.age / CarEffects::kSkidSeconds;
             const Quat rot = Quat::lookRotation(d / length, Vec3::up());
-            addInstance(plane, false, (m.from + m.to) * 0.5f, rot, {0.24f, 1, length + 0.05f}, {0.04f, 0.04f, 0.045f, 0.55f * fade},
-                        surface, eyeFrustum, lightFrustum, eye, casters);
+            plane.batch[1].push_back(
+                Instance::of(centre, rot, {0.24f, 1, length + 0.05f}, {0.04f, 0.04f, 0.045f, 0.55f * fade}));
+            plane.depth[1].push_back((centre - eye).lengthSquared());
         }
     }
 
-    void add(const Visual& v, Vec3 pos, Quat rot, Vec3 scale, const Frustum& eyeFrustum, const Frustum& lightFrustum,
-             Vec3 eye, std::vector<std::pair<GpuMesh*, Instance>>& shadowCasters, const ModelState& state) {
+    void add(const Object& o, const Visual& v, Vec3 pos, Quat rot, Vec3 scale, const Frustum& eyeFrustum,
+             const Frustum& lightFrustum, Vec3 eye, const ModelState& state) {
         if (v.color.a <= 0.001f) return;
         if (v.look != Look::Plain) {
             parts.clear();
             if (dressModel(v, state, parts)) {
                 for (const ModelPart& p : parts) {
                     const float surface[4] = {float(p.material), float(p.mapping), p.glow, p.gloss};
-                    addInstance(meshFor(p.mesh, p.size), p.mesh == int(Shape::Torus), pos + rot * sc::scale(scale, p.position),
-                                rot * p.rotation, sc::scale(scale, p.size), p.color, surface, eyeFrustum, lightFrustum, eye,
-                                shadowCasters);
+                    MeshEntry& mesh = meshFor(p.mesh, p.size);
+                    addInstance(o, mesh, pos + rot * sc::scale(scale, p.position), rot * p.rotation, sc::scale(scale, p.size),
+                                p.color, surface, eyeFrustum, lightFrustum, eye);
                 }
                 return;
             }
@@ -344,27 +330,20 @@ struct WorldRenderer::Impl {
             pos.y += 0.004f * (key - std::floor(key));
         }
         const float surface[4] = {float(material), float(mappingOf(material)), 0, 0};
-        addInstance(meshFor(v.shape, v.size), v.shape == Shape::Torus, pos, rot, sc::scale(scale, v.size), v.color, surface,
-                    eyeFrustum, lightFrustum, eye, shadowCasters);
+        addInstance(o, meshFor(v), pos, rot, sc::scale(scale, v.size), v.color, surface, eyeFrustum, lightFrustum, eye);
     }
 
-    void addInstance(GpuMesh& mesh, bool torus, Vec3 pos, Quat rot, Vec3 s, Color color, const float (&surface)[4],
-                     const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye,
-                     std::vector<std::pair<GpuMesh*, Instance>>& shadowCasters) {
-        if (torus) s.y = s.y / std::max(mesh.torusThickness, 1e-3f);
+    void addInstance(const Object& o, MeshEntry& mesh, Vec3 pos, Quat rot, Vec3 s, Color color, const float (&surface)[4],
+                     const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye) {
+        if (mesh.shape == Shape::Torus) s.y = s.y / std::max(mesh.torusThickness, 1e-3f);
         const float radius = 0.5f * s.length() + 0.01f;
         const bool seen = eyeFrustum.sphereVisible(pos, radius);
         const bool opaque = color.a >= 0.999f;
-        const bool casts = opaque && lightFrustum.sphereVisible(pos, radius);
+        const bool casts = opaque && sunMap.fbo && lightFrustum.sphereVisible(pos, radius);
         if (!seen && !casts) return;
-        Instance in;
-        const Mat4 model = Mat4::trs(pos, rot, s);
-        std::copy(model.m.begin(), model.m.end(), in.model);
-        in.color[0] = color.r, in.color[1] = color.g, in.color[2] = color.b, in.color[3] = color.a;
-        auto inv2 = [](float k) { return std::fabs(k) > 1e-6f ? 1.0f / (k * k) : 0.0f; };
-        in.invScale2[0] = inv2(s.x), in.invScale2[1] = inv2(s.y), in.invScale2[2] = inv2(s.z);
+        Instance in = Instance::of(pos, rot, s, color);
         std::copy(std::begin(surface), std::end(surface), in.surface);
-        if (casts) shadowCasters.emplace_back(&mesh, in);
+        if (casts) casters.push_back({&mesh, in, still(o)});
         if (!seen) return;
         mesh.batch[opaque ? 0 : 1].push_back(in);
         mesh.depth[opaque ? 0 : 1].push_back((pos - eye).lengthSquared());
@@ -380,48 +359,101 @@ struct WorldRenderer::Impl {
     CarEffects effects;
     ViewPoint steadyView;  // the last shot with its car over the road
     bool haveSteadyView = false;
-
     struct Lean {
         float roll = 0, pitch = 0;
         bool seen = false;
     };
     std::unordered_map<const Object*, Lean> leans;
     std::vector<ModelPart> parts;  // kept between visuals to save the allocations
-    GLuint materials = 0;
+    GLuint dressing = 0;           // the texture array of the dressing materials
     float modelTime = 0, frameDelta = 0;
     bool headlights = false;
+
+    // Whether an object has not moved for a while; one first seen counts as still.
+    bool still(const Object& o) {
+        const uint64_t stamp = o.transformStamp();
+        auto [it, fresh] = motion.try_emplace(&o, stamp, frame - kStillFrames - 1);
+        if (!fresh && it->second.first != stamp) it->second = {stamp, frame};
+        return frame - it->second.second > kStillFrames;
+    }
+
+    void ensureLand(const Engine& engine, const Theme& theme) {
+        const uint64_t id = siteIdentity(net);
+        const uint64_t key = id ? id ^ (uint64_t(theme.kind) + 1) * 0x9e3779b97f4a7c15ull ^ (uint64_t(quality) << 40) : 0;
+        if (key == landKey) return;
+        landKey = key;
+        motion.clear();
+        if (!id) {
+            land.release();
+            return;
+        }
+        land.upload(buildLand(readSite(engine), theme, q.land), theme);
+    }
+
+    void drawCasters(bool stillOnes, RenderStats& stats) {
+        casterBatches.clear();
+        for (const Caster& c : casters)
+            if (c.still == stillOnes) casterBatches[c.mesh].push_back(c.instance);
+        for (auto& [mesh, list] : casterBatches) {
+            stats.shadowInstances += mesh->gpu.draw(1, list);
+            ++stats.drawCalls;
+        }
+    }
 };
 
 WorldRenderer::WorldRenderer(RendererOptions options) : impl_(std::make_unique<Impl>()) {
-    impl_->options = options;
-    impl_->litProgram = linkProgram(shaders::kLitVertex, shaders::kLitFragment, "lit");
-    impl_->depthProgram = linkProgram(shaders::kDepthVertex, shaders::kDepthFragment, "shadow");
-    impl_->skyProgram = linkProgram(shaders::kScreenVertex, shaders::kSkyFragment, "sky");
-    impl_->vignetteProgram = linkProgram(shaders::kScreenVertex, shaders::kVignetteFragment, "vignette");
-    glGenVertexArrays(1, &impl_->emptyVao);
-    impl_->makeShadowMap();
-    impl_->particles.init();
-    impl_->materials = makeMaterialTextures();
+    Impl& w = *impl_;
+    w.options = options;
+    w.quality = options.quality;
+    w.q = settingsFor(w.quality);
+    w.litProgram = linkProgram(shaders::kLitVertex, shaders::kLitFragment, "lit");
+    w.depthProgram = linkProgram(shaders::kDepthVertex, shaders::kDepthFragment, "shadow");
+    w.skyProgram = linkProgram(shaders::kScreenVertex, shaders::kSkyFragment, "sky");
+    w.terrainProgram = linkProgram(shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain");
+    w.waterProgram = linkProgram(shaders::kWaterVertex, shaders::kWaterFragment, "water");
+    w.vignetteProgram = linkProgram(shaders::kScreenVertex, shaders::kVignetteFragment, "vignette");
+    glGenVertexArrays(1, &w.emptyVao);
+    w.noise = makeNoiseTexture();
+    w.makeShadowMaps();
+    w.particles.init();
+    w.particles.field().setScale(w.q.particleShare);
+    w.dressing = makeMaterialTextures();
     for (Shape s : {Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Cylinder, Shape::Plane, Shape::Ramp, Shape::Wedge})
-        impl_->meshFor(s, {1, 1, 1});
+        w.meshFor(int(s), {1, 1, 1});
 }
 
 WorldRenderer::~WorldRenderer() {
-    for (auto& [key, m] : impl_->meshes) {
-        glDeleteVertexArrays(2, m.vao);
-        glDeleteBuffers(2, m.instances);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
-    impl_->particles.release();
-    if (impl_->shadowFbo) glDeleteFramebuffers(1, &impl_->shadowFbo);
-    if (impl_->shadowTexture) glDeleteTextures(1, &impl_->shadowTexture);
-    glDeleteVertexArrays(1, &impl_->emptyVao);
-    glDeleteTextures(1, &impl_->materials);
-    for (GLuint p : {impl_->litProgram, impl_->depthProgram, impl_->skyProgram, impl_->vignetteProgram}) glDeleteProgram(p);
+    Impl& w = *impl_;
+    for (auto& [key, m] : w.meshes) m.gpu.release();
+    w.land.release();
+    w.particles.release();
+    w.stillMap.release();
+    w.sunMap.release();
+    glDeleteTextures(1, &w.noise);
+    glDeleteTextures(1, &w.dressing);
+    glDeleteVertexArrays(1, &w.emptyVao);
+    for (GLuint p : {w.litProgram, w.depthProgram, w.skyProgram, w.terrainProgram, w.waterProgram, w.vignetteProgram})
+        glDeleteProgram(p);
 }
 
-void WorldRenderer::setParticleShare(float share) { impl_->particles.field().setScale(share); }
+void WorldRenderer::setQuality(Quality quality) {
+    Impl& w = *impl_;
+    if (quality == w.quality) return;
+    const int before = w.shadowMapSize();
+    w.quality = quality;
+    w.q = settingsFor(quality);
+    w.particles.field().setScale(w.q.particleShare);
+    if (w.shadowMapSize() != before) w.makeShadowMaps();
+    w.landKey = ~uint64_t(0);  // built again with the preset's scenery
+}
+
+Quality WorldRenderer::quality() const { return impl_->quality; }
+const QualitySettings& WorldRenderer::settings() const { return impl_->q; }
+
+void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float repeatsPerMetre) {
+    if (material == 0) return;
+    impl_->materials[material] = {texture, repeatsPerMetre};
+}
 
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
@@ -431,6 +463,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     Impl& w = *impl_;
     stats_ = {};
     if (fbWidth <= 0 || fbHeight <= 0) return;
+    ++w.frame;
     Engine& e = const_cast<Engine&>(engine);  // the clocks are only read
     const double gameTime = e.time().time();
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
@@ -443,23 +476,28 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
         const float t = float(gameTime), a = 0.22f * w.effects.shake();
         view.eye += view.rotation * Vec3{a * std::sin(t * 47), a * std::sin(t * 59 + 1), 0};
     }
-    const SkyLook look = skyLookFor(engine.sky);
+    const bool timed = e.scenes().activeName() == "GamePlay";
+    const Theme& theme = themeFor(engine.sky, timed);
+    const SkyLook& look = theme.look;
     const float aspect = float(fbWidth) / float(fbHeight);
+    const float farZ = std::min(view.farZ, w.q.drawDistance);
+    // Thick enough that what the far plane cuts has faded into the haze.
+    const float fogDensity = std::max(look.fogDensity, 1.9f / farZ);
     const Mat4 viewMat = Mat4::view(view.eye, view.rotation);
-    const Mat4 proj = Mat4::perspective(view.fieldOfView, aspect, view.nearZ, std::min(view.farZ, 1500.0f));
+    const Mat4 proj = Mat4::perspective(view.fieldOfView, aspect, view.nearZ, farZ);
     const Mat4 viewProj = proj * viewMat;
 
-    // The sun's view: an orthographic box around the focus, snapped to whole texels so
-    // the shadows do not shimmer as the car moves.
-    const bool shadows = w.shadowFbo != 0 && look.sunStrength > 0.05f;
-    const float radius = w.options.shadowRadius;
-    Vec3 centre = view.focus;
+    // The sun's view: an orthographic box around the focus, half again as wide as the
+    // sharpest shadows need and moved in steps of a third of that, so it stays put while
+    // the car drives about in it and the map of still things is drawn again only then.
+    const bool shadows = w.sunMap.fbo != 0 && look.sunStrength > 0.05f;
+    const float radius = w.options.shadowRadius * 1.5f;
     const Quat sunRot = Quat::lookRotation(-look.toSun, std::fabs(look.toSun.y) > 0.99f ? Vec3::forward() : Vec3::up());
-    if (shadows) {
-        const float texel = 2 * radius / float(w.options.shadowMapSize);
+    Vec3 centre = view.focus;
+    {
+        const float step = radius / 3;
         Vec3 local = sunRot.inverse() * centre;
-        local.x = std::floor(local.x / texel) * texel;
-        local.y = std::floor(local.y / texel) * texel;
+        local = {std::floor(local.x / step) * step, std::floor(local.y / step) * step, std::floor(local.z / step) * step};
         centre = sunRot * local;
     }
     const Mat4 lightViewProj =
@@ -467,101 +505,154 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     const Frustum eyeFrustum(viewProj);
     const Frustum lightFrustum(shadows ? lightViewProj : Mat4::ortho(1e-3f, 1e-3f, 1e6f, 1e6f + 1));
 
-    std::vector<std::pair<GpuMesh*, Instance>> casters;
     w.particles.beginFrame();
     w.modelTime = float(gameTime);
     w.frameDelta = gameDelta;
-    w.headlights = look.sunStrength < 0.8f || engine.sky.name == "Night" || engine.sky.name == "Dusk";
-    w.collect(engine, eyeFrustum, lightFrustum, view.eye, casters);
+    w.headlights = look.sunStrength < 0.8f || theme.nightSky || engine.sky.name == "Dusk";
+    w.collect(engine, eyeFrustum, lightFrustum, view.eye);
     if (!holdView_ && w.overRoad(view.focus)) {
         w.steadyView = view;
         w.haveSteadyView = true;
     }
     w.particles.update(gameDelta);
     w.effects.update(gameDelta, w.particles.field(), view.eye, view.rotation * Vec3::forward());
-    w.addSkidMarks(eyeFrustum, lightFrustum, view.eye, casters);
+    w.addSkidMarks(eyeFrustum, view.eye);
+    w.ensureLand(engine, theme);
 
-    // ------------------------------------------------ shadow pass
     GLint screenFbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFbo);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+
+    // ------------------------------------------------ 1. the sun's shadow map
+    GLuint sunTexture = w.sunMap.texture;
     if (shadows) {
-        std::map<GpuMesh*, std::vector<Instance>> byMesh;
-        for (auto& [mesh, in] : casters) byMesh[mesh].push_back(in);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(w.shadowFbo));
-        glViewport(0, 0, w.options.shadowMapSize, w.options.shadowMapSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        uint64_t set = 0;
+        bool moving = false;
+        for (const Caster& c : w.casters) {
+            if (c.still) set += std::hash<const void*>{}(c.mesh) * 31 + uint64_t(std::lround(c.instance.model[12] * 8)) * 131 +
+                                uint64_t(std::lround(c.instance.model[14] * 8)) * 7919 + 1;
+            else moving = true;
+        }
+        const int size = w.sunMap.size;
+        glViewport(0, 0, size, size);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2.0f, 4.0f);
+        glPolygonOffset(1.5f, 2.0f);
         glDisable(GL_CULL_FACE);
         glUseProgram(w.depthProgram);
         uniformMat(w.depthProgram, "uViewProj", lightViewProj);
-        for (auto& [mesh, list] : byMesh) {
-            glBindVertexArray(mesh->vao[1]);
-            glBindBuffer(GL_ARRAY_BUFFER, mesh->instances[1]);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
-            glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
-            ++stats_.drawCalls;
-            stats_.shadowInstances += int(list.size());
+        if (!w.stillValid || !(centre == w.stillCentre) || set != w.stillSet || w.stillLandKey != w.landKey) {
+            glBindFramebuffer(GL_FRAMEBUFFER, w.stillMap.fbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            w.drawCasters(true, stats_);
+            int draws = 0;
+            stats_.shadowInstances += w.land.drawScenery(lightFrustum, centre, radius * 2, 1, draws);
+            stats_.drawCalls += draws;
+            w.stillValid = true, w.stillCentre = centre, w.stillSet = set, w.stillLandKey = w.landKey;
+            stats_.shadowRedrawn = true;
+        }
+        if (moving) {
+            // The moving things over a copy of the still ones.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, w.stillMap.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, w.sunMap.fbo);
+            glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, w.sunMap.fbo);
+            w.drawCasters(false, stats_);
+        } else {
+            sunTexture = w.stillMap.texture;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screenFbo));
     }
 
     glViewport(0, 0, fbWidth, fbHeight);
-    glClearColor(0, 0, 0, 1);
+    glClearColor(w.options.clearColor.r, w.options.clearColor.g, w.options.clearColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float tanHalf = std::tan(view.fieldOfView * 0.5f * kDegToRad);
+    const Vec3 fog = toLinear(theme.horizon);
 
-    // ------------------------------------------------ meshes
+    // ------------------------------------------------ 2. opaque meshes
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    glUseProgram(w.litProgram);
-    uniformMat(w.litProgram, "uViewProj", viewProj);
-    // Clip space to shadow-map texture space.
-    Mat4 bias;
+    Mat4 bias;  // clip space to shadow-map texture space
     bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
     bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
-    uniformMat(w.litProgram, "uShadowMatrix", bias * lightViewProj);
-    uniform1(w.litProgram, "uShadowOn", shadows ? 1.0f : 0.0f);
-    uniform1(w.litProgram, "uShadowTexel", 1.0f / float(std::max(1, w.options.shadowMapSize)));
-    uniform3(w.litProgram, "uToSun", look.toSun);
-    uniform3(w.litProgram, "uSun", toLinear(look.sun) * look.sunStrength);
-    uniform3(w.litProgram, "uSkyAmbient", toLinear(look.skyAmbient) * look.ambientStrength);
-    uniform3(w.litProgram, "uGroundAmbient", toLinear(look.groundAmbient) * look.ambientStrength);
-    uniform3(w.litProgram, "uFog", toLinear(engine.sky.horizon));
-    uniform1(w.litProgram, "uFogDensity", look.fogDensity);
-    uniform3(w.litProgram, "uEye", view.eye);
-    glUniform1i(glGetUniformLocation(w.litProgram, "uShadowMap"), 0);
-    glUniform1i(glGetUniformLocation(w.litProgram, "uMaterials"), 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, w.materials);
+    const Mat4 shadowMatrix = bias * lightViewProj;
+    const float texel = 2 * radius / float(std::max(1, w.sunMap.size));
+    auto lightUniforms = [&](GLuint p) {
+        uniformMat(p, "uViewProj", viewProj);
+        uniformMat(p, "uShadowMatrix", shadowMatrix);
+        uniform1(p, "uShadowOn", shadows ? 1.0f : 0.0f);
+        uniform1(p, "uShadowTexel", 1.0f / float(std::max(1, w.sunMap.size)));
+        uniform1(p, "uShadowTaps", float(w.q.shadowTaps));
+        uniform3(p, "uToSun", look.toSun);
+        uniform3(p, "uSun", toLinear(look.sun) * look.sunStrength);
+        uniform3(p, "uSkyAmbient", toLinear(look.skyAmbient) * look.ambientStrength);
+        uniform3(p, "uGroundAmbient", toLinear(look.groundAmbient) * look.ambientStrength);
+        uniform3(p, "uFog", fog);
+        uniform1(p, "uFogDensity", fogDensity);
+        uniform3(p, "uEye", view.eye);
+        uniform1(p, "uExposure", 1.0f);
+        sampler(p, "uShadowMap", 0);
+    };
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sunTexture);
+    glUseProgram(w.litProgram);
+    lightUniforms(w.litProgram);
+    uniform1(w.litProgram, "uShadowNormalOffset", 1.5f * texel);
+    sampler(w.litProgram, "uAlbedo", 2);
+    sampler(w.litProgram, "uMaterials", 3);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, w.dressing);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, w.shadowTexture);
+    auto bindMaterial = [&](uint8_t material) {
+        const MaterialTexture& m = w.materials[material];
+        uniform1(w.litProgram, "uTextured", m.texture ? 1.0f : 0.0f);
+        uniform1(w.litProgram, "uUvScale", m.repeats);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, m.texture);
+        glActiveTexture(GL_TEXTURE0);
+    };
+    bindMaterial(0);
     for (auto& [key, m] : w.meshes) {
         if (m.batch[0].empty()) continue;
-        const bool twoSided = twoSidedShape(key);
-        if (twoSided) glDisable(GL_CULL_FACE);
-        const std::vector<Instance> sorted = byDistance(m.batch[0], m.depth[0], true);
-        glBindVertexArray(m.vao[0]);
-        glBindBuffer(GL_ARRAY_BUFFER, m.instances[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sorted.size() * sizeof(Instance)), sorted.data(), GL_STREAM_DRAW);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(m.batch[0].size()));
-        if (twoSided) glEnable(GL_CULL_FACE);
+        if (twoSided(m.shape)) glDisable(GL_CULL_FACE);
+        if (m.material) bindMaterial(m.material);
+        byDistance(m.batch[0], m.depth[0], true, m.sorted);
+        stats_.instances += m.gpu.draw(0, m.sorted);
         ++stats_.drawCalls;
-        stats_.instances += int(m.batch[0].size());
+        if (m.material) bindMaterial(0);
+        if (twoSided(m.shape)) glEnable(GL_CULL_FACE);
     }
 
-    // ------------------------------------------------ sky
-    // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded.
-    glEnable(GL_DEPTH_TEST);
+    // ------------------------------------------------ 3. the land: scenery, then terrain
+    if (!w.land.empty()) {
+        int draws = 0;
+        stats_.scenery = w.land.drawScenery(eyeFrustum, view.eye, farZ * 0.6f, 0, draws);
+        stats_.instances += stats_.scenery;
+        stats_.drawCalls += draws;
+
+        glDisable(GL_CULL_FACE);
+        glUseProgram(w.terrainProgram);
+        lightUniforms(w.terrainProgram);
+        uniform1(w.terrainProgram, "uDetail", w.q.groundDetail ? 1.0f : 0.0f);
+        uniform1(w.terrainProgram, "uGrid", theme.gridLines ? 1.0f : 0.0f);
+        uniform3(w.terrainProgram, "uGridColour", toLinear(theme.accent2) * 0.9f);
+        sampler(w.terrainProgram, "uNoise", 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, w.noise);
+        glActiveTexture(GL_TEXTURE0);
+        stats_.terrainChunks = w.land.drawTerrain(eyeFrustum);
+        if (stats_.terrainChunks) ++stats_.drawCalls;
+    }
+
+    // ------------------------------------------------ 4. sky
+    // After everything opaque, at the far plane: only the pixels nothing covers are shaded.
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -569,49 +660,68 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     uniform3(w.skyProgram, "uRight", view.rotation * Vec3::right() * (tanHalf * aspect));
     uniform3(w.skyProgram, "uUp", view.rotation * Vec3::up() * tanHalf);
     uniform3(w.skyProgram, "uForward", view.rotation * Vec3::forward());
-    uniform3(w.skyProgram, "uZenith", toLinear(engine.sky.zenith));
-    uniform3(w.skyProgram, "uHorizon", toLinear(engine.sky.horizon));
-    uniform3(w.skyProgram, "uGround", toLinear(look.groundAmbient));
+    uniform3(w.skyProgram, "uZenith", toLinear(theme.zenith));
+    uniform3(w.skyProgram, "uHorizon", fog);
     uniform3(w.skyProgram, "uToSun", look.toSun);
     uniform3(w.skyProgram, "uSun", toLinear(look.sun));
     uniform1(w.skyProgram, "uSunDisc", look.sunDiscSize);
+    uniform1(w.skyProgram, "uGlow", w.q.bloom > 0 ? 1.0f : 0.35f);
+    uniform3(w.skyProgram, "uCloud", toLinear(theme.cloud));
+    uniform1(w.skyProgram, "uCloudCover", theme.cloudCover);
+    uniform1(w.skyProgram, "uCloudLayers", float(w.q.cloudLayers));
+    uniform1(w.skyProgram, "uNight", theme.nightSky ? 1.0f : 0.0f);
+    uniform1(w.skyProgram, "uTime", float(gameTime));
+    uniform1(w.skyProgram, "uExposure", 1.0f);
+    sampler(w.skyProgram, "uNoise", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, w.noise);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(w.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
 
-    // ------------------------------------------------ translucent meshes, far to near
-    // The lit program again (the sky's is bound): its uniforms are as set above.
-    glUseProgram(w.litProgram);
-    glBindTexture(GL_TEXTURE_2D, w.shadowTexture);
+    // ------------------------------------------------ 5. water and see-through meshes, far to near
     glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glUseProgram(w.waterProgram);
+    uniformMat(w.waterProgram, "uViewProj", viewProj);
+    uniform3(w.waterProgram, "uEye", view.eye);
+    uniform3(w.waterProgram, "uWater", toLinear(theme.water));
+    uniform3(w.waterProgram, "uSkyTint", toLinear(theme.zenith) * 0.5f + fog * 0.5f);
+    uniform3(w.waterProgram, "uFog", fog);
+    uniform1(w.waterProgram, "uFogDensity", fogDensity);
+    uniform3(w.waterProgram, "uToSun", look.toSun);
+    uniform3(w.waterProgram, "uSun", toLinear(look.sun) * look.sunStrength);
+    uniform1(w.waterProgram, "uTime", float(gameTime));
+    uniform1(w.waterProgram, "uExposure", 1.0f);
+    if (w.land.drawWater()) ++stats_.drawCalls;
+
+    glUseProgram(w.litProgram);  // its uniforms are as set above
+    glBindTexture(GL_TEXTURE_2D, sunTexture);
     for (auto& [key, m] : w.meshes) {
         auto& list = m.batch[1];
         if (list.empty()) continue;
         // Closed shapes show their near side only, so a see-through car reads as one
         // shell instead of a tangle of every face behind it.
-        if (twoSidedShape(key))
+        if (twoSided(m.shape))
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        const std::vector<Instance> sorted = byDistance(list, m.depth[1], false);
-        glBindVertexArray(m.vao[1]);
-        glBindBuffer(GL_ARRAY_BUFFER, m.instances[1]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sorted.size() * sizeof(Instance)), sorted.data(), GL_STREAM_DRAW);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(sorted.size()));
+        if (m.material) bindMaterial(m.material);
+        byDistance(list, m.depth[1], false, m.sorted);
+        stats_.instances += m.gpu.draw(1, m.sorted);
         ++stats_.drawCalls;
-        stats_.instances += int(sorted.size());
+        if (m.material) bindMaterial(0);
     }
-
     glDisable(GL_CULL_FACE);
 
-    // ------------------------------------------------ particles
+    // ------------------------------------------------ 6. particles
     stats_.particles = w.particles.draw(viewProj, view.rotation, look, engine.sky);
     if (stats_.particles > 0) ++stats_.drawCalls;
 
-    // ------------------------------------------------ nitro vignette
+    // ------------------------------------------------ 7. screen effects
     if (vignette_ > 0.001f) {
         glDisable(GL_DEPTH_TEST);
         glUseProgram(w.vignetteProgram);

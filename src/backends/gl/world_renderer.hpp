@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backends/gl/quality.hpp"
 #include "backends/gl/view.hpp"
 #include "platform/engine.hpp"
 
@@ -13,18 +14,29 @@ struct RenderStats {
     int instances = 0;
     int shadowInstances = 0;
     int particles = 0;
+    int scenery = 0;          // scenery and supports drawn
+    int terrainChunks = 0;
+    bool shadowRedrawn = false;  // the sun's map of still things was drawn again this frame
 };
 
 struct RendererOptions {
-    int shadowMapSize = 2048;  // texels per side; 0 switches shadows off
-    float shadowRadius = 45;   // m around the focus the shadow map covers
+    Quality quality = Quality::Medium;
+    int shadowMapSize = -1;    // texels per side, 0 switches shadows off; -1: the preset's
+    float shadowRadius = 45;   // m around the focus the sharpest shadows cover
+    Color clearColor{0, 0, 0, 1};  // what a pixel the world leaves undrawn shows
 };
 
-// Draws the world of an engine with OpenGL 3.3 core: every object's Visual as a lit mesh
-// (one instanced draw per mesh for the opaque ones, one for the translucent ones), the
-// sky as a gradient dome with its sun, sun shadows around the car the camera follows,
-// distance fog towards the horizon, the particles of the active emitters in one batch and
-// the nitro's vignette. Needs a current context; every GL object is made in the constructor.
+// Draws the world of an engine with OpenGL 3.3 core, pass by pass:
+//  1. the sun's shadow map: the still things drawn again only when the sun's box moves
+//     (or one of them moves), the moving ones over a copy of it every frame;
+//  2. opaque meshes, one instanced draw per mesh and material, near first;
+//  3. the level's land (read off its objects when a level shows): scenery and supports,
+//     one instanced draw per kind, then the terrain's chunks in view;
+//  4. the sky dome at the far plane, only where nothing else was drawn;
+//  5. water and see-through meshes, far first;
+//  6. particles;  7. screen effects (the nitro's vignette).
+// Needs a current context; every GL object is made in the constructor or when a level's
+// land is first shown.
 class WorldRenderer {
 public:
     explicit WorldRenderer(RendererOptions options = {});
@@ -51,8 +63,15 @@ public:
     // While held, the world is seen from the last shot whose car was over the road (a
     // level's failure and second chance show the level, not the car falling below it).
     void setHoldView(bool hold) { holdView_ = hold; }
-    // The share of the usual particles the effects make: 0.25 low, 1 medium, 1.5 high.
-    void setParticleShare(float share);
+    // Another preset from the next frame on (the land is built again for its scenery).
+    void setQuality(Quality quality);
+    Quality quality() const;
+    const QualitySettings& settings() const;
+
+    // What Visual::material `material` (1 .. 255) looks like: a GL texture (mipmapped,
+    // repeating; the renderer does not own it) multiplying the colour, `repeatsPerMetre`
+    // times a metre on each face. 0 puts the plain colour back.
+    void setMaterialTexture(uint8_t material, unsigned texture, float repeatsPerMetre = 1);
 
 private:
     struct Impl;

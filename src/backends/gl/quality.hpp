@@ -1,0 +1,34 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backends/gl/land.hpp"
+
+namespace sc::gl {
+
+// How much of the world the window draws: shadows, bloom, scenery, particles, distance.
+enum class Quality { Low, Medium, High };
+
+struct QualitySettings {
+    int shadowMapSize = 1024;  // texels per side
+    int shadowTaps = 1;        // filtered taps of the shadow map per pixel (1 or 4)
+    int bloom = 1;             // 0 off, 1 cheap (the sun's and the lights' glow), 2 full
+    int cloudLayers = 2;
+    bool groundDetail = true;  // the land's grain texture near the camera
+    float drawDistance = 900;  // metres
+    float particleShare = 1;   // of every emitter's particles
+    LandOptions land;
+};
+
+QualitySettings settingsFor(Quality q);
+
+// "low", "medium", "high"; empty for any other name.
+std::optional<Quality> qualityNamed(std::string_view name);
+const char* qualityName(Quality q);
+
+// The preset a machine can hold, from the median time of frames drawn at the medium preset
+// (seconds): high when they leave most of a 60 Hz frame free, low when they miss 60 Hz.
+Quality qualityForFrameTime(double medianSeconds);
+
+}  // namespace sc::gl
