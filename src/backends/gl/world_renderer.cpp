@@ -31,6 +31,8 @@ namespace {
 
 // An object still for this many drawn frames joins the sun's map of still things.
 constexpr int kStillFrames = 20;
+// A model's part this long or shorter (m) casts no shadow.
+constexpr float kLeastCaster = 0.35f;
 
 Vec3 toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
 
@@ -315,8 +317,10 @@ struct WorldRenderer::Impl {
                 for (const ModelPart& p : parts) {
                     const float surface[4] = {float(p.material), float(p.mapping), p.glow, p.gloss};
                     MeshEntry& mesh = meshFor(p.mesh, p.size);
+                    // Small parts (lights, trims, spokes, flags) leave no shadow worth its draw.
+                    const bool casts = std::max({p.size.x, p.size.y, p.size.z}) > kLeastCaster;
                     addInstance(o, mesh, pos + rot * sc::scale(scale, p.position), rot * p.rotation, sc::scale(scale, p.size),
-                                p.color, surface, eyeFrustum, lightFrustum, eye);
+                                p.color, surface, eyeFrustum, lightFrustum, eye, casts);
                 }
                 return;
             }
@@ -334,12 +338,12 @@ struct WorldRenderer::Impl {
     }
 
     void addInstance(const Object& o, MeshEntry& mesh, Vec3 pos, Quat rot, Vec3 s, Color color, const float (&surface)[4],
-                     const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye) {
+                     const Frustum& eyeFrustum, const Frustum& lightFrustum, Vec3 eye, bool mayCast = true) {
         if (mesh.shape == Shape::Torus) s.y = s.y / std::max(mesh.torusThickness, 1e-3f);
         const float radius = 0.5f * s.length() + 0.01f;
         const bool seen = eyeFrustum.sphereVisible(pos, radius);
         const bool opaque = color.a >= 0.999f;
-        const bool casts = opaque && sunMap.fbo && lightFrustum.sphereVisible(pos, radius);
+        const bool casts = mayCast && opaque && sunMap.fbo && lightFrustum.sphereVisible(pos, radius);
         if (!seen && !casts) return;
         Instance in = Instance::of(pos, rot, s, color);
         std::copy(std::begin(surface), std::end(surface), in.surface);
