@@ -316,6 +316,8 @@ void WindowedGame::frame(bool advance) {
     w.window->swap();
 }
 
+void WindowedGame::setCameraShake(bool on) { impl_->renderer->setCameraShake(on); }
+
 sc::Snapshot WindowedGame::capture() {
     Impl& w = *impl_;
     int fbW = 0, fbH = 0;

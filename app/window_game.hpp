@@ -49,6 +49,8 @@ public:
     // would change the run); only the window's own keys work, and Escape closes it.
     void setWatchOnly(bool watchOnly);
     bool closed() const { return closed_; }
+    // Whether a hard landing shakes the camera a moment (on by default; a setting turns it off).
+    void setCameraShake(bool on);
     const FrameStats& frameStats() const { return stats_; }
     // Draw calls of the last frame (world and overlay).
     int drawCalls() const;
