@@ -112,10 +112,10 @@ void CarEffects::effectsOf(Track& t, float dt, ParticleField& field) {
             const int n = int(std::lround(28 * field.scale()));
             for (int i = 0; i < n; ++i) {
                 // A little above the road, so the road does not cut the puffs in half.
-                const Vec3 at = c.contacts[size_t(i % 4)] + Vec3{0, 0.45f, 0};
+                const Vec3 at = c.contacts[size_t(i % 4)] + Vec3{0, 0.7f, 0};
                 Vec3 out = at - c.position;
                 out.y = 0;
-                const Vec3 v = out.normalized() * (2.5f + 2 * field.random01()) + Vec3{0, 0.8f, 0} + jitter(field, 0.8f);
+                const Vec3 v = out.normalized() * (2.5f + 2 * field.random01()) + Vec3{0, 1.4f, 0} + jitter(field, 0.6f);
                 field.emit(bit(Kind::Smoke, at + jitter(field, 0.2f), v, 0.9f + 0.4f * field.random01(), 0.6f,
                                {0.82f, 0.78f, 0.7f, 0.75f}, -0.2f));
             }
@@ -148,7 +148,7 @@ void CarEffects::effectsOf(Track& t, float dt, ParticleField& field) {
     if (sliding) {
         const int n = due(t.smokeDue, 30 + 2 * sideways, dt, field);
         for (int i = 0; i < n; ++i) {
-            const Vec3 at = c.contacts[2 + size_t(i % 2)] + Vec3{0, 0.35f, 0};
+            const Vec3 at = c.contacts[2 + size_t(i % 2)] + Vec3{0, 0.5f, 0};
             field.emit(bit(Kind::Smoke, at + jitter(field, 0.15f), back * 1.5f + Vec3{0, 0.6f, 0} + jitter(field, 0.5f),
                            1.0f + 0.6f * field.random01(), 0.45f, {0.88f, 0.88f, 0.9f, 0.6f}, -0.4f));
         }
