@@ -38,7 +38,7 @@ TEST(Materials, EveryLayerIsMadeTheSameEachTimeAndIsOpaqueWhereItIsNotATint) {
         const std::vector<uint8_t> a = gl::materialPixels(Material(m)), b = gl::materialPixels(Material(m));
         ASSERT_EQ(a.size(), size_t(N) * N * 4) << m;
         EXPECT_EQ(a, b) << "layer " << m << " is seeded";
-        if (Material(m) != Material::Stripes) {
+        if (Material(m) != Material::Stripes && Material(m) != Material::LightPool) {
             EXPECT_EQ(texel(a, 0.3f, 0.3f).a, 255) << m;
         }
     }
@@ -59,6 +59,14 @@ TEST(Materials, TheAsphaltHasBrightEdgeLinesADashedCentreLineAndDarkGrainBetween
     std::set<int> shades;
     for (int i = 0; i < 64; ++i) shades.insert(texel(px, 0.2f + 0.001f * float(i), 0.3f + 0.003f * float(i)).sum());
     EXPECT_GT(shades.size(), 8u);
+}
+
+TEST(Materials, TheHeadLightsPoolIsBrightAheadOfTheCarAndFadesAtItsEdges) {
+    const std::vector<uint8_t> px = gl::materialPixels(Material::LightPool);
+    EXPECT_GT(texel(px, 0.5f, 0.3f).a, 150) << "bright on the road ahead";
+    EXPECT_LT(texel(px, 0.5f, 0.99f).a, 20) << "gone far ahead";
+    EXPECT_LT(texel(px, 0.02f, 0.2f).a, 20) << "gone at the side";
+    EXPECT_LT(texel(px, 0.5f, 0.01f).a, texel(px, 0.5f, 0.3f).a) << "no hard edge at the bumper";
 }
 
 TEST(Materials, KerbsAlternateRedAndWhiteAlongBothEdgesOfATurn) {

@@ -384,6 +384,14 @@ void carBody(Parts& m, const Visual& v, const ModelState& s) {
         case BodyStyle::Prototype: prototype(k); break;
         case BodyStyle::Count: break;
     }
+    // At dusk and night the head lights throw a pool of warm light on the road ahead.
+    if (s.headlights && s.grounded) {
+        ModelPart& pool = m.add(int(Shape::Plane), {0, s.ground + 0.05f, 0.5f * k.l + 5.0f}, {2.2f * k.w, 1, 10.0f},
+                                {1.0f, 0.93f, 0.7f, 0.35f});
+        pool.material = Material::LightPool;
+        pool.mapping = Mapping::Fading;
+        pool.glow = 1;
+    }
     // The body leans on its springs about the car's middle.
     const Quat lean = Quat::euler(s.pitch, 0, s.roll);
     for (size_t i = first; i < m.out.size(); ++i) {

@@ -29,6 +29,8 @@ struct ModelState {
     float time = 0;
     bool braking = false;
     bool headlights = false;
+    bool grounded = true;       // a car's wheels are on the road (its lights pool on it)
+    float ground = -0.75f;      // where the road is below a car's middle at rest, m
     float roll = 0, pitch = 0;  // degrees the body leans on its springs
 };
 

@@ -169,6 +169,17 @@ std::vector<uint8_t> materialPixels(Material material) {
                     c = shade(Rgb{1.0f, 0.82f, 0.1f}, 0.93f + 0.1f * grain(x, y, 22));
                     break;
                 }
+                case Material::LightPool: {
+                    // Two head lights' beams merging ahead: brightest near the car (v 0),
+                    // fading out to the sides and far ahead.
+                    const float across = std::fabs(u - 0.5f) * 2, ahead = v;
+                    const float width = 0.55f + 0.45f * ahead;
+                    const float side = std::clamp(1 - across / width, 0.0f, 1.0f);
+                    const float along = std::clamp(1 - ahead, 0.0f, 1.0f) * std::clamp(ahead * 6, 0.0f, 1.0f);
+                    c = {1.0f, 0.95f, 0.8f};
+                    alpha = side * side * (3 - 2 * side) * along;
+                    break;
+                }
                 case Material::None:
                 case Material::Count: break;
             }

@@ -107,12 +107,14 @@ vec2 dressingCoordinates(vec3 size) {
     if (iSurface.y < 1.5) return top ? vec2(aPos.x + 0.5, m.z / 8.0) : vec2(0.25, (m.x + m.y + m.z) / 8.0);
     vec2 metres = top ? m.xz : (a.x > a.z ? m.zy : m.xy);
     if (iSurface.y < 2.5) return metres / 4.0;
-    if (iSurface.y < 3.5) return (top ? aPos.xz : (a.x > a.z ? aPos.zy : aPos.xy)) + 0.5;
+    if (iSurface.y < 3.5 || iSurface.y > 4.5) return (top ? aPos.xz : (a.x > a.z ? aPos.zy : aPos.xy)) + 0.5;
     return metres;
 }
 void main() {
     vTexel = vec3(0.0);
-    if (iSurface.x > 0.5) vTexel = vec3(dressingCoordinates(sqrt(1.0 / max(iInvScale2, vec3(1e-12)))), iSurface.x);
+    // A fading layer's number is sent negative: its alpha is the light's, not a tint's.
+    if (iSurface.x > 0.5)
+        vTexel = vec3(dressingCoordinates(sqrt(1.0 / max(iInvScale2, vec3(1e-12)))), iSurface.y > 4.5 ? -iSurface.x : iSurface.x);
     vGlowGloss = iSurface.zw;
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -161,9 +163,14 @@ void main() {
     float facing = dot(n, uToSun);
     vec3 albedo = vColor.rgb;
     if (uTextured > 0.5) albedo *= texture(uAlbedo, vUv * uUvScale).rgb;
+    float alpha = vColor.a;
     if (vTexel.z > 0.5) {
         vec4 t = texture(uMaterials, vTexel);
         albedo = mix(albedo, t.rgb, t.a);
+    } else if (vTexel.z < -0.5) {
+        vec4 t = texture(uMaterials, vec3(vTexel.xy, -vTexel.z));
+        albedo *= t.rgb;
+        alpha *= t.a;
     }
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 view = normalize(uEye - vWorld);
@@ -184,7 +191,7 @@ void main() {
     colour = filmic(mix(colour, albedo * 2.2, vGlow));
     float d = length(vWorld - uEye) * uFogDensity;
     colour = mix(colour, uFog, (1.0 - exp(-d * d)) * (1.0 - 0.6 * glow));
-    fragColor = vec4(encode(colour), vColor.a);
+    fragColor = vec4(encode(colour), alpha);
 }
 )";
 

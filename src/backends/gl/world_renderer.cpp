@@ -242,6 +242,10 @@ struct WorldRenderer::Impl {
     ModelState carState(const Object& o, const CarController& car, const ModelState& outer) {
         ModelState s = outer;
         s.braking = car.brakeInput > 0.05f || car.handbrakeInput > 0.05f;
+        s.grounded = car.wheelsOnGround() >= 2;
+        const CarTuning& t = car.tuning();
+        const float sag = t.suspensionStiffness > 0 ? 9.81f / (4 * t.suspensionStiffness) : 0;
+        s.ground = -t.size.y / 2 - std::max(t.suspensionTravel - sag, 0.0f);
         const float speed = car.speed();
         const float pace = std::clamp(std::fabs(speed) / 20.0f, 0.0f, 1.0f);
         const float roll = -std::clamp(car.steerInput, -1.0f, 1.0f) * pace * 3.5f;
