@@ -289,6 +289,7 @@ void WorldRenderer::setQuality(Quality quality) {
 
 Quality WorldRenderer::quality() const { return impl_->quality; }
 const QualitySettings& WorldRenderer::settings() const { return impl_->q; }
+void WorldRenderer::finish() { glFinish(); }
 
 void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float repeatsPerMetre) {
     if (material == 0) return;
