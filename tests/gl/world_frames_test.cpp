@@ -8,6 +8,8 @@
 
 #include "app/game_fixture.hpp"
 #include "backends/gl/world_renderer.hpp"
+#include "backends/gl/world_site.hpp"
+#include "backends/gl/world_theme.hpp"
 #include "core/selections.hpp"
 #include "gl/gl_context.hpp"
 #include "platform/camera.hpp"
@@ -25,6 +27,17 @@ constexpr sc::Color kClear{1, 0, 1, 1};
 
 int distance(std::array<int, 3> a, std::array<int, 3> b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// How far a colour lies from the gradient between two (its nearest blend of them).
+int distanceToGradient(std::array<int, 3> c, std::array<int, 3> a, std::array<int, 3> b) {
+    int best = 1 << 30;
+    for (int i = 0; i <= 16; ++i) {
+        std::array<int, 3> m;
+        for (int k = 0; k < 3; ++k) m[size_t(k)] = a[size_t(k)] + (b[size_t(k)] - a[size_t(k)]) * i / 16;
+        best = std::min(best, distance(c, m));
+    }
+    return best;
 }
 
 class WorldFrames : public ::testing::Test {
@@ -104,5 +117,64 @@ TEST_F(WorldFrames, TheSameShotsBeforeAndAfter) {
     run(7.0);
     picture("chase_timed_level1");
 }
+
+// A theme's look at a jump of the first level: the camera beside the gap, a little above
+// the road, the horizon across the middle of the picture.
+struct ThemeCase {
+    int sky;  // index of the arena's skies; -1 a timed level
+    const char* picture;
+};
+
+class ThemeFrames : public WorldFrames, public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(ThemeFrames, SkyAboveTheHorizonLandBelowItAndNothingUndrawn) {
+    const ThemeCase c = GetParam();
+    // Past the opening shots, which would stand in front of the test's camera.
+    if (c.sky < 0) {
+        startTimed();
+        run(7.0);
+    } else {
+        startArena(1, 1);
+        sky(c.sky);
+        run(5.5);
+    }
+    const sc::gl::WorldSite site = sc::gl::readSite(e());
+    ASSERT_FALSE(site.gaps.empty());
+    const sc::gl::SiteGap& gap = site.gaps.front();
+    const sc::Vec3 along = (gap.to - gap.from).normalized(), side{along.z, 0, -along.x};
+    const sc::Vec3 middle = (gap.from + gap.to) * 0.5f;
+    // Level with the horizon: the eye 9 m up, looking at a point 9 m up far across the gap.
+    fixedCamera(middle - along * 38 + side * 22 + sc::Vec3{0, 9, 0}, middle + along * 60 - side * 6 + sc::Vec3{0, 6, 0});
+    const Image img = picture(c.picture);
+    EXPECT_EQ(clearPixels(img), 0) << "the world left pixels undrawn";
+
+    const bool timed = c.sky < 0;
+    const sc::gl::Theme& theme =
+        sc::gl::themeFor(timed ? sc::SkyMaterial{} : game::arenaSkyMaterials()[size_t(c.sky)], timed);
+    auto rgb = [](sc::Color k) {
+        return std::array<int, 3>{int(k.r * 255), int(k.g * 255), int(k.b * 255)};
+    };
+    const auto zenith = rgb(theme.zenith), horizon = rgb(theme.horizon), land = rgb(theme.land);
+    // Above the horizon: the sky's gradient (between its zenith and its horizon, clouds
+    // aside), seen along the top of the picture.
+    int skyLike = 0, landLike = 0, samples = 0;
+    for (int x = 20; x < 1280; x += 40) {
+        const auto top = img.at(x, 12);
+        const int toSky = distanceToGradient(top, zenith, horizon);
+        skyLike += toSky < distance(top, land) || toSky < 90;
+        // Well below the horizon, beside the road: the land, lit and shaded.
+        const auto low = img.at(x, 700);
+        landLike += distance(low, land) < std::min(distance(low, zenith), 200);
+        ++samples;
+    }
+    EXPECT_GE(skyLike, samples * 3 / 4) << c.picture << ": the top of the picture is not sky";
+    EXPECT_GE(landLike, samples / 3) << c.picture << ": the bottom of the picture is not land";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTheme, ThemeFrames,
+                         ::testing::Values(ThemeCase{0, "theme_meadow_morning"}, ThemeCase{3, "theme_desert_noon"},
+                                           ThemeCase{1, "theme_canyon_dusk"}, ThemeCase{2, "theme_snowy_evening"},
+                                           ThemeCase{4, "theme_neon_night"}, ThemeCase{-1, "theme_timed_park"}),
+                         [](const auto& p) { return std::string(p.param.picture); });
 
 }  // namespace

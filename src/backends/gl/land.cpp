@@ -478,9 +478,10 @@ Land buildLand(const WorldSite& site, const Theme& theme, const LandOptions& opt
                 }
                 pick -= share;
             }
-            const bool big = kind == SceneryKind::Mesa || kind == SceneryKind::Arch || kind == SceneryKind::Barn ||
-                             kind == SceneryKind::Cabin || kind == SceneryKind::Tower;
-            if (big && d < 30) continue;
+            // Buildings back from the road; mesas and arches out on the far land.
+            const bool far = kind == SceneryKind::Mesa || kind == SceneryKind::Arch;
+            const bool building = kind == SceneryKind::Barn || kind == SceneryKind::Cabin || kind == SceneryKind::Tower;
+            if ((far && d < 110) || (building && d < 30)) continue;
             const Vec3 foot = ground(px, pz);
             // Not on the slopes of the valleys and mountains.
             if (std::fabs(s.height(px + 2, pz) - foot.y) + std::fabs(s.height(px, pz + 2) - foot.y) > 1.6f) continue;

@@ -43,10 +43,10 @@ std::vector<Theme> makeThemes() {
     canyon.kind = ThemeKind::Canyon, canyon.name = "canyon dusk";
     canyon.zenith = hex(0x3b2f63), canyon.horizon = hex(0xf08a5d);
     canyon.look.toSun = Vec3{-0.62f, 0.2f, 0.76f}.normalized();
-    canyon.look.sun = hex(0xffa25a), canyon.look.sunStrength = 1.15f, canyon.look.sunDiscSize = 1.6f;
+    canyon.look.sun = hex(0xffb070), canyon.look.sunStrength = 0.95f, canyon.look.sunDiscSize = 1.6f;
     canyon.look.skyAmbient = hex(0x8a6d9e), canyon.look.groundAmbient = hex(0x7a3c2a), canyon.look.ambientStrength = 0.85f;
     canyon.look.fogDensity = 0.0024f;
-    canyon.land = hex(0xb5563a), canyon.path = hex(0xc98a5e), canyon.rock = hex(0x6e3b2e), canyon.peak = hex(0x8e4632);
+    canyon.land = hex(0xa95a40), canyon.path = hex(0xc98a5e), canyon.rock = hex(0x6e3b2e), canyon.peak = hex(0x8e4632);
     canyon.water = hex(0x3a5f7a), canyon.seabed = hex(0x5a2e22);
     canyon.hills = 14, canyon.mountains = 170, canyon.cloudCover = 0.35f, canyon.cloud = hex(0xffc9a8);
     canyon.accent = hex(0x29e0e8), canyon.accent2 = hex(0xe83ad0);
@@ -57,11 +57,11 @@ std::vector<Theme> makeThemes() {
     snow.zenith = hex(0x28406b), snow.horizon = hex(0xc7d6e8);
     snow.look.toSun = Vec3{0.7f, 0.16f, 0.7f}.normalized();
     snow.look.sun = hex(0xffe6d0), snow.look.sunStrength = 0.8f, snow.look.sunDiscSize = 1.3f;
-    snow.look.skyAmbient = hex(0x8fa6c8), snow.look.groundAmbient = hex(0x6d7c92), snow.look.ambientStrength = 0.9f;
+    snow.look.skyAmbient = hex(0x7f96bc), snow.look.groundAmbient = hex(0x5d6c84), snow.look.ambientStrength = 0.72f;
     snow.look.fogDensity = 0.0026f;
     snow.land = hex(0xeef3f8), snow.path = hex(0xb9c6d6), snow.rock = hex(0x6f7c8c), snow.peak = hex(0xf6f9fc);
-    snow.water = hex(0x8aa0b8), snow.seabed = hex(0x5c6e84);
-    snow.hills = 11, snow.mountains = 180, snow.cloudCover = 0.55f, snow.cloud = hex(0xdfe6f0);
+    snow.water = hex(0x6f88a8), snow.seabed = hex(0x5c6e84);
+    snow.hills = 11, snow.mountains = 180, snow.cloudCover = 0.38f, snow.cloud = hex(0xc9d3e6);
     snow.accent = hex(0xd8282e), snow.accent2 = hex(0xe5b93a);
     snow.scatter = {{K::Pine, 5}, {K::Rock, 0.7f}, {K::Cabin, 0.15f}, {K::Flag, 0.2f}};
 
