@@ -1,7 +1,8 @@
 // The world of a level as the window draws it, without the interface: the same shots of
 // the same levels every run (the chase camera behind the car at rest, a fixed camera over
-// the track, each theme's first frame), written into the build tree (world-frames/) and
-// checked pixel by pixel: sky above the horizon, land below it, never the clear colour.
+// the track, each theme at a jump), written into the build tree (world-frames/, and
+// half-size copies in world-frames/small/ for docs/screens/) and checked pixel by pixel:
+// sky above the horizon, land below it, never the clear colour.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,13 +41,31 @@ int distanceToGradient(std::array<int, 3> c, std::array<int, 3> a, std::array<in
     return best;
 }
 
+// Half the size, each pixel the mean of four (the copies in docs/screens/).
+Image halfSize(const Image& img) {
+    Image out{img.width / 2, img.height / 2, {}};
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += img.rgba[(size_t(2 * y + k / 2) * size_t(img.width) + size_t(2 * x + k % 2)) * 4 + size_t(c)];
+                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
 class WorldFrames : public ::testing::Test {
 protected:
     GlContext& gl = GlContext::shared();
     std::unique_ptr<sc::test::GameFixture> game;
     std::unique_ptr<sc::gl::WorldRenderer> world;
 
-    static void SetUpTestSuite() { fs::create_directories(kOut); }
+    static void SetUpTestSuite() {
+        fs::create_directories(kOut / "small");
+        stbi_write_png_compression_level = 9;  // the small copies go into the repository
+    }
     sc::Engine& e() { return game->engine(); }
 
     void startArena(int mode, int level) {
@@ -89,6 +108,7 @@ protected:
         world->draw(e(), 1280, 720);  // the second frame: what a player sees after the first
         Image img = gl.read();
         EXPECT_TRUE(img.writePng(kOut / (name + ".png")));
+        EXPECT_TRUE(halfSize(img).writePng(kOut / "small" / (name + ".png")));
         return img;
     }
     static int clearPixels(const Image& img) {
@@ -155,20 +175,37 @@ TEST_P(ThemeFrames, SkyAboveTheHorizonLandBelowItAndNothingUndrawn) {
         return std::array<int, 3>{int(k.r * 255), int(k.g * 255), int(k.b * 255)};
     };
     const auto zenith = rgb(theme.zenith), horizon = rgb(theme.horizon), land = rgb(theme.land);
+    // What the land is drawn with: its ground, paths, rock, water and the bed under it.
+    auto toLand = [&](std::array<int, 3> c) {
+        int best = distance(c, land);
+        for (sc::Color k : {theme.path, theme.rock, theme.water, theme.seabed}) best = std::min(best, distance(c, rgb(k)));
+        return best;
+    };
     // Above the horizon: the sky's gradient (between its zenith and its horizon, clouds
     // aside), seen along the top of the picture.
-    int skyLike = 0, landLike = 0, samples = 0;
+    int skyLike = 0, samples = 0;
     for (int x = 20; x < 1280; x += 40) {
         const auto top = img.at(x, 12);
         const int toSky = distanceToGradient(top, zenith, horizon);
         skyLike += toSky < distance(top, land) || toSky < 90;
-        // Well below the horizon, beside the road: the land, lit and shaded.
-        const auto low = img.at(x, 700);
-        landLike += distance(low, land) < std::min(distance(low, zenith), 200);
         ++samples;
     }
+    // Well below the horizon, right of the road: the land, lit and shaded, nearer the
+    // colours it is drawn with than the haze the sky shows at the horizon (as a missing
+    // land would show it) or the sky's zenith.
+    int landLike = 0, landSamples = 0;
+    std::array<int, 3> sum{0, 0, 0};
+    for (int y = 480; y < 720; y += 20)
+        for (int x = 900; x < 1280; x += 40) {
+            const auto low = img.at(x, y);
+            for (size_t k = 0; k < 3; ++k) sum[k] += low[k];
+            landLike += toLand(low) < std::min({distance(low, zenith), distance(low, horizon), 200});
+            ++landSamples;
+        }
     EXPECT_GE(skyLike, samples * 3 / 4) << c.picture << ": the top of the picture is not sky";
-    EXPECT_GE(landLike, samples / 3) << c.picture << ": the bottom of the picture is not land";
+    EXPECT_GE(landLike, landSamples / 2) << c.picture << ": the bottom of the picture is not land (on average "
+                                         << sum[0] / landSamples << "," << sum[1] / landSamples << ","
+                                         << sum[2] / landSamples << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, ThemeFrames,

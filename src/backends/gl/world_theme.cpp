@@ -30,8 +30,8 @@ std::vector<Theme> makeThemes() {
     desert.kind = ThemeKind::Desert, desert.name = "desert noon";
     desert.zenith = hex(0x3f8fd8), desert.horizon = hex(0xf3e2c0);
     desert.look.toSun = Vec3{0.18f, 0.95f, -0.25f}.normalized();
-    desert.look.sun = hex(0xffffff), desert.look.sunStrength = 1.1f, desert.look.sunDiscSize = 1.0f;
-    desert.look.skyAmbient = hex(0xa9c6e6), desert.look.groundAmbient = hex(0xb08a55), desert.look.ambientStrength = 0.7f;
+    desert.look.sun = hex(0xffffff), desert.look.sunStrength = 0.85f, desert.look.sunDiscSize = 1.0f;
+    desert.look.skyAmbient = hex(0xa9c6e6), desert.look.groundAmbient = hex(0xb08a55), desert.look.ambientStrength = 0.55f;
     desert.look.fogDensity = 0.0017f;
     desert.land = hex(0xe0b872), desert.path = hex(0xd2a460), desert.rock = hex(0xc9794a), desert.peak = hex(0xb8643c);
     desert.water = hex(0x2f9fa8), desert.seabed = hex(0xa2824c);
@@ -56,12 +56,12 @@ std::vector<Theme> makeThemes() {
     snow.kind = ThemeKind::Snow, snow.name = "snowy evening";
     snow.zenith = hex(0x28406b), snow.horizon = hex(0xc7d6e8);
     snow.look.toSun = Vec3{0.7f, 0.16f, 0.7f}.normalized();
-    snow.look.sun = hex(0xffe6d0), snow.look.sunStrength = 0.8f, snow.look.sunDiscSize = 1.3f;
-    snow.look.skyAmbient = hex(0x7f96bc), snow.look.groundAmbient = hex(0x5d6c84), snow.look.ambientStrength = 0.72f;
+    snow.look.sun = hex(0xffe6d0), snow.look.sunStrength = 1.0f, snow.look.sunDiscSize = 1.3f;
+    snow.look.skyAmbient = hex(0xa9bcdc), snow.look.groundAmbient = hex(0x8d9cb4), snow.look.ambientStrength = 1.0f;
     snow.look.fogDensity = 0.0026f;
     snow.land = hex(0xeef3f8), snow.path = hex(0xb9c6d6), snow.rock = hex(0x6f7c8c), snow.peak = hex(0xf6f9fc);
     snow.water = hex(0x6f88a8), snow.seabed = hex(0x5c6e84);
-    snow.hills = 11, snow.mountains = 180, snow.cloudCover = 0.38f, snow.cloud = hex(0xc9d3e6);
+    snow.exposure = 2.1f, snow.hills = 11, snow.mountains = 180, snow.cloudCover = 0.38f, snow.cloud = hex(0xc9d3e6);
     snow.accent = hex(0xd8282e), snow.accent2 = hex(0xe5b93a);
     snow.scatter = {{K::Pine, 5}, {K::Rock, 0.7f}, {K::Cabin, 0.15f}, {K::Flag, 0.2f}};
 
@@ -69,12 +69,12 @@ std::vector<Theme> makeThemes() {
     neon.kind = ThemeKind::Neon, neon.name = "neon night";
     neon.zenith = hex(0x0b0f2a), neon.horizon = hex(0x3a1f5c);
     neon.look.toSun = Vec3{-0.4f, 0.6f, 0.55f}.normalized();
-    neon.look.sun = hex(0xa8c0ff), neon.look.sunStrength = 0.55f, neon.look.sunDiscSize = 0.9f;
-    neon.look.skyAmbient = hex(0x5a5c9a), neon.look.groundAmbient = hex(0x2a2040), neon.look.ambientStrength = 1.0f;
+    neon.look.sun = hex(0xa8c0ff), neon.look.sunStrength = 0.7f, neon.look.sunDiscSize = 0.9f;
+    neon.look.skyAmbient = hex(0x6a6cb0), neon.look.groundAmbient = hex(0x3a3060), neon.look.ambientStrength = 1.7f;
     neon.look.fogDensity = 0.0022f;
-    neon.land = hex(0x1a1d33), neon.path = hex(0x262a48), neon.rock = hex(0x2b2950), neon.peak = hex(0x3a2f66);
+    neon.land = hex(0x1f2240), neon.path = hex(0x262a48), neon.rock = hex(0x2b2950), neon.peak = hex(0x3a2f66);
     neon.water = hex(0x1b2a6a), neon.seabed = hex(0x101226);
-    neon.hills = 5, neon.mountains = 110, neon.cloudCover = 0.2f, neon.cloud = hex(0x5a3f8a);
+    neon.exposure = 1.3f, neon.hills = 5, neon.mountains = 110, neon.cloudCover = 0.2f, neon.cloud = hex(0x5a3f8a);
     neon.gridLines = true, neon.nightSky = true;
     neon.accent = hex(0xff2fa8), neon.accent2 = hex(0x2f8cff);
     neon.scatter = {{K::Tower, 2}, {K::Billboard, 0.6f}, {K::LampPost, 0.5f}, {K::Rock, 0.4f}};
