@@ -66,6 +66,7 @@ struct CliOptions {
     bool noVsync = false;
     bool frameStats = false;
     bool noTouchControls = false;
+    std::optional<std::string> quality;
 };
 
 class UsageError : public std::exception {
@@ -148,6 +149,11 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
         else if (name == "--no-vsync") flag(o.noVsync);
         else if (name == "--frame-stats") flag(o.frameStats);
         else if (name == "--no-touch-controls") flag(o.noTouchControls);
+        else if (name == "--quality") {
+            const std::string word = value();
+            if (!sc::gl::qualityNamed(word)) throw UsageError("--quality takes low, medium or high, not '" + word + "'");
+            o.quality = word;
+        }
         else if (name == "--window") {
             const std::string word = value();
             o.windowSize = parseWindowSize(word);
@@ -224,7 +230,7 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.replay && runOptions)
         throw UsageError("--replay takes its level, car, seed and clock from the run file: it takes no --scene, --seed, "
                          "--culture, --clock, --levels or --developer");
-    const bool windowOptions = o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls;
+    const bool windowOptions = o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls || o.quality;
     if (windowOptions && (o.prefs || o.sceneMap)) throw UsageError("the window options go with a run of the game");
     if (windowOptions && o.headless) throw UsageError("the window options do not go with --headless");
     if (windowOptions && o.verify) throw UsageError("the window options do not go with --verify, which runs headless");
@@ -261,6 +267,7 @@ int runReplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err) 
         window.fullscreen = o.fullscreen;
         window.vsync = !o.noVsync;
         window.touchControls = !o.noTouchControls;
+        window.quality = o.quality.value_or("");
         try {
             return runWindowedReplay(*replay.host, *replay.player, window, o.frameStats, out, err);
         } catch (const WindowUnavailable& e) {
@@ -341,7 +348,7 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     if (!o.headless && !windowed) {
         err << (hasDisplay() ? "stuntcar: --frames and --seconds run headless\n" : "stuntcar: no display: running headless\n");
     }
-    if (!windowed && (o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls))
+    if (!windowed && (o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls || o.quality))
         throw UsageError(hasDisplay() ? "the window options do not go with --frames or --seconds"
                                       : "the window options need a display");
     if (o.scene) {
@@ -373,6 +380,7 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     window.fullscreen = o.fullscreen;
     window.vsync = !o.noVsync;
     window.touchControls = !o.noTouchControls;
+    window.quality = o.quality.value_or("");
 
     if (o.automation) {
         host.engine().log().setSink([&err](const sc::LogLine& line) {
@@ -436,6 +444,8 @@ std::string usageText() {
            "  --fullscreen       start fullscreen\n"
            "  --no-vsync         draw as fast as the machine can instead of at the display's pace\n"
            "  --no-touch-controls  never show the on-screen driving buttons\n"
+           "  --quality NAME     the world's graphics preset for this run: low, medium or high\n"
+           "                     (default: the saved one, measured at the first windowed start)\n"
            "  --frame-stats      at the end of a windowed run, print the frame count and the frame time\n"
            "                     median, p99 and max\n"
            "  --automation       JSON Lines on standard input, one JSON reply per line on standard\n"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <deque>
 #include <filesystem>
 #include <istream>
@@ -21,6 +23,7 @@
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/gamepad.hpp"
 #include "backends/sdl/keys.hpp"
+#include "core/pref_keys.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/timed_scene.hpp"
@@ -30,6 +33,10 @@ namespace app {
 namespace {
 
 constexpr float kVignetteFadePerSecond = 4;
+// The first start's measurement of the machine: this much drawing of a level's world at
+// the medium preset, after the frames that built its land.
+constexpr double kQualityMeasureSeconds = 2;
+constexpr int kQualityMeasureSkippedFrames = 20;
 
 // Behind the second chance and the failure the level stays in view, dimmed by the panel,
 // instead of the camera's view of the car falling away below it.
@@ -46,10 +53,7 @@ void holdViewWhileFailing(const sc::Engine& engine, sc::gl::WorldRenderer& rende
 struct WindowedGame::Impl : sc::EngineSystem {
     Impl(sc::sdl::WindowOptions options, sc::gl::RendererOptions look) {
         window = std::make_unique<sc::sdl::Window>(options);
-        // A software rasteriser fills every texel of the shadow map on the CPU: a smaller
-        // one there (the window leaves out multisampling for the same reason).
         software = sc::sdl::isSoftwareRenderer(window->rendererName());
-        if (software) look.shadowMapSize = std::min(look.shadowMapSize, kSoftwareShadowMap);
         renderer = std::make_unique<sc::gl::WorldRenderer>(look);
         overlay = std::make_unique<DevOverlay>(window->handle(), window->glContext());
         rendererName = window->rendererName();
@@ -58,7 +62,6 @@ struct WindowedGame::Impl : sc::EngineSystem {
         if (engine) renderer->observe(*engine);
     }
     sc::Engine* engine = nullptr;
-    static constexpr int kSoftwareShadowMap = 1024;
     std::unique_ptr<sc::sdl::Window> window;
     std::unique_ptr<sc::gl::WorldRenderer> renderer;
     bool software = false;
@@ -72,6 +75,10 @@ struct WindowedGame::Impl : sc::EngineSystem {
     double realTime = 0;
     float vignette = 0;
     bool touchControlsAllowed = true;
+    // The first start's measurement: on while no preset was given or saved.
+    bool measuring = false;
+    int measureSkipped = 0;
+    FrameStats measured;
 };
 
 namespace {
@@ -87,9 +94,29 @@ std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& opt
 
 }  // namespace
 
+namespace {
+
+// The preset asked for on the command line, else the saved one, else none.
+std::optional<sc::gl::Quality> presetOf(game::GameHost& host, const sc::sdl::WindowOptions& options) {
+    if (auto asked = sc::gl::qualityNamed(options.quality)) return asked;
+    const std::optional<std::string> saved = host.engine().prefs().getString(game::keys::graphicsQuality);
+    if (!saved) return std::nullopt;
+    if (auto q = sc::gl::qualityNamed(*saved)) return q;
+    host.engine().log().warning("\"GraphicsQuality\" is '" + *saved + "', not low, medium or high: drawing at medium");
+    return std::nullopt;
+}
+
+sc::gl::RendererOptions withPreset(sc::gl::RendererOptions look, std::optional<sc::gl::Quality> preset) {
+    if (preset) look.quality = *preset;
+    return look;
+}
+
+}  // namespace
+
 WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options,
                            const sc::gl::RendererOptions& look)
-    : impl_(openWindow(options, look)), host_(host) {
+    : impl_(openWindow(options, withPreset(look, presetOf(host, options)))), host_(host) {
+    presetGiven_ = presetOf(host, options).has_value();
     impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
     impl_->touchControlsAllowed = options.touchControls;
     impl_->ui->setTouchControlsVisible(options.touchControls);
@@ -145,6 +172,14 @@ bool inLevel(sc::Engine& engine) {
 }
 
 }  // namespace
+
+void WindowedGame::measureQualityIfUnset() {
+    if (presetGiven_) return;
+    impl_->measuring = true;
+    impl_->renderer->setQuality(sc::gl::Quality::Medium);
+}
+
+sc::gl::Quality WindowedGame::quality() const { return impl_->renderer->quality(); }
 
 void WindowedGame::setWatchOnly(bool watchOnly) {
     watchOnly_ = watchOnly;
@@ -299,9 +334,11 @@ void WindowedGame::frame(bool advance) {
 
     int fbW = 0, fbH = 0;
     w.window->drawableSize(fbW, fbH);
+    const uint64_t drawStart = SDL_GetPerformanceCounter();
     w.renderer->draw(engine, fbW, fbH);
     w.ui->draw(fbW, fbH);
     const sc::gl::RenderStats& drawn = w.renderer->stats();
+    if (w.measuring && drawn.terrainChunks > 0) measureFrame(drawStart);
     FrameReport report;
     report.seconds = static_cast<float>(delta);
     report.worldDrawCalls = drawn.drawCalls;
@@ -317,6 +354,29 @@ void WindowedGame::frame(bool advance) {
 }
 
 void WindowedGame::setCameraShake(bool on) { impl_->renderer->setCameraShake(on); }
+
+// The time the GPU took for a frame of a level's world (waited for, so a display's pace
+// does not count), until there are two seconds of them: then the preset they allow is
+// the one the game keeps.
+void WindowedGame::measureFrame(uint64_t drawStart) {
+    Impl& w = *impl_;
+    w.renderer->finish();
+    if (w.measureSkipped++ < kQualityMeasureSkippedFrames) return;
+    const double seconds = double(SDL_GetPerformanceCounter() - drawStart) / double(SDL_GetPerformanceFrequency());
+    w.measured.add(seconds);
+    double total = 0;
+    for (double t : w.measured.times()) total += t;
+    if (total < kQualityMeasureSeconds) return;
+    w.measuring = false;
+    const sc::gl::Quality q = sc::gl::qualityForFrameTime(w.measured.median());
+    w.renderer->setQuality(q);
+    sc::Engine& engine = host_.engine();
+    engine.prefs().setString(game::keys::graphicsQuality, sc::gl::qualityName(q));
+    char line[160];
+    std::snprintf(line, sizeof line, "graphics: a level's frame takes %.1f ms at the medium preset: %s from now on",
+                  w.measured.median() * 1000, sc::gl::qualityName(q));
+    engine.log().info(line);
+}
 
 sc::Snapshot WindowedGame::capture() {
     Impl& w = *impl_;
@@ -334,8 +394,9 @@ sc::Snapshot WindowedGame::capture() {
 int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
                 std::ostream& err) {
     WindowedGame game(host, options);
+    game.measureQualityIfUnset();
     err << "stuntcar: " << game.window().rendererName() << ", " << game.window().msaaSamples() << "x MSAA, vsync "
-        << (game.window().vsync() ? "on" : "off") << '\n';
+        << (game.window().vsync() ? "on" : "off") << ", " << sc::gl::qualityName(game.quality()) << " graphics\n";
     host.start();
     while (game.pumpEvents() && !host.engine().device().quitRequested()) game.frame();
     if (frameStats) game.frameStats().print(out);

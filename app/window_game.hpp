@@ -1,5 +1,6 @@
 #pragma once
 #include <iosfwd>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -51,6 +52,10 @@ public:
     bool closed() const { return closed_; }
     // Whether a hard landing shakes the camera a moment (on by default; a setting turns it off).
     void setCameraShake(bool on);
+    // A player's first start: without a preset asked for or saved, the first two seconds
+    // of a level's world drawn at medium pick the preset, which is saved.
+    void measureQualityIfUnset();
+    sc::gl::Quality quality() const;
     const FrameStats& frameStats() const { return stats_; }
     // Draw calls of the last frame (world and overlay).
     int drawCalls() const;
@@ -59,12 +64,15 @@ public:
     struct Impl;
 
 private:
+    void measureFrame(uint64_t drawStart);
+
     std::unique_ptr<Impl> impl_;
     game::GameHost& host_;
     FrameStats stats_;
     bool closed_ = false;
     bool followFocus_ = true;
     bool watchOnly_ = false;
+    bool presetGiven_ = false;
 };
 
 // The real-time game until the window closes or the game asks to quit. Prints the frame

@@ -1,9 +1,13 @@
 // The game in a window on the heaviest arena level (the most track blocks and hazards of
-// every mode), the autopilot at the wheel, for a stretch of real time at 1280x720: frame
-// time median, p99 and max. Beside it the same level headless (the engine's own cost of
-// a 1/60 s frame, without drawing). Run it under a display, e.g.
-//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench --seconds 60
+// every mode), or on a timed level (--timed N), the autopilot at the wheel, for a stretch
+// of real time at 1280x720 at a graphics preset (--quality low|medium|high, default
+// medium): frame time median, p99 and max, and the process's peak memory. Beside it the
+// same level headless (the engine's own cost of a 1/60 s frame, without drawing). Run it
+// under a display, e.g.
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench --seconds 60 --quality low
 // A level won before the time is up restarts; adverts that come up are closed.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,15 +22,17 @@
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "frame_stats.hpp"
+#include "level/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/game_host.hpp"
+#include "scenes/timed_scene.hpp"
 #include "window_game.hpp"
 
 namespace {
 
 struct Choice {
-    int mode = 1, level = 1;
+    int mode = 1, level = 1;  // mode 0: the timed level `level`
     size_t weight = 0;
 };
 
@@ -47,15 +53,21 @@ struct LevelRun {
     sc::MemoryPrefs prefs;
     std::unique_ptr<game::GameHost> host;
 
-    explicit LevelRun(const Choice& c) {
+    bool timed = false;
+
+    explicit LevelRun(const Choice& c) : timed(c.mode == 0) {
         game::Selections::reset();
-        prefs.setInt(game::keys::mode, c.mode);
-        prefs.setInt(game::keys::levelNo(c.mode), c.level);
         prefs.setInt(game::keys::selectedVehicle, 1);
-        game::Selections::selectedLevelNo = c.level;
+        if (timed) {
+            prefs.setInt(game::keys::level, c.level);
+        } else {
+            prefs.setInt(game::keys::mode, c.mode);
+            prefs.setInt(game::keys::levelNo(c.mode), c.level);
+            game::Selections::selectedLevelNo = c.level;
+        }
         game::GameOptions options;
         options.prefsOverride = &prefs;
-        options.startScene = "mode" + std::to_string(c.mode);
+        options.startScene = timed ? "GamePlay" : "mode" + std::to_string(c.mode);
         options.fakeClockStart = sc::SystemTime{std::chrono::seconds{1718463845}};
         host = std::make_unique<game::GameHost>(std::move(options));
     }
@@ -63,6 +75,17 @@ struct LevelRun {
     void tend() {
         sc::Engine& e = host->engine();
         if (host->adSim().shown()) host->adSim().closeShown();
+        if (timed) {
+            for (const char* path : {game::timed_paths::kCompleteRestartButton, game::timed_paths::kFailedRestartButton,
+                                     game::timed_paths::kNoThanksButton, game::timed_paths::kRateLaterButton}) {
+                sc::Object* o = e.find(path);
+                if (auto* b = o ? o->get<sc::Button>() : nullptr; b && b->whyNotClickable().empty()) b->click();
+            }
+            game::GameManagerScript* gm = game::GameManagerScript::instance.get();
+            if (sc::Object* car = gm ? gm->activeCar.get() : nullptr)
+                if (auto* driver = car->get<game::RouteDriver>(); driver && !driver->enabled()) game::setTimedAutopilot(e, true);
+            return;
+        }
         for (const char* path : {game::arena_paths::kCompleteRestartButton, game::arena_paths::kFailedRestartButton,
                                  game::arena_paths::kRewardedNoButton}) {
             sc::Object* o = e.find(path);
@@ -88,19 +111,36 @@ int main(int argc, char** argv) {
     bool msaaAsked = false;
     const char* picture = nullptr;
     sc::gl::RendererOptions look;
+    std::string quality = "medium";
+    int timedLevel = 0;
+    bool headlessToo = true;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--window-only")) headlessToo = false;  // the peak memory is the window's
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--window")) std::sscanf(argv[++i], "%dx%d", &width, &height);
         else if (!std::strcmp(argv[i], "--msaa")) msaa = std::atoi(argv[++i]), msaaAsked = true;
         else if (!std::strcmp(argv[i], "--picture")) picture = argv[++i];
         else if (!std::strcmp(argv[i], "--shadow-map")) look.shadowMapSize = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--quality")) quality = argv[++i];
+        else if (!std::strcmp(argv[i], "--timed")) timedLevel = std::atoi(argv[++i]);
     }
-    const Choice level = heaviestLevel();
-    std::printf("heaviest arena level: mode %d level %d (%zu blocks + 3 x props)\n", level.mode, level.level, level.weight);
+    if (!sc::gl::qualityNamed(quality)) {
+        std::fprintf(stderr, "window_bench: --quality takes low, medium or high\n");
+        return 2;
+    }
+    Choice level;
+    if (timedLevel > 0) {
+        level = {0, timedLevel, 0};
+        std::printf("timed level %d\n", timedLevel);
+    } else {
+        level = heaviestLevel();
+        std::printf("heaviest arena level: mode %d level %d (%zu blocks + 3 x props)\n", level.mode, level.level, level.weight);
+    }
 
     // Headless: the engine's cost per frame at the fixed 1/60 s.
     app::FrameStats headless;
-    {
+    if (headlessToo) {
         LevelRun run(level);
         run.host->start();
         sc::Engine& e = run.host->engine();
@@ -122,6 +162,7 @@ int main(int argc, char** argv) {
         options.vsync = false;  // the machine's own pace: what it could hold
         options.msaaSamples = msaa;
         options.msaaOnSoftwareRenderer = msaaAsked;
+        options.quality = quality;
         app::WindowedGame game(*run.host, options, look);
         renderer = game.window().rendererName();
         run.host->start();
@@ -136,8 +177,14 @@ int main(int argc, char** argv) {
         if (picture) game.capture().writePng(picture);
     }
     std::printf("renderer: %s; at most %d draw calls a frame\n", renderer.c_str(), drawCalls);
+    std::printf("quality: %s\n", quality.c_str());
     print("window:", windowed);
-    std::printf("headless: frames: %zu, engine time per frame median %.1f us, p99 %.1f us, max %.1f us\n",
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.0f MB (the process%s)\n", double(usage.ru_maxrss) / 1024,
+                headlessToo ? ", headless and windowed runs" : ", windowed run only");
+    if (headlessToo)
+        std::printf("headless: frames: %zu, engine time per frame median %.1f us, p99 %.1f us, max %.1f us\n",
                 headless.count(), headless.median() * 1e6, headless.p99() * 1e6, headless.max() * 1e6);
     return 0;
 }

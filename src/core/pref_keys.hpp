@@ -15,6 +15,9 @@ inline constexpr std::string_view firstPlay = "FirstPlay";  // int: 1 after the 
 // int: 1 the ghost car of the level's best run is shown, 0 hidden; absent reads as shown
 // (the one setting whose absence is not 0: read it with ghostCarShown()).
 inline constexpr std::string_view ghostCar = "GhostCar";
+// text: the window's graphics preset, "low", "medium" or "high"; absent until the first
+// windowed start has measured what the machine holds.
+inline constexpr std::string_view graphicsQuality = "GraphicsQuality";
 
 // Timed levels (the "GamePlay" scene).
 inline constexpr std::string_view level = "level";  // int: 1-based timed level, 1..20 in play

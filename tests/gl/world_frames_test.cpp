@@ -1,13 +1,16 @@
 // The world of a level as the window draws it, without the interface: the same shots of
 // the same levels every run (the chase camera behind the car at rest, a fixed camera over
-// the track, each theme's first frame), written into the build tree (world-frames/) and
-// checked pixel by pixel: sky above the horizon, land below it, never the clear colour.
+// the track, each theme at a jump), written into the build tree (world-frames/, and
+// half-size copies in world-frames/small/ for docs/screens/) and checked pixel by pixel:
+// sky above the horizon, land below it, never the clear colour.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/game_fixture.hpp"
 #include "backends/gl/world_renderer.hpp"
+#include "backends/gl/world_site.hpp"
+#include "backends/gl/world_theme.hpp"
 #include "core/selections.hpp"
 #include "gl/gl_context.hpp"
 #include "platform/camera.hpp"
@@ -27,13 +30,42 @@ int distance(std::array<int, 3> a, std::array<int, 3> b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
+// How far a colour lies from the gradient between two (its nearest blend of them).
+int distanceToGradient(std::array<int, 3> c, std::array<int, 3> a, std::array<int, 3> b) {
+    int best = 1 << 30;
+    for (int i = 0; i <= 16; ++i) {
+        std::array<int, 3> m;
+        for (int k = 0; k < 3; ++k) m[size_t(k)] = a[size_t(k)] + (b[size_t(k)] - a[size_t(k)]) * i / 16;
+        best = std::min(best, distance(c, m));
+    }
+    return best;
+}
+
+// Half the size, each pixel the mean of four (the copies in docs/screens/).
+Image halfSize(const Image& img) {
+    Image out{img.width / 2, img.height / 2, {}};
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += img.rgba[(size_t(2 * y + k / 2) * size_t(img.width) + size_t(2 * x + k % 2)) * 4 + size_t(c)];
+                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
 class WorldFrames : public ::testing::Test {
 protected:
     GlContext& gl = GlContext::shared();
     std::unique_ptr<sc::test::GameFixture> game;
     std::unique_ptr<sc::gl::WorldRenderer> world;
 
-    static void SetUpTestSuite() { fs::create_directories(kOut); }
+    static void SetUpTestSuite() {
+        fs::create_directories(kOut / "small");
+        stbi_write_png_compression_level = 9;  // the small copies go into the repository
+    }
     sc::Engine& e() { return game->engine(); }
 
     void startArena(int mode, int level) {
@@ -76,6 +108,7 @@ protected:
         world->draw(e(), 1280, 720);  // the second frame: what a player sees after the first
         Image img = gl.read();
         EXPECT_TRUE(img.writePng(kOut / (name + ".png")));
+        EXPECT_TRUE(halfSize(img).writePng(kOut / "small" / (name + ".png")));
         return img;
     }
     static int clearPixels(const Image& img) {
@@ -104,5 +137,81 @@ TEST_F(WorldFrames, TheSameShotsBeforeAndAfter) {
     run(7.0);
     picture("chase_timed_level1");
 }
+
+// A theme's look at a jump of the first level: the camera beside the gap, a little above
+// the road, the horizon across the middle of the picture.
+struct ThemeCase {
+    int sky;  // index of the arena's skies; -1 a timed level
+    const char* picture;
+};
+
+class ThemeFrames : public WorldFrames, public ::testing::WithParamInterface<ThemeCase> {};
+
+TEST_P(ThemeFrames, SkyAboveTheHorizonLandBelowItAndNothingUndrawn) {
+    const ThemeCase c = GetParam();
+    // Past the opening shots, which would stand in front of the test's camera.
+    if (c.sky < 0) {
+        startTimed();
+        run(7.0);
+    } else {
+        startArena(1, 1);
+        sky(c.sky);
+        run(5.5);
+    }
+    const sc::gl::WorldSite site = sc::gl::readSite(e());
+    ASSERT_FALSE(site.gaps.empty());
+    const sc::gl::SiteGap& gap = site.gaps.front();
+    const sc::Vec3 along = (gap.to - gap.from).normalized(), side{along.z, 0, -along.x};
+    const sc::Vec3 middle = (gap.from + gap.to) * 0.5f;
+    // Level with the horizon: the eye 9 m up, looking at a point 9 m up far across the gap.
+    fixedCamera(middle - along * 38 + side * 22 + sc::Vec3{0, 9, 0}, middle + along * 60 - side * 6 + sc::Vec3{0, 6, 0});
+    const Image img = picture(c.picture);
+    EXPECT_EQ(clearPixels(img), 0) << "the world left pixels undrawn";
+
+    const bool timed = c.sky < 0;
+    const sc::gl::Theme& theme =
+        sc::gl::themeFor(timed ? sc::SkyMaterial{} : game::arenaSkyMaterials()[size_t(c.sky)], timed);
+    auto rgb = [](sc::Color k) {
+        return std::array<int, 3>{int(k.r * 255), int(k.g * 255), int(k.b * 255)};
+    };
+    const auto zenith = rgb(theme.zenith), horizon = rgb(theme.horizon), land = rgb(theme.land);
+    // What the land is drawn with: its ground, paths, rock, water and the bed under it.
+    auto toLand = [&](std::array<int, 3> c) {
+        int best = distance(c, land);
+        for (sc::Color k : {theme.path, theme.rock, theme.water, theme.seabed}) best = std::min(best, distance(c, rgb(k)));
+        return best;
+    };
+    // Above the horizon: the sky's gradient (between its zenith and its horizon, clouds
+    // aside), seen along the top of the picture.
+    int skyLike = 0, samples = 0;
+    for (int x = 20; x < 1280; x += 40) {
+        const auto top = img.at(x, 12);
+        const int toSky = distanceToGradient(top, zenith, horizon);
+        skyLike += toSky < distance(top, land) || toSky < 90;
+        ++samples;
+    }
+    // Well below the horizon, right of the road: the land, lit and shaded, nearer the
+    // colours it is drawn with than the haze the sky shows at the horizon (as a missing
+    // land would show it) or the sky's zenith.
+    int landLike = 0, landSamples = 0;
+    std::array<int, 3> sum{0, 0, 0};
+    for (int y = 480; y < 720; y += 20)
+        for (int x = 900; x < 1280; x += 40) {
+            const auto low = img.at(x, y);
+            for (size_t k = 0; k < 3; ++k) sum[k] += low[k];
+            landLike += toLand(low) < std::min({distance(low, zenith), distance(low, horizon), 200});
+            ++landSamples;
+        }
+    EXPECT_GE(skyLike, samples * 3 / 4) << c.picture << ": the top of the picture is not sky";
+    EXPECT_GE(landLike, landSamples / 2) << c.picture << ": the bottom of the picture is not land (on average "
+                                         << sum[0] / landSamples << "," << sum[1] / landSamples << ","
+                                         << sum[2] / landSamples << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTheme, ThemeFrames,
+                         ::testing::Values(ThemeCase{0, "theme_meadow_morning"}, ThemeCase{3, "theme_desert_noon"},
+                                           ThemeCase{1, "theme_canyon_dusk"}, ThemeCase{2, "theme_snowy_evening"},
+                                           ThemeCase{4, "theme_neon_night"}, ThemeCase{-1, "theme_timed_park"}),
+                         [](const auto& p) { return std::string(p.param.picture); });
 
 }  // namespace

@@ -121,6 +121,21 @@ struct DistanceField {
     }
 };
 
+// A box's footprint with its axes worked out once: the fields test it thousands of times.
+struct FlatBox {
+    float cx = 0, cz = 0, ax = 1, az = 0, bx = 0, bz = 1, ex = 0, ez = 0;
+    explicit FlatBox(const SiteBox& b) : cx(b.centre.x), cz(b.centre.z) {
+        const Vec3 x = b.rotation * Vec3::right(), z = b.rotation * Vec3::forward();
+        const float lx = std::max(std::hypot(x.x, x.z), 1e-4f), lz = std::max(std::hypot(z.x, z.z), 1e-4f);
+        ax = x.x / lx, az = x.z / lx, bx = z.x / lz, bz = z.z / lz;
+        ex = b.half.x * lx, ez = b.half.z * lz;
+    }
+    bool covers(float x, float z, float margin = 0) const {
+        const float dx = x - cx, dz = z - cz;
+        return std::fabs(dx * ax + dz * az) <= ex + margin && std::fabs(dx * bx + dz * bz) <= ez + margin;
+    }
+};
+
 struct Footprint {
     float minX = kInf, minZ = kInf, maxX = -kInf, maxZ = -kInf;
     void add(const SiteBox& b, float grow = 0) {
@@ -187,18 +202,26 @@ float yawOf(Vec3 forward) { return std::atan2(forward.x, forward.z) / kDegToRad;
 // footprint (by `margin` beyond its radius) and of every volume and moving thing.
 bool clearOfTheTrack(const WorldSite& site, const DistanceField& road, Vec3 foot, float radius, float height,
                      float margin) {
-    if (road.sample(foot.x, foot.z) < radius + margin + kFieldCell) return false;
-    for (const SiteBox& b : site.roads)
-        if (b.coversXZ(foot.x, foot.z, radius + margin)) return false;
+    const float near = road.sample(foot.x, foot.z);
+    if (near < radius + margin + kFieldCell) return false;
+    // The field's estimate runs up to a tenth long: the road's own boxes decide nearby.
+    if (near < (radius + margin) * 1.1f + 3 * kFieldCell)
+        for (const SiteBox& b : site.roads)
+            if (b.coversXZ(foot.x, foot.z, radius + margin)) return false;
+    auto far = [&](const SiteBox& b, float grow) {
+        const float reach = b.half.length() + grow;
+        const float dx = b.centre.x - foot.x, dz = b.centre.z - foot.z;
+        return dx * dx + dz * dz > reach * reach;
+    };
     auto inside = [&](const SiteBox& b) {
         for (float t : {0.0f, 0.5f, 1.0f})
             if (b.contains(foot + Vec3{0, height * t, 0}, radius + 0.5f)) return true;
         return false;
     };
     for (const SiteBox& b : site.triggers)
-        if (inside(b)) return false;
+        if (!far(b, radius + 1) && inside(b)) return false;
     for (const SiteBox& b : site.props)
-        if (b.coversXZ(foot.x, foot.z, radius + margin)) return false;
+        if (!far(b, radius + margin + 1) && b.coversXZ(foot.x, foot.z, radius + margin)) return false;
     return true;
 }
 
@@ -299,7 +322,8 @@ Land buildLand(const WorldSite& site, const Theme& theme, const LandOptions& opt
     for (const SiteBox& b : site.roads) {
         Footprint f;
         f.add(b);
-        s.road.mark(f.minX, f.minZ, f.maxX, f.maxZ, [&](float x, float z) { return b.coversXZ(x, z); });
+        const FlatBox flat(b);
+        s.road.mark(f.minX, f.minZ, f.maxX, f.maxZ, [&](float x, float z) { return flat.covers(x, z); });
     }
     s.road.spread();
     s.gap.init(fx0, fz0, fx1, fz1);
@@ -311,7 +335,8 @@ Land buildLand(const WorldSite& site, const Theme& theme, const LandOptions& opt
         b.half = {g.width * 0.5f, 1, along.length() * 0.5f};
         Footprint f;
         f.add(b);
-        s.gap.mark(f.minX, f.minZ, f.maxX, f.maxZ, [&](float x, float z) { return b.coversXZ(x, z); });
+        const FlatBox flat(b);
+        s.gap.mark(f.minX, f.minZ, f.maxX, f.maxZ, [&](float x, float z) { return flat.covers(x, z); });
     }
     s.gap.spread();
 
@@ -351,7 +376,8 @@ Land buildLand(const WorldSite& site, const Theme& theme, const LandOptions& opt
         land.scenery.push_back({kind, foot, yaw, {scale, scale, scale}, tint, r, ht});
         return true;
     };
-    auto ground = [&](float x, float z) { return Vec3{x, s.height(x, z), z}; };
+    // On the drawn surface (the grid), not the shape it samples: nothing floats or sinks.
+    auto ground = [&](float x, float z) { return Vec3{x, land.heightAt(x, z), z}; };
 
     // Stands at the start and the finish, facing the road, with their crowds.
     auto stands = [&](Vec3 at, Vec3 forward) {
@@ -452,9 +478,10 @@ Land buildLand(const WorldSite& site, const Theme& theme, const LandOptions& opt
                 }
                 pick -= share;
             }
-            const bool big = kind == SceneryKind::Mesa || kind == SceneryKind::Arch || kind == SceneryKind::Barn ||
-                             kind == SceneryKind::Cabin || kind == SceneryKind::Tower;
-            if (big && d < 30) continue;
+            // Buildings back from the road; mesas and arches out on the far land.
+            const bool far = kind == SceneryKind::Mesa || kind == SceneryKind::Arch;
+            const bool building = kind == SceneryKind::Barn || kind == SceneryKind::Cabin || kind == SceneryKind::Tower;
+            if ((far && d < 110) || (building && d < 30)) continue;
             const Vec3 foot = ground(px, pz);
             // Not on the slopes of the valleys and mountains.
             if (std::fabs(s.height(px + 2, pz) - foot.y) + std::fabs(s.height(px, pz + 2) - foot.y) > 1.6f) continue;
@@ -473,7 +500,7 @@ Land buildLand(const WorldSite& site, const Theme& theme, const LandOptions& opt
             const float t = rows == 1 ? 0 : -b.half.z + 1.5f + (2 * b.half.z - 3) * float(row) / float(rows - 1);
             for (float side : {-1.0f, 1.0f}) {
                 const Vec3 top = b.centre + b.rotation * Vec3{side * std::max(0.0f, b.half.x - 1.5f), -b.half.y, t};
-                const float foot = s.height(top.x, top.z) - 0.5f;
+                const float foot = land.heightAt(top.x, top.z) - 0.5f;
                 const float tall = top.y - foot;
                 if (tall < 1.3f) continue;
                 land.supports.push_back(

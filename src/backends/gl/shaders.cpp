@@ -299,7 +299,7 @@ void main() {
     // Ripples from two slow waves: enough to catch the sun.
     vec3 n = normalize(vec3(0.05 * sin(vWorld.x * 0.9 + uTime * 1.3), 1.0, 0.05 * sin(vWorld.z * 0.7 - uTime)));
     float fresnel = pow(1.0 - max(dot(view, n), 0.0), 4.0);
-    vec3 colour = mix(uWater, uSkyTint, 0.25 + 0.65 * fresnel);
+    vec3 colour = mix(uWater, uSkyTint, 0.12 + 0.6 * fresnel);
     float h = max(dot(n, normalize(uToSun + view)), 0.0);
     h *= h; h *= h; h *= h; h *= h; h *= h; h *= h;
     colour = filmic(colour + uSun * h * 0.8);

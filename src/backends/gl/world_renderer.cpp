@@ -457,6 +457,7 @@ void WorldRenderer::setQuality(Quality quality) {
 
 Quality WorldRenderer::quality() const { return impl_->quality; }
 const QualitySettings& WorldRenderer::settings() const { return impl_->q; }
+void WorldRenderer::finish() { glFinish(); }
 
 void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float repeatsPerMetre) {
     if (material == 0) return;
@@ -605,7 +606,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
         uniform3(p, "uFog", fog);
         uniform1(p, "uFogDensity", fogDensity);
         uniform3(p, "uEye", view.eye);
-        uniform1(p, "uExposure", 1.0f);
+        uniform1(p, "uExposure", theme.exposure);
         sampler(p, "uShadowMap", 0);
     };
     glActiveTexture(GL_TEXTURE0);
@@ -703,7 +704,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     uniform3(w.waterProgram, "uToSun", look.toSun);
     uniform3(w.waterProgram, "uSun", toLinear(look.sun) * look.sunStrength);
     uniform1(w.waterProgram, "uTime", float(gameTime));
-    uniform1(w.waterProgram, "uExposure", 1.0f);
+    uniform1(w.waterProgram, "uExposure", theme.exposure);
     if (w.land.drawWater()) ++stats_.drawCalls;
 
     glUseProgram(w.litProgram);  // its uniforms are as set above

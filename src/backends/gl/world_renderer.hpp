@@ -67,6 +67,8 @@ public:
     void setQuality(Quality quality);
     Quality quality() const;
     const QualitySettings& settings() const;
+    // Waits until the GPU has drawn everything asked of it (for measuring frames).
+    void finish();
 
     // What Visual::material `material` (1 .. 255) looks like: a GL texture (mipmapped,
     // repeating; the renderer does not own it) multiplying the colour, `repeatsPerMetre`

@@ -30,8 +30,8 @@ std::vector<Theme> makeThemes() {
     desert.kind = ThemeKind::Desert, desert.name = "desert noon";
     desert.zenith = hex(0x3f8fd8), desert.horizon = hex(0xf3e2c0);
     desert.look.toSun = Vec3{0.18f, 0.95f, -0.25f}.normalized();
-    desert.look.sun = hex(0xffffff), desert.look.sunStrength = 1.1f, desert.look.sunDiscSize = 1.0f;
-    desert.look.skyAmbient = hex(0xa9c6e6), desert.look.groundAmbient = hex(0xb08a55), desert.look.ambientStrength = 0.7f;
+    desert.look.sun = hex(0xffffff), desert.look.sunStrength = 0.85f, desert.look.sunDiscSize = 1.0f;
+    desert.look.skyAmbient = hex(0xa9c6e6), desert.look.groundAmbient = hex(0xb08a55), desert.look.ambientStrength = 0.55f;
     desert.look.fogDensity = 0.0017f;
     desert.land = hex(0xe0b872), desert.path = hex(0xd2a460), desert.rock = hex(0xc9794a), desert.peak = hex(0xb8643c);
     desert.water = hex(0x2f9fa8), desert.seabed = hex(0xa2824c);
@@ -43,10 +43,10 @@ std::vector<Theme> makeThemes() {
     canyon.kind = ThemeKind::Canyon, canyon.name = "canyon dusk";
     canyon.zenith = hex(0x3b2f63), canyon.horizon = hex(0xf08a5d);
     canyon.look.toSun = Vec3{-0.62f, 0.2f, 0.76f}.normalized();
-    canyon.look.sun = hex(0xffa25a), canyon.look.sunStrength = 1.15f, canyon.look.sunDiscSize = 1.6f;
+    canyon.look.sun = hex(0xffb070), canyon.look.sunStrength = 0.95f, canyon.look.sunDiscSize = 1.6f;
     canyon.look.skyAmbient = hex(0x8a6d9e), canyon.look.groundAmbient = hex(0x7a3c2a), canyon.look.ambientStrength = 0.85f;
     canyon.look.fogDensity = 0.0024f;
-    canyon.land = hex(0xb5563a), canyon.path = hex(0xc98a5e), canyon.rock = hex(0x6e3b2e), canyon.peak = hex(0x8e4632);
+    canyon.land = hex(0xa95a40), canyon.path = hex(0xc98a5e), canyon.rock = hex(0x6e3b2e), canyon.peak = hex(0x8e4632);
     canyon.water = hex(0x3a5f7a), canyon.seabed = hex(0x5a2e22);
     canyon.hills = 14, canyon.mountains = 170, canyon.cloudCover = 0.35f, canyon.cloud = hex(0xffc9a8);
     canyon.accent = hex(0x29e0e8), canyon.accent2 = hex(0xe83ad0);
@@ -56,12 +56,12 @@ std::vector<Theme> makeThemes() {
     snow.kind = ThemeKind::Snow, snow.name = "snowy evening";
     snow.zenith = hex(0x28406b), snow.horizon = hex(0xc7d6e8);
     snow.look.toSun = Vec3{0.7f, 0.16f, 0.7f}.normalized();
-    snow.look.sun = hex(0xffe6d0), snow.look.sunStrength = 0.8f, snow.look.sunDiscSize = 1.3f;
-    snow.look.skyAmbient = hex(0x8fa6c8), snow.look.groundAmbient = hex(0x6d7c92), snow.look.ambientStrength = 0.9f;
+    snow.look.sun = hex(0xffe6d0), snow.look.sunStrength = 1.0f, snow.look.sunDiscSize = 1.3f;
+    snow.look.skyAmbient = hex(0xa9bcdc), snow.look.groundAmbient = hex(0x8d9cb4), snow.look.ambientStrength = 1.0f;
     snow.look.fogDensity = 0.0026f;
     snow.land = hex(0xeef3f8), snow.path = hex(0xb9c6d6), snow.rock = hex(0x6f7c8c), snow.peak = hex(0xf6f9fc);
-    snow.water = hex(0x8aa0b8), snow.seabed = hex(0x5c6e84);
-    snow.hills = 11, snow.mountains = 180, snow.cloudCover = 0.55f, snow.cloud = hex(0xdfe6f0);
+    snow.water = hex(0x6f88a8), snow.seabed = hex(0x5c6e84);
+    snow.exposure = 2.1f, snow.hills = 11, snow.mountains = 180, snow.cloudCover = 0.38f, snow.cloud = hex(0xc9d3e6);
     snow.accent = hex(0xd8282e), snow.accent2 = hex(0xe5b93a);
     snow.scatter = {{K::Pine, 5}, {K::Rock, 0.7f}, {K::Cabin, 0.15f}, {K::Flag, 0.2f}};
 
@@ -69,12 +69,12 @@ std::vector<Theme> makeThemes() {
     neon.kind = ThemeKind::Neon, neon.name = "neon night";
     neon.zenith = hex(0x0b0f2a), neon.horizon = hex(0x3a1f5c);
     neon.look.toSun = Vec3{-0.4f, 0.6f, 0.55f}.normalized();
-    neon.look.sun = hex(0xa8c0ff), neon.look.sunStrength = 0.55f, neon.look.sunDiscSize = 0.9f;
-    neon.look.skyAmbient = hex(0x5a5c9a), neon.look.groundAmbient = hex(0x2a2040), neon.look.ambientStrength = 1.0f;
+    neon.look.sun = hex(0xa8c0ff), neon.look.sunStrength = 0.7f, neon.look.sunDiscSize = 0.9f;
+    neon.look.skyAmbient = hex(0x6a6cb0), neon.look.groundAmbient = hex(0x3a3060), neon.look.ambientStrength = 1.7f;
     neon.look.fogDensity = 0.0022f;
-    neon.land = hex(0x1a1d33), neon.path = hex(0x262a48), neon.rock = hex(0x2b2950), neon.peak = hex(0x3a2f66);
+    neon.land = hex(0x1f2240), neon.path = hex(0x262a48), neon.rock = hex(0x2b2950), neon.peak = hex(0x3a2f66);
     neon.water = hex(0x1b2a6a), neon.seabed = hex(0x101226);
-    neon.hills = 5, neon.mountains = 110, neon.cloudCover = 0.2f, neon.cloud = hex(0x5a3f8a);
+    neon.exposure = 1.3f, neon.hills = 5, neon.mountains = 110, neon.cloudCover = 0.2f, neon.cloud = hex(0x5a3f8a);
     neon.gridLines = true, neon.nightSky = true;
     neon.accent = hex(0xff2fa8), neon.accent2 = hex(0x2f8cff);
     neon.scatter = {{K::Tower, 2}, {K::Billboard, 0.6f}, {K::LampPost, 0.5f}, {K::Rock, 0.4f}};

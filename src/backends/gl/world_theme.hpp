@@ -40,6 +40,7 @@ struct Theme {
     Color zenith, horizon;  // the sky, top to horizon; the fog is the horizon's colour
     SkyLook look;
     Color land, path, rock, peak, water, seabed;
+    float exposure = 1;       // of the lit world before its tone curve (snow needs more)
     float hills = 10;         // metres of the rolling land's relief
     float mountains = 120;    // metres of the far ring's peaks
     float cloudCover = 0.5f;  // 0 clear .. 1 overcast

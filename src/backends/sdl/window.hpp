@@ -15,6 +15,9 @@ struct WindowOptions {
     bool msaaOnSoftwareRenderer = false;
     std::string title = "Stunt Car";
     bool touchControls = true;        // the on-screen driving buttons may show (--no-touch-controls)
+    // The world's graphics preset for this run ("low", "medium", "high", --quality); empty:
+    // the saved one (else medium, or measured at a player's first start).
+    std::string quality;
 };
 
 // An SDL window with an OpenGL 3.3 core context (resizable, high-DPI aware). Creating it
