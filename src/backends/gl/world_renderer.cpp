@@ -33,6 +33,8 @@ namespace {
 constexpr int kStillFrames = 20;
 // A model's part this long or shorter (m) casts no shadow.
 constexpr float kLeastCaster = 0.35f;
+// How far past its visual's bounds a model may reach, m.
+constexpr float kModelReach = 10;
 
 Vec3 toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
 
@@ -316,6 +318,10 @@ struct WorldRenderer::Impl {
              const Frustum& lightFrustum, Vec3 eye, const ModelState& state) {
         if (v.color.a <= 0.001f) return;
         if (v.look != Look::Plain) {
+            // A model reaches a little past its visual (a gate's arch and flags, a car's
+            // light on the road): one out of both views is not built at all.
+            const float reach = 0.5f * sc::scale(scale, v.size).length() + kModelReach;
+            if (!eyeFrustum.sphereVisible(pos, reach) && !lightFrustum.sphereVisible(pos, reach)) return;
             parts.clear();
             if (dressModel(v, state, parts)) {
                 for (const ModelPart& p : parts) {
