@@ -66,9 +66,10 @@ hidden env -u STUNTCAR_CONTENT_DIR -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/
 grep -q "won" "$scratch/summary" || { cat "$scratch/summary"; echo "FAIL: no summary"; exit 1; }
 
 # In a window the game draws its text with the system's DejaVu faces: a few frames, then quit.
+# (A sanitizer build's leak check would report the GL driver's and D-Bus's own allocations.)
 if command -v xvfb-run >/dev/null && [ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ]; then
   printf '%s\n' '{"cmd":"frames","n":5}' '{"cmd":"quit"}' |
-    hidden env -u STUNTCAR_CONTENT_DIR HOME="$scratch/home" XDG_DATA_HOME="$scratch/xdg" \
+    hidden env -u STUNTCAR_CONTENT_DIR HOME="$scratch/home" XDG_DATA_HOME="$scratch/xdg" ASAN_OPTIONS=detect_leaks=0 \
       xvfb-run -a -s "-screen 0 1280x720x24" "$game" --automation >"$scratch/window" 2>"$scratch/window.err" ||
     { cat "$scratch/window.err" "$scratch/window"; echo "FAIL: the unpacked game did not open its window"; exit 1; }
   if grep -q "running headless\|fonts-dejavu-core" "$scratch/window.err"; then
