@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Prints the speed goals: each figure of this run beside its goal and its anchor.
 
-Usage: bench-report.py RESULTS_DIR BASELINES_JSON. RESULTS_DIR holds the JSON output of
+Usage: bench-report.py RESULTS_DIR BASELINES_JSON [--save COMMIT]. RESULTS_DIR holds the JSON output of
 each benchmark program (NAME.json, every repetition's row), campaign.txt (the summaries of
 whole campaigns, each followed by a "cpu: USER SYS" line) and window_bench.txt.
 
@@ -10,7 +10,8 @@ their repetitions interleaved, so the i-th run of a figure and the i-th run of i
 were measured side by side in this run; the median of those ratios is shown with their
 minimum and maximum. An anchor's own figure is shown beside it. The baselines of
 BASELINES_JSON, measured on the commit they name, are shown for reference only: no ratio is
-formed with a figure from another day.
+formed with a figure from another day. With --save, this run's medians become the
+baselines, recorded as measured on COMMIT (the commit the release build was made from).
 """
 import json
 import re
@@ -174,8 +175,8 @@ def figures(rows, results_dir):
         ("durable saved-setting writes / disk append + fdatasync (rate)",
          pairs(rows, "BM_SetIntOverwrite", "BM_DiskAppendFdatasync", "items_per_second"), "x", ">= 0.9",
          lambda v: v >= 0.9, rate("BM_DiskAppendFdatasync")),
-        (f"window at 1280x720, {win.get('level', 'heaviest level')}, median frame rate", one("fps"), "fps",
-         ">= 60", lambda v: v >= 60, win.get("renderer", "")),
+        ("window at 1280x720 on the heaviest level, median frame rate", one("fps"), "fps",
+         ">= 60", lambda v: v >= 60, f"{win.get('level', '-')}; {win.get('renderer', '')}"),
         ("window, 99th percentile frame", one("p99"), "ms", "<= 33", lambda v: v <= 33, ""),
         ("window, share of the time in frames over 1/60 s (steady)", one("steady"), "%", "-", None, ""),
         ("window, share of the time in frames over 1/30 s (typical)", one("typical"), "%", "-", None, ""),
@@ -183,25 +184,44 @@ def figures(rows, results_dir):
     ]
 
 
+def save(results_dir, rows, path, commit):
+    figures_now = {name: round(series.median, 4) for name, series, *_ in figures(rows, results_dir) if series}
+    Path(path).write_text(json.dumps({
+        "note": "The medians of one run of make bench (scripts/run-benchmarks) on this kind of machine (15 cores, "
+                "shared with other builds and test runs), from a release build of the commit named. Measure them "
+                "again by building that commit and running make bench.",
+        "commit": commit,
+        "figures": figures_now}, indent=2) + "\n")
+
+
 def main():
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    commit = None
+    if len(args) == 4 and args[2] == "--save":
+        commit = args[3]
+        args = args[:2]
+    if len(args) != 2:
         print(__doc__, file=sys.stderr)
         return 2
+    sys.argv[1:] = args
     rows = load_rows(sys.argv[1])
+    if commit:
+        save(sys.argv[1], rows, sys.argv[2], commit)
     try:
         saved = json.loads(Path(sys.argv[2]).read_text())
         baselines, commit = saved["figures"], saved.get("commit", "?")
     except (OSError, ValueError, KeyError) as e:
         print(f"{sys.argv[2]}: no baselines ({e})", file=sys.stderr)
         baselines, commit = {}, "?"
-    width = 74
-    print(f"{'figure':<{width}} {'now':>9} {'min-max':>15} {'goal':>8}  {'met':<7} {'baseline':>9}  anchor (same run)")
+    width = max(len(f[0]) for f in figures(rows, sys.argv[1]))
+    print(f"{'figure':<{width}} {'now':>7} {'unit':<4} {'min-max':>13} {'goal':>8}  {'met':<7} {'baseline':>8}  "
+          "anchor (same run)")
     for name, series, unit, goal, test, anchor in figures(rows, sys.argv[1]):
         now = fmt(series.median) if series else "-"
         met = "-" if not series or test is None else ("met" if test(series.median) else "NOT MET")
         base = baselines.get(name)
-        print(f"{name:<{width}} {now:>9} {series.spread() if series else '':>15} {goal:>8}  {met:<7} "
-              f"{fmt(base):>9}  {unit} {anchor}".rstrip())
+        print(f"{name:<{width}} {now:>7} {unit:<4} {series.spread() if series else '':>13} {goal:>8}  {met:<7} "
+              f"{fmt(base):>8}  {anchor}".rstrip())
     _, _, hashes = campaigns(sys.argv[1])
     print(f"baselines: bench/baselines.json, measured on commit {commit}")
     if hashes:

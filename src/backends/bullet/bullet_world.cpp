@@ -837,32 +837,45 @@ struct SphereQuery : btCollisionWorld::ContactResultCallback {
 
 std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, LayerMask layers,
                                                   const RigidBody* ignore) {
+    return overlapSpheres({center}, radius, layers, ignore);
+}
+
+std::vector<Collider*> BulletWorld::overlapSpheres(const std::vector<Vec3>& centers, float radius, LayerMask layers,
+                                                   const RigidBody* ignore) {
     settled();
     Impl& w = *impl_;
-    if (!(radius > 0) || layers == 0) return {};
+    if (!(radius > 0) || layers == 0 || centers.empty()) return {};
     // Objects the game moved since the last step are where it put them.
     w.syncBodies(false);
     w.syncStatics();
     // The ground probe runs every frame from inside the car's own chassis: everything the
     // answer would leave out (another layer, the asking body) is dropped on the broadphase's
     // word, before any narrow-phase test. Boxes (most of a track) then get an exact
-    // sphere-box test; everything else goes through Bullet's pair test.
+    // sphere-box test; everything else goes through Bullet's pair test. Several spheres
+    // share one broadphase query over the box around them all; each sphere then looks at
+    // the candidates whose broadphase boxes meet its own box, as a query of its own would.
     struct Candidates : btBroadphaseAabbCallback {
-        std::vector<btCollisionObject*>* objects = nullptr;
+        std::vector<btBroadphaseProxy*>* proxies = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
-            objects->push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            proxies->push_back(const_cast<btBroadphaseProxy*>(proxy));
             return true;
         }
     } candidates;
     w.queryCandidates.clear();
-    candidates.objects = &w.queryCandidates;
-    btVector3 extent(radius, radius, radius);
-    w.world.getBroadphase()->aabbTest(toBt(center) - extent, toBt(center) + extent, candidates);
+    candidates.proxies = &w.queryCandidates;
+    const btVector3 extent(radius, radius, radius);
+    btVector3 lo = toBt(centers[0]), hi = lo;
+    for (Vec3 c : centers) {
+        lo.setMin(toBt(c));
+        hi.setMax(toBt(c));
+    }
+    w.world.getBroadphase()->aabbTest(lo - extent, hi + extent, candidates);
     auto onLayers = [layers](const ColliderRec& r) { return (layers & layerBit(r.collider->object().layer())) != 0; };
-    SphereQuery q;
-    std::optional<btSphereShape> sphere;
-    std::optional<btCollisionObject> probe;
-    for (btCollisionObject* o : w.queryCandidates) {
+    // What the layer and body filters leave, asked of each sphere.
+    auto& kept = w.queryKept;
+    kept.clear();
+    for (btBroadphaseProxy* proxy : w.queryCandidates) {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!o || o->getUserIndex() == kOwnerNone) continue;
         if (o->getUserIndex() == kOwnerBody) {
             auto* b = static_cast<const BodyRec*>(o->getUserPointer());
@@ -872,30 +885,56 @@ std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, Lay
         } else {
             auto* r = static_cast<ColliderRec*>(o->getUserPointer());
             if (!onLayers(*r) || (ignore && r->body && r->body->rb == ignore)) continue;
-            const btCollisionShape* shape = o->getCollisionShape();
-            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                btVector3 local = o->getWorldTransform().invXform(toBt(center));
-                btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-                btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
-                                  std::clamp(local.z(), -half.z(), half.z()));
-                if ((local - nearest).length2() < btScalar(radius) * btScalar(radius)) q.found.push_back(r->collider);
-                continue;
-            }
         }
-        if (!probe) {
-            sphere.emplace(radius);
-            probe.emplace();
-            probe->setCollisionShape(&*sphere);
-            probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-            q.probe = &*probe;
-            q.layers = layers;
-            q.world = &w;
-        }
-        w.world.contactPairTest(&*probe, o, q);
+        kept.push_back(proxy);
     }
-    std::sort(q.found.begin(), q.found.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
-    q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
-    return q.found;
+    std::vector<Collider*> all;
+    if (kept.empty()) return all;
+    SphereQuery q;
+    std::optional<btSphereShape> sphere;
+    std::optional<btCollisionObject> probe;
+    for (Vec3 center : centers) {
+        const btVector3 at = toBt(center);
+        const btDbvtVolume box = btDbvtVolume::FromMM(at - extent, at + extent);
+        q.found.clear();
+        for (btBroadphaseProxy* proxy : kept) {
+            if (centers.size() > 1 && !Intersect(static_cast<btDbvtProxy*>(proxy)->leaf->volume, box)) continue;
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() != kOwnerBody) {
+                const btCollisionShape* shape = o->getCollisionShape();
+                if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                    auto* r = static_cast<ColliderRec*>(o->getUserPointer());
+                    btVector3 local = o->getWorldTransform().invXform(at);
+                    btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+                    btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()),
+                                      std::clamp(local.y(), -half.y(), half.y()),
+                                      std::clamp(local.z(), -half.z(), half.z()));
+                    if ((local - nearest).length2() < btScalar(radius) * btScalar(radius))
+                        q.found.push_back(r->collider);
+                    continue;
+                }
+            }
+            if (!probe) {
+                sphere.emplace(radius);
+                probe.emplace();
+                probe->setCollisionShape(&*sphere);
+                q.probe = &*probe;
+                q.layers = layers;
+                q.world = &w;
+            }
+            probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+            w.world.contactPairTest(&*probe, o, q);
+        }
+        std::sort(q.found.begin(), q.found.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
+        q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
+        if (all.empty()) {
+            all.swap(q.found);
+            continue;
+        }
+        for (Collider* c : q.found)
+            if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+    }
+    return all;
 }
 
 }  // namespace sc::bullet

@@ -28,6 +28,8 @@ public:
     // Physics.
     using Physics::overlapSphere;
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers, const RigidBody* ignore) override;
+    std::vector<Collider*> overlapSpheres(const std::vector<Vec3>& centers, float radius, LayerMask layers,
+                                          const RigidBody* ignore) override;
 
     // Bullet steps taken so far.
     uint64_t stepCount() const;

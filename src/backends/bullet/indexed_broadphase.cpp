@@ -193,10 +193,10 @@ void IndexedBroadphase::listFat(btDbvtProxy* proxy, Record& r) {
 }
 
 void IndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    if (auto it = cells_.find(proxy); it != cells_.end()) {
-        unindex(static_cast<btDbvtProxy*>(proxy), it->second.cells);
-        if (it->second.inFat) fat_.erase(std::find(fat_.begin(), fat_.end(), proxy));
-        cells_.erase(it);
+    if (Record* record = cells_.find(proxy)) {
+        unindex(static_cast<btDbvtProxy*>(proxy), record->cells);
+        if (record->inFat) fat_.erase(std::find(fat_.begin(), fat_.end(), proxy));
+        cells_.erase(proxy);
     }
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
@@ -272,14 +272,19 @@ bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi, bool re
     found_.clear();
     Cells c = cellsOf(lo, hi);
     if (c.wide) return false;
+    int lists = 0;
     for (int x = c.x0; x <= c.x1; ++x)
         for (int z = c.z0; z <= c.z1; ++z)
-            if (std::vector<btDbvtProxy*>* list = grid_.find(x, z))
+            if (std::vector<btDbvtProxy*>* list = grid_.find(x, z); list && !list->empty()) {
+                ++lists;
                 for (btDbvtProxy* p : *list)
                     if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);
+            }
     for (btDbvtProxy* p : wide_)
         if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);
-    if (found_.size() > 1) {
+    // A proxy is in each cell its box covers, or among the wide ones: only several cells
+    // can hold it twice. The callers order what they keep as the tree walks it.
+    if (lists > 1 && found_.size() > 1) {
         std::sort(found_.begin(), found_.end());
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     }

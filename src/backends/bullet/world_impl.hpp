@@ -161,7 +161,7 @@ struct BulletWorld::Impl {
 
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
-    std::vector<btCollisionObject*> queryCandidates;  // scratch of overlapSphere
+    std::vector<btBroadphaseProxy*> queryCandidates, queryKept;  // scratch of overlapSpheres
     struct ContactScratch {
         std::vector<Contact> triggers, solids;
         std::vector<PairKey> pairs;
