@@ -96,6 +96,22 @@ def campaigns(results_dir):
     return Series(per_cpu), Series(per_wall), hashes
 
 
+def replays(results_dir):
+    """Level seconds per processor second of whole replay processes, and how many verified
+    of how many."""
+    path = Path(results_dir) / "replays.txt"
+    text = path.read_text() if path.exists() else ""
+    simulated = cpu = 0.0
+    runs = verified = 0
+    for m in re.finditer(r"replay (verified|differs)[^\n]*?(?:: (\d+) s,[^\n]*)?\ncpu: ([\d.]+) ([\d.]+)", text):
+        runs += 1
+        cpu += float(m[3]) + float(m[4])
+        if m[1] == "verified":
+            verified += 1
+            simulated += float(m[2])
+    return (simulated / cpu if cpu > 0 and verified else None), verified, runs
+
+
 def window(results_dir):
     """The window benchmark's figures: fps and p99 of the windowed run, the steady and
     typical shares, the heaviest level and the headless frame cost."""
@@ -129,6 +145,8 @@ def figures(rows, results_dir):
     """(name, Series, unit, goal text, goal test, anchor text) for each figure; a figure shown
     for comparison only has no goal test."""
     cpu_x, wall_x, _ = campaigns(results_dir)
+    replay_x, verified, replayed = replays(results_dir)
+    level_x = values(rows, "BM_RecordingAndReplay", "campaign_level_x")
     win = window(results_dir)
     one = lambda key: Series([win.get(key)])
 
@@ -168,8 +186,12 @@ def figures(rows, results_dir):
          values(rows, "BM_RecordingAndReplay", "frame_cost_ratio"), "x", "<= 1.05", lambda v: v <= 1.05,
          anchor("BM_RecordingAndReplay", "campaign_frame_median_us", "us")),
         ("replay / campaign, level seconds simulated per processor second, fresh game included",
-         values(rows, "BM_RecordingAndReplay", "replay_vs_campaign"), "x", ">= 0.8", lambda v: v >= 0.8,
+         values(rows, "BM_RecordingAndReplay", "replay_vs_campaign"), "x", "-", None,
          anchor("BM_RecordingAndReplay", "campaign_level_x", "x")),
+        ("whole-process replays / campaign, level seconds per processor second",
+         Series([replay_x / level_x.median if replay_x and level_x else None]), "x", ">= 0.8", lambda v: v >= 0.8,
+         f"replays {fmt(replay_x)} x ({verified} of {replayed} verified) vs campaign's levels "
+         f"{fmt(level_x.median) if level_x else '-'} x"),
         ("durable saved-setting writes per second", values(rows, "BM_SetIntOverwrite", "items_per_second"), "/s",
          ">= 5000", lambda v: v >= 5000, rate("BM_DiskAppendFdatasync")),
         ("durable saved-setting writes / disk append + fdatasync (rate)",

@@ -38,7 +38,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
     // Content first: a data file that does not validate stops the game before the saved
     // settings are even opened.
-    GameContent content = GameContent::load(options_.contentDir);
+    GameContent content = GameContent::load(options_.contentDir, options_.onlyScene);
 
     sc::Prefs* prefs = options_.prefsOverride;
     if (!prefs) {

@@ -42,6 +42,11 @@ struct GameOptions {
     // Won runs are kept, the best of each level, under dataDir/ghosts/, and raced as
     // ghosts. Unset: kept when the saved settings are the store in dataDir (not in memory).
     std::optional<bool> keepRuns;
+    // Only what this scene needs ("mode3", "GamePlay"): its levels' content (with the cars,
+    // stunt rules, menus and adverts settings), no other mode's, and no level built ahead.
+    // A replay checks one run of one level. Empty: every content file, checked at start,
+    // and the levels of each mode kept built ahead.
+    std::string onlyScene;
 };
 
 // The whole game wired together: saved settings, clock, engine, physics, the advertising
