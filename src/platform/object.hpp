@@ -176,6 +176,8 @@ public:
         for (const Object* p = parent_; p; p = p->parent_) s = s > p->stamp_ ? s : p->stamp_;
         return s;
     }
+    // The newest stamp of any object: while it stays the same, no transform changed anywhere.
+    static uint64_t newestTransformStamp() { return stampCounter_; }
 
     // Counts a watch on (+1) or off (-1) this object's transform: while any is on, writes
     // to it or to an ancestor reach the engine's TransformWatcher.

@@ -416,6 +416,7 @@ void BulletWorld::joinNow(RigidBody& rb) {
     b.body->setUserPointer(&b);
     b.kinematic = rb.isKinematic();
     impl_->bodies.push_back(std::move(rec));
+    impl_->bodiesSyncedAt = 0;
     link(rb, this, &b);
     if (CarController* cc = rb.object().get<CarController>())
         if (CarRec* car = impl_->carOf(*cc)) b.car = car;
@@ -447,6 +448,7 @@ void BulletWorld::leave(RigidBody& rb) {
     link(rb, nullptr, nullptr);
     auto it = std::find_if(w.bodies.begin(), w.bodies.end(), [b](auto& p) { return p.get() == b; });
     w.bodies.erase(it);
+    w.bodiesSyncedAt = 0;
     // Colliders that stay live fall back to an outer body or become static geometry; those
     // going down with the object wait for their own leave.
     std::sort(orphans.begin(), orphans.end(), [](auto* x, auto* y) { return x->serial() < y->serial(); });
@@ -664,6 +666,11 @@ void BulletWorld::changed(Collider& c) {
 // where we left it is put there (velocity kept). Pending movePosition/moveRotation calls
 // win over such moves.
 void BulletWorld::Impl::syncBodies(bool applyMoves) {
+    // The queries of a physics tick (ground probes, near misses) come one after another
+    // with nothing moved in between: no object written to since the last look, nothing to
+    // read back. Moves asked of the bodies are only applied at a step.
+    const uint64_t newest = Object::newestTransformStamp();
+    if (!applyMoves && bodiesSyncedAt != 0 && bodiesSyncedAt == newest) return;
     for (auto& p : bodies) {
         BodyRec& b = *p;
         const Object& o = b.rb->object();
@@ -712,6 +719,7 @@ void BulletWorld::Impl::syncBodies(bool applyMoves) {
         world.updateSingleAabb(&body);
         placeFollowers(b);
     }
+    bodiesSyncedAt = Object::newestTransformStamp() == newest ? newest : 0;
 }
 
 // Only geometry whose object or an ancestor was written to is looked at, in join order.

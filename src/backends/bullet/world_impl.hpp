@@ -149,6 +149,9 @@ struct BulletWorld::Impl {
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<BodyRec>> bodies;
+    // Object::newestTransformStamp() when the bodies were last all looked at and found
+    // matching their objects; 0 when a body joined or left since (look again).
+    uint64_t bodiesSyncedAt = 0;
     // In join order. A collider that leaves empties its slot; the empty ones are dropped
     // once they are half the list, so a scene of a thousand pieces unloads without moving
     // the list's tail along for each.
