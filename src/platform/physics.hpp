@@ -144,13 +144,17 @@ inline constexpr uint8_t detail::kComponentKind<Collider> = detail::kColliderKin
 
 class BoxCollider : public Collider {
 public:
-    explicit BoxCollider(Vec3 size = Vec3::one()) : Collider(Kind::Box), size_(size) {}
+    explicit BoxCollider(Vec3 size = Vec3::one()) : Collider(Kind::Box), size_(size) {
+        markKind(detail::kBoxColliderKind);
+    }
     Vec3 size() const { return size_; }  // full edge lengths
     void setSize(Vec3 size) { size_ = size, shapeChanged(); }
 
 private:
     Vec3 size_;
 };
+template <>
+inline constexpr uint8_t detail::kComponentKind<BoxCollider> = detail::kBoxColliderKind;
 
 class SphereCollider : public Collider {
 public:
