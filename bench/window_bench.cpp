@@ -76,12 +76,17 @@ struct LevelRun {
 // heaviest is the one whose frames take the most processor time on average (a count of its
 // blocks and props says little: mode 4's last levels play another level's layout).
 Choice heaviestLevel(double seconds) {
-    Choice best;
     std::vector<Choice> all;
     for (int mode = 1; mode <= 5; ++mode) {
         auto content = game::loadArenaContent(game::defaultContentDir(), mode);
-        for (const auto& level : content->levels.levels) {
-            Choice c{mode, level.number};
+        for (const auto& level : content->levels.levels) all.push_back(Choice{mode, level.number});
+    }
+    // Every level twice, in two passes over them all, the cheaper of its two figures kept:
+    // what another program on the machine did to a pass (caches, memory bandwidth) then
+    // does not pick the level.
+    constexpr int kPasses = 2;
+    for (int pass = 0; pass < kPasses; ++pass)
+        for (Choice& c : all) {
             LevelRun run(c);
             run.host->start();
             sc::Engine& e = run.host->engine();
@@ -93,18 +98,17 @@ Choice heaviestLevel(double seconds) {
                 e.frame();
                 spent += threadMicros() - t0;
             }
-            c.frameUs = spent / frames;
+            const double us = spent / frames;
+            c.frameUs = pass == 0 ? us : std::min(c.frameUs, us);
             if (game::GameManager* gm = game::GameManager::instance.get()) c.plays = gm->activeLevelNo + 1;
-            all.push_back(c);
-            if (c.frameUs > best.frameUs) best = c;
         }
-    }
     std::sort(all.begin(), all.end(), [](const Choice& a, const Choice& b) { return a.frameUs > b.frameUs; });
-    std::printf("levels measured: %zu; the heaviest (processor time per frame, headless):", all.size());
+    std::printf("levels measured: %zu, %d passes; the heaviest (processor time per frame, headless):", all.size(),
+                kPasses);
     for (size_t i = 0; i < std::min<size_t>(5, all.size()); ++i)
         std::printf("%s mode %d level %d %.1f us", i ? "," : "", all[i].mode, all[i].level, all[i].frameUs);
     std::printf("\n");
-    return best;
+    return all.empty() ? Choice{} : all.front();
 }
 
 void print(const char* what, const app::FrameStats& s) {
