@@ -67,6 +67,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_ = std::make_unique<Parts>();
     if (ownedPrefs_) parts_->saveWatch = std::make_unique<SaveWatch>(*engine_, *ownedPrefs_);
     parts_->physics = sc::bullet::installBulletPhysics(*engine_);
+    parts_->physics->setStepHashing(options_.physicsHash);
     sc::AdSimConfig adConfig;
     adConfig.seed = options_.seed;
     parts_->adSim = sc::installAdSim(*engine_, adConfig);

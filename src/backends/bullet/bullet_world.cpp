@@ -143,6 +143,9 @@ void BulletWorld::setBroadphaseState(const std::vector<uint64_t>& s) {
     b.m_needcleanup = true;
 }
 
+void BulletWorld::setStepHashing(bool on) { impl_->hashing = on; }
+bool BulletWorld::stepHashing() const { return impl_->hashing; }
+
 uint64_t BulletWorld::currentStateHash() const {
     settled();
     return impl_->foldBodies(kFnvOffset);
@@ -806,7 +809,7 @@ void BulletWorld::step(float seconds) {
     }
     w.world.stepSimulation(seconds, 1, seconds);
     ++w.steps;
-    w.hashBodies();
+    if (w.hashing) w.hashBodies();
     w.writeBack();
     // Broadphase boxes of moved bodies are from before the step; the contact queries
     // below and the game's queries until the next step need them where the bodies are.

@@ -161,6 +161,7 @@ struct BulletWorld::Impl {
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
     uint64_t hash = kFnvOffset;  // FNV-1a over the bodies' states after each step
+    bool hashing = true;         // whether each step folds into hash
 
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
