@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -28,7 +29,7 @@ protected:
     // Never torn down (and kept reachable): closing SDL's video unloads the GL driver,
     // whose allocations the leak checker would then report as ours.
     static inline app::WindowedGame* window = nullptr;
-    uint64_t advertSeenAt = 0;
+    uint64_t advertSeenAt = 0, lastFrameAt = 0, longestFrame = 0;
 
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -68,8 +69,13 @@ protected:
             advertSeenAt = 0;
             return;
         }
-        if (!advertSeenAt) advertSeenAt = SDL_GetTicks64();
-        if (SDL_GetTicks64() - advertSeenAt < 1300) return;
+        // The overlay counts the real time its frames report: a frame's worth behind the
+        // wall clock at most, and frames are long on a busy machine.
+        const uint64_t now = SDL_GetTicks64();
+        if (!advertSeenAt) advertSeenAt = lastFrameAt = now;
+        longestFrame = std::max(longestFrame, now - lastFrameAt);
+        lastFrameAt = now;
+        if (now - advertSeenAt < 1300 + longestFrame) return;
         const sc::ScreenRect close = sc::gl::AdOverlay::closeRect();
         clickAt(close.x + close.width / 2, close.y + close.height / 2);
         EXPECT_FALSE(game.host->adSim().shown().has_value()) << "the click on its close control closed it";
