@@ -57,7 +57,10 @@ TEST(DiskFaults, AFullDiskOnTheFirstStartSaysSoAndNamesTheFolder) {
     EXPECT_NE(r.err.find("folder " + data.string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("disk I/O error:"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::is_empty(data)) << "no half-made store is left behind";
+    // The tool took the data folder's lock before it tried; no half-made store is left.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"stuntcar.lock"}) << "no half-made store is left behind";
 
     // With a store already there, opening it needs a little room too (its shared-memory
     // index), and says so in the same words.

@@ -156,7 +156,8 @@ TEST_F(StoreAccess, AFileWithoutPermissionIsReportedAndNeverMovedAside) {
         EXPECT_EQ(what.find("readonly database"), std::string::npos) << what;
     }
     fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(folder(), std::vector<std::string>{"prefs.sqlite3"});
+    // The store and the journal it keeps between sessions, nothing moved aside.
+    EXPECT_EQ(folder(), (std::vector<std::string>{"prefs.sqlite3", "prefs.sqlite3-shm", "prefs.sqlite3-wal"}));
     EXPECT_EQ(sc::test::readFile(file_), before);
     EXPECT_EQ(sc::openPrefsStore(dataDir_).prefs->getInt("TotalEarning"), 4200) << "progress is where it was";
 }

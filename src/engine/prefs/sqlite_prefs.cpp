@@ -24,6 +24,10 @@ constexpr const char* kCreateTable =
     "     OR (kind = 'text' AND typeof(value) = 'text'))"
     ") WITHOUT ROWID";
 
+// What a checkpoint leaves of the -wal: a thousand pages (SQLite's checkpoint interval)
+// and a little more, so the kept file is never cut back below what a session uses.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit = 4259840";
+
 constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertInt =
     "INSERT INTO prefs (key, kind, value) VALUES (?1, 'int', ?2)"
@@ -89,6 +93,17 @@ SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, ReadOnly)
 }
 
 void SqlitePrefs::openConnection() {
+    // A connection that failed half way (a full disk while its shared-memory index grew)
+    // is never kept: the next use opens afresh, so the store recovers once the disk does.
+    try {
+        openConnectionOnce();
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+}
+
+void SqlitePrefs::openConnectionOnce() {
     sqlite3* raw = nullptr;
     if (readOnly_) {
         const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
@@ -116,6 +131,13 @@ void SqlitePrefs::openConnection() {
 
     // synchronous is a property of the connection, not of the file: set it on every open.
     exec("PRAGMA synchronous = FULL");
+    // The -wal file is kept when the store closes, at its working size: a session then
+    // writes over blocks the file already has instead of growing a new file, whose every
+    // commit would also have to sync the file's new length. Closing still checkpoints
+    // everything into the main file, so the kept -wal holds nothing a crash could need.
+    int persist = 1;
+    sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    exec(kJournalSizeLimit);
     // Create and prepare before switching the journal, so that a file holding some other
     // table layout is rejected without having been written to.
     exec(kCreateTable);
@@ -308,8 +330,12 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
     if (changes.empty()) return result;
     try {
         if (readOnly_) fail(SQLITE_READONLY, describe(changes));
-        // A connection lost to an earlier I/O error is opened again first.
-        if (!db_) openConnection();
+        // After a failed write the file is trusted again only once a fresh connection
+        // (which runs recovery) has checked it; a connection lost otherwise is opened again.
+        if (inDoubt_)
+            reopenChecked();
+        else if (!db_)
+            openConnection();
         sqlite3_busy_timeout(db_.get(), static_cast<int>(timeout.count()));
         struct RestoreTimeout {
             SqlitePrefs& self;
@@ -333,10 +359,32 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
         return result;
     } catch (const SqlitePrefsError& error) {
         result.error = error;
+        if ((error.code() & 0xff) == SQLITE_IOERR) {
+            // A failed write or sync leaves the file's state unknown: the page cache may hold
+            // a commit that never reaches the disk, so reading it back proves nothing. All of
+            // it counts as unsaved, and is written again over a connection opened afresh.
+            inDoubt_ = true;
+            closeConnection();
+            result.error = SqlitePrefsError(
+                error.code(), std::string(error.what()) + "; the disk did not confirm it, so it counts as not saved",
+                error.systemErrno());
+            result.unlanded = changes;
+            return result;
+        }
         result.unlanded = unlandedAfterFailure(changes);
         if (result.unlanded.empty()) result.error.reset();
         return result;
     }
+}
+
+void SqlitePrefs::reopenChecked() {
+    closeConnection();
+    openConnection();
+    if (!integrityOk()) {
+        closeConnection();
+        fail(SQLITE_CORRUPT, "check after a failed write");
+    }
+    inDoubt_ = false;
 }
 
 ChangeSet SqlitePrefs::unlandedAfterFailure(const ChangeSet& changes) {

@@ -51,9 +51,14 @@ private:
 // the recovery. A lock is waited for only gameBusyTimeout, so a frame never stalls long.
 // The tool operations below throw SqlitePrefsError instead and keep nothing.
 //
-// After a failed commit the connection is closed and opened again and the keys read back,
-// because an I/O error leaves the file's state unknown to the process: a write that landed
+// After a failed write or sync (an I/O error) the file's state is unknown: the page cache
+// may show a commit the disk never got. Nothing of that commit counts as saved, and every
+// later write fails too until a connection opened afresh has passed the integrity check;
+// then the held-back writes are written again whole. After any other failed commit (a full
+// disk, a lock) the connection is opened again and the keys read back: a write that landed
 // counts as saved, one that did not as failed, whatever the error said.
+//
+// The -wal file is kept across sessions at its working size (see the constructor).
 class SqlitePrefs final : public Prefs {
 public:
     // How long an operation waits for another process (the prefs tool, say) holding the lock.
@@ -138,7 +143,9 @@ private:
     };
 
     void openConnection();
+    void openConnectionOnce();
     void closeConnection();
+    void reopenChecked();
     CommitResult commit(const ChangeSet& changes, std::chrono::milliseconds timeout);
     void writeChanges(const ChangeSet& changes);
     ChangeSet unlandedAfterFailure(const ChangeSet& changes);
@@ -162,6 +169,7 @@ private:
     int transactionDepth_ = 0;
     bool readOnly_ = false;
     bool failing_ = false;   // the last save attempt failed
+    bool inDoubt_ = false;   // a write or sync failed: the file is not trusted until checked
     std::unique_ptr<sqlite3, DbCloser> db_;  // declared before the statements: closed last
     Stmt select_;
     Stmt upsertInt_;
