@@ -1,6 +1,7 @@
 // Disk faults under the real executable: an fsync that fails with EIO, a full disk.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ std::vector<std::string> prefs(const fs::path& data, std::vector<std::string> co
     return args;
 }
 
-// After a failed fsync the reply must match what a later run finds: ok for a change that is
-// in the store, an error for one that is not. Never an error for a change that landed.
+// After a failed fsync the disk's state is unknown: the reply is an error saying so, and a
+// later run finds the store whole, with the change or without it. Never an ok for a change
+// the disk did not confirm.
 TEST(DiskFaults, AReplyAfterAFailedFsyncTellsWhatIsReallyStored) {
     sc::test::TempDir dir;
     const fs::path data = dir / "data";
@@ -39,12 +41,43 @@ TEST(DiskFaults, AReplyAfterAFailedFsyncTellsWhatIsReallyStored) {
         ASSERT_EQ(sc::test::runGame(prefs(data, {"set", "sound", "1"})).code, 0);
         const ProcessResult r = sc::test::runUnderShim(prefs(data, c.command), {{"SC_SHIM_EIO_FROM_SYNC", "1"}});
         const std::string listed = sc::test::runGame(prefs(data, {"list"})).out;
-        if (r.code == 0) {
-            EXPECT_EQ(listed, c.listedAfterwards) << "reported ok, so it must be stored";
-        } else {
-            EXPECT_EQ(r.code, 1) << r.err;
-            EXPECT_EQ(listed, "sound\tint\t1\n") << "reported failed, so it must not be stored: " << r.err;
+        EXPECT_EQ(r.code, 1) << "a change the disk did not confirm is never reported saved";
+        EXPECT_NE(r.err.find("the disk did not confirm it"), std::string::npos) << r.err;
+        EXPECT_TRUE(listed == c.listedAfterwards || listed == "sound\tint\t1\n") << listed;
+    }
+}
+
+// With every fsync from the N-th on failing, no change after the first failure is ever
+// acknowledged: the page cache holds it, the disk may not.
+TEST(DiskFaults, AfterAFailedFsyncNoLaterWriteIsAcknowledged) {
+    sc::test::TempDir dir;
+    const std::string session = R"({"cmd":"prefs.set","key":"a","value":1}
+{"cmd":"prefs.setText","key":"b","value":"two"}
+{"cmd":"prefs.set","key":"c","value":3}
+{"cmd":"prefs.delete","key":"sound"}
+{"cmd":"quit"}
+)";
+    for (int from = 1; from <= 6; ++from) {
+        SCOPED_TRACE("fsyncs failing from the " + std::to_string(from) + "th on");
+        const fs::path data = dir / ("from-" + std::to_string(from));
+        ASSERT_EQ(sc::test::runGame(prefs(data, {"set", "sound", "1"})).code, 0);
+        const ProcessResult r = sc::test::runUnderShim(
+            {"--headless", "--automation", "--data-dir", data.string(), "--clock", "2024-06-15T15:04:05Z"},
+            {{"SC_SHIM_EIO_FROM_SYNC", std::to_string(from)}}, session);
+        std::istringstream replies(r.out);
+        std::string line;
+        bool failed = false;
+        int failures = 0;
+        for (int i = 0; i < 4 && std::getline(replies, line); ++i) {
+            const bool ok = line.find("\"ok\":true") != std::string::npos;
+            EXPECT_FALSE(failed && ok) << "acknowledged after a failed fsync: " << line;
+            if (!ok) {
+                failed = true;
+                ++failures;
+                EXPECT_NE(line.find("the disk did not confirm it"), std::string::npos) << line;
+            }
         }
+        if (from <= 2) EXPECT_EQ(failures, 4) << r.out;
     }
 }
 

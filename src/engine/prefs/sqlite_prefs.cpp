@@ -24,9 +24,10 @@ constexpr const char* kCreateTable =
     "     OR (kind = 'text' AND typeof(value) = 'text'))"
     ") WITHOUT ROWID";
 
-// What a checkpoint leaves of the -wal: a thousand pages (SQLite's checkpoint interval)
-// and a little more, so the kept file is never cut back below what a session uses.
-constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit = 4259840";
+// No limit on the kept -wal: with a kept log, SQLite cuts it to nothing at every close
+// once any limit is set. Its size stays bounded all the same: the log is checkpointed
+// every thousand pages and then written again from its start.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit = -1";
 
 constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertInt =
@@ -155,7 +156,13 @@ void SqlitePrefs::openConnectionOnce() {
     if (mode != "wal") {
         // Still durable with a rollback journal and synchronous=FULL, only slower.
         std::fprintf(stderr, "prefs: %s: WAL journal not available, using '%s'\n", path_.c_str(), mode.c_str());
+        return;
     }
+    // Opening reads the kept log anew and takes its frames for not yet copied into the
+    // file, although the last close copied them all; once copied again, the session's
+    // first write starts the log over from its beginning instead of growing it. Only the
+    // file's size depends on it: a checkpoint that cannot run now changes nothing else.
+    sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void SqlitePrefs::closeConnection() {
@@ -380,9 +387,18 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
 void SqlitePrefs::reopenChecked() {
     closeConnection();
     openConnection();
-    if (!integrityOk()) {
+    try {
+        if (!integrityOk()) fail(SQLITE_CORRUPT, "check after a failed write");
+        // The frames after the last good sync are what the page cache shows, not what the
+        // disk holds: writing the held keys again would change no page (SQLite leaves a
+        // page that gets the bytes it has alone) and sync nothing. Everything the log
+        // holds goes into the main file instead, which is synced, and the log starts
+        // afresh; a sync that fails again leaves the file in doubt.
+        const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc != SQLITE_OK) fail(rc, "check after a failed write");
+    } catch (const SqlitePrefsError&) {
         closeConnection();
-        fail(SQLITE_CORRUPT, "check after a failed write");
+        throw;
     }
     inDoubt_ = false;
 }
