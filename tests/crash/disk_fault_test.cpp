@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/prefs/open_prefs_store.hpp"
+#include "running_game.hpp"
 #include "shim_run.hpp"
 #include "temp_dir.hpp"
 
@@ -104,6 +105,43 @@ TEST(DiskFaults, AFullDiskOnTheFirstStartSaysSoAndNamesTheFolder) {
     EXPECT_NE(later.err.find((data / "prefs.sqlite3").string()), std::string::npos) << later.err;
     EXPECT_NE(later.err.find("the disk is full"), std::string::npos) << later.err;
     EXPECT_EQ(sc::test::runGame(prefs(data, {"get", "sound"})).out, "1\n");
+}
+
+// A disk that fills up while the game runs and frees up again: the writes made while it
+// was full fail (the game's own are held), and once there is room the store writes again,
+// the held ones first, without a restart.
+TEST(DiskFaults, AFullDiskThatFreesUpIsWrittenToAgainWithoutARestart) {
+    signal(SIGPIPE, SIG_IGN);
+    sc::test::TempDir dir;
+    const fs::path data = dir / "data";
+    const fs::path full = dir / "disk-full";
+    {
+        sc::test::RunningGame game(data, {{"SC_SHIM_ENOSPC_WHILE", full.string()}});
+        EXPECT_NE(game.ask(R"({"cmd":"wait","path":"ConsentCanvas/ConsentDialog/AcceptButton","clickable":true,"seconds":5})")
+                      .find("\"ok\":true"),
+                  std::string::npos);
+        EXPECT_NE(game.ask(R"({"cmd":"prefs.set","key":"before","value":1})").find("\"ok\":true"), std::string::npos);
+
+        sc::test::writeFile(full, "");
+        const std::string refused = game.ask(R"({"cmd":"prefs.set","key":"whileFull","value":2})");
+        EXPECT_NE(refused.find("disk is full"), std::string::npos) << refused;
+        // A game write (the consent): held in memory, tried again every half second.
+        EXPECT_NE(game.ask(R"({"cmd":"tap","path":"ConsentCanvas/ConsentDialog/AcceptButton"})").find("\"ok\":true"),
+                  std::string::npos);
+        game.ask(R"({"cmd":"frames","n":60})");
+
+        fs::remove(full);
+        const std::string after = game.ask(R"({"cmd":"prefs.set","key":"after","value":3})");
+        EXPECT_NE(after.find("\"ok\":true"), std::string::npos) << after;
+        game.ask(R"({"cmd":"frames","n":60})");  // the held writes' next retry
+        const auto [code, err] = game.finish();
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_NE(err.find("progress could not be saved"), std::string::npos) << err;
+    }
+    const std::string listed = sc::test::runGame(prefs(data, {"list"})).out;
+    for (const char* kept : {"before\tint\t1\n", "after\tint\t3\n", "Consent\tint\t1\n"})
+        EXPECT_NE(listed.find(kept), std::string::npos) << kept << " in:\n" << listed;
+    EXPECT_EQ(listed.find("whileFull"), std::string::npos) << "its write was refused";
 }
 
 TEST(DiskFaults, AutoplayOnAFullDiskLogsTheFailedSaveAndExitsWithAnError) {

@@ -337,10 +337,10 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
     if (changes.empty()) return result;
     try {
         if (readOnly_) fail(SQLITE_READONLY, describe(changes));
-        // After a failed write the file is trusted again only once a fresh connection
-        // (which runs recovery) has checked it; a connection lost otherwise is opened again.
+        // After a failed write or sync the file is trusted again only once it has passed
+        // the integrity check and its log is synced into it; a lost connection is reopened.
         if (inDoubt_)
-            reopenChecked();
+            checkAfterFailure();
         else if (!db_)
             openConnection();
         sqlite3_busy_timeout(db_.get(), static_cast<int>(timeout.count()));
@@ -371,7 +371,6 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
             // a commit that never reaches the disk, so reading it back proves nothing. All of
             // it counts as unsaved, and is written again over a connection opened afresh.
             inDoubt_ = true;
-            closeConnection();
             result.error = SqlitePrefsError(
                 error.code(), std::string(error.what()) + "; the disk did not confirm it, so it counts as not saved",
                 error.systemErrno());
@@ -384,32 +383,25 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
     }
 }
 
-void SqlitePrefs::reopenChecked() {
-    closeConnection();
-    openConnection();
-    try {
-        if (!integrityOk()) fail(SQLITE_CORRUPT, "check after a failed write");
-        // The frames after the last good sync are what the page cache shows, not what the
-        // disk holds: writing the held keys again would change no page (SQLite leaves a
-        // page that gets the bytes it has alone) and sync nothing. Everything the log
-        // holds goes into the main file instead, which is synced, and the log starts
-        // afresh; a sync that fails again leaves the file in doubt.
-        const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (rc != SQLITE_OK) fail(rc, "check after a failed write");
-    } catch (const SqlitePrefsError&) {
-        closeConnection();
-        throw;
-    }
+void SqlitePrefs::checkAfterFailure() {
+    // The connection stays: its reads go on showing what was committed (the unconfirmed
+    // frames never reached the shared index), so the game never reads nothing for its
+    // progress while the disk is bad. Before it writes again, the file must pass the
+    // integrity check and everything the log holds must be synced into the main file; the
+    // log then starts afresh, without the unconfirmed frames a later start could otherwise
+    // find in it. A sync that fails again leaves the file in doubt.
+    if (!db_) openConnection();
+    if (!integrityOk()) fail(SQLITE_CORRUPT, "check after a failed write");
+    const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc, "check after a failed write");
     inDoubt_ = false;
 }
 
 ChangeSet SqlitePrefs::unlandedAfterFailure(const ChangeSet& changes) {
     try {
-        // After an I/O error SQLite's view of the file may be stale (a commit record can be
-        // on disk although the call failed): only a fresh connection, which runs recovery,
-        // says what the file holds now.
-        closeConnection();
-        openConnection();
+        // A failure that is not the disk's (a full disk, a lock) leaves SQLite knowing what
+        // the file holds: the same connection reads it back. Closing it instead would have
+        // to open anew on a full disk, which needs room for the shared-memory index.
         if (changes.clearsAll()) {
             std::vector<PrefEntry> now = entries();
             if (now.size() != changes.changes().size()) return changes;

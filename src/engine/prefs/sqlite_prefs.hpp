@@ -53,10 +53,12 @@ private:
 //
 // After a failed write or sync (an I/O error) the file's state is unknown: the page cache
 // may show a commit the disk never got. Nothing of that commit counts as saved, and every
-// later write fails too until a connection opened afresh has passed the integrity check;
-// then the held-back writes are written again whole. After any other failed commit (a full
-// disk, a lock) the connection is opened again and the keys read back: a write that landed
-// counts as saved, one that did not as failed, whatever the error said.
+// later write fails too until the file has passed the integrity check and its log has been
+// synced into the main file (a checkpoint, which also drops the unconfirmed frames); then
+// the held-back writes are written again whole. After any other failed commit (a full disk,
+// a lock) the keys are read back: a write that landed counts as saved, one that did not as
+// failed, whatever the error said. A connection that could not be opened is never kept
+// half made: the next use opens afresh, so the store recovers when the disk does.
 //
 // The -wal file is kept across sessions at its working size (see the constructor).
 class SqlitePrefs final : public Prefs {
@@ -145,7 +147,7 @@ private:
     void openConnection();
     void openConnectionOnce();
     void closeConnection();
-    void reopenChecked();
+    void checkAfterFailure();
     CommitResult commit(const ChangeSet& changes, std::chrono::milliseconds timeout);
     void writeChanges(const ChangeSet& changes);
     ChangeSet unlandedAfterFailure(const ChangeSet& changes);
