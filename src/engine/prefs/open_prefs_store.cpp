@@ -120,8 +120,8 @@ void checkWritable(const fs::path& dataDir, const fs::path& file) {
     std::string why;
     switch (error) {
     case EACCES:
-    case EPERM: why = "permission denied"; break;
-    case EROFS: why = "the disk is read-only"; break;
+    case EPERM: why = "the folder is read-only to this user: permission denied"; break;
+    case EROFS: why = "the folder is read-only: the disk is read-only"; break;
     case ENOSPC:
     case EDQUOT: why = "the disk is full"; break;
     default: why = std::strerror(error); break;

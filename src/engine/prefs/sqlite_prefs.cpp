@@ -73,6 +73,29 @@ constexpr size_t kKeysForOneRead = 8;
 // Every statement the store prepares, for checking that an existing table is ours.
 constexpr const char* kStatements[] = {kSelect, kUpsertInt, kUpsertText, kDelete, kDeleteAll, kList};
 
+// True when no -wal with frames lies beside the file.
+bool withoutLog(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path log = std::filesystem::path(file) += "-wal";
+    const auto size = std::filesystem::file_size(log, ec);
+    return ec ? !std::filesystem::exists(std::filesystem::symlink_status(log, ec)) : size == 0;
+}
+
+// "file:PATH?immutable=1", the path's URI characters escaped.
+std::string immutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 void SqlitePrefs::DbCloser::operator()(sqlite3* db) const {
@@ -107,17 +130,17 @@ void SqlitePrefs::openConnection() {
 void SqlitePrefs::openConnectionOnce() {
     sqlite3* raw = nullptr;
     if (readOnly_) {
-        const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
-        db_.reset(raw);
-        if (rc != SQLITE_OK) fail(rc, "open for reading");
-        sqlite3_extended_result_codes(db_.get(), 1);
-        sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout_.count()));
-        Stmt exists = prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
-        const int step = sqlite3_step(exists.get());
-        if (step == SQLITE_DONE) return;  // no table yet: every read finds nothing
-        if (step != SQLITE_ROW) fail(step, "open for reading");
-        select_ = prepare(kSelect);
-        list_ = prepare(kList);
+        try {
+            openForReading(path_.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+        } catch (const SqlitePrefsError& error) {
+            // A WAL store in a folder we may not write to (a read-only mount, another
+            // user's folder) cannot get the shared-memory index a reader needs. With no log
+            // beside the file nobody is writing it, and the file alone is the whole store.
+            const int code = error.code() & 0xff;
+            if ((code != SQLITE_READONLY && code != SQLITE_CANTOPEN) || !withoutLog(path_)) throw;
+            closeConnection();
+            openForReading(immutableUri(path_).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_URI);
+        }
         return;
     }
     const int rc = sqlite3_open_v2(path_.c_str(), &raw,
@@ -163,6 +186,21 @@ void SqlitePrefs::openConnectionOnce() {
     // first write starts the log over from its beginning instead of growing it. Only the
     // file's size depends on it: a checkpoint that cannot run now changes nothing else.
     sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void SqlitePrefs::openForReading(const char* name, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name, &raw, flags, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) fail(rc, "open for reading");
+    sqlite3_extended_result_codes(db_.get(), 1);
+    sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout_.count()));
+    Stmt exists = prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
+    const int step = sqlite3_step(exists.get());
+    if (step == SQLITE_DONE) return;  // no table yet: every read finds nothing
+    if (step != SQLITE_ROW) fail(step, "open for reading");
+    select_ = prepare(kSelect);
+    list_ = prepare(kList);
 }
 
 void SqlitePrefs::closeConnection() {

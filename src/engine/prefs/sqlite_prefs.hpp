@@ -74,7 +74,8 @@ public:
     explicit SqlitePrefs(const std::filesystem::path& file,
                          std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
     // Opens an existing file for reading only: nothing is created or changed, and every
-    // write fails. A file without our table reads as empty.
+    // write fails. A file without our table reads as empty. In a folder it may not write
+    // to, a file with no log beside it is read as it stands.
     struct ReadOnly {};
     static constexpr ReadOnly readOnly{};
     SqlitePrefs(const std::filesystem::path& file, ReadOnly);
@@ -146,6 +147,7 @@ private:
 
     void openConnection();
     void openConnectionOnce();
+    void openForReading(const char* name, int flags);
     void closeConnection();
     void checkAfterFailure();
     CommitResult commit(const ChangeSet& changes, std::chrono::milliseconds timeout);
