@@ -137,4 +137,30 @@ void BM_DeleteAllAndRefill(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteAllAndRefill)->UseRealTime();
 
+// A store that has been played on before: its earlier sessions' writes went through the log
+// the store keeps between sessions, so this session writes over blocks the log already has
+// instead of growing a new file. The same overwrite as BM_SetIntOverwrite (a store made in
+// this session), and to be read against BM_DiskAppendFdatasync from the same run.
+void BM_SetIntOverwriteUsedStore(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stuntcar-prefs-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::filesystem::path dir = pattern;
+    for (int session = 0; session < 3; ++session) {
+        sc::SqlitePrefs earlier(dir / "prefs.sqlite3");
+        for (int i = 0; i < 300; ++i) earlier.setInt("key" + std::to_string(i % 60), session * 1000 + i);
+    }
+    {
+        sc::SqlitePrefs prefs(dir / "prefs.sqlite3");
+        int32_t n = 0;
+        for (auto _ : state) prefs.setInt("TotalEarning", ++n);
+    }
+    state.SetItemsProcessed(state.iterations());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_SetIntOverwriteUsedStore)->UseRealTime();
+
 }  // namespace
