@@ -20,7 +20,7 @@ struct LogLine {
 // read what was written since a mark; an optional sink echoes every line (to stderr).
 class Log {
 public:
-    static constexpr size_t kCapacity = 10000;
+    static constexpr size_t kCapacity = 2000;
 
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }

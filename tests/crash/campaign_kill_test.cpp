@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <future>
@@ -29,9 +30,17 @@ constexpr int32_t kLevelPayout = 600;
 constexpr int kKilled = 128 + SIGKILL;
 
 // Two levels of mode 1 and, with the coins given beforehand, one car bought first.
-std::vector<std::string> campaign(const fs::path& dataDir) {
-    return {"--headless", "--autoplay", "--levels", "2", "--seed", "3", "--clock", "2024-06-15T15:04:05Z",
-            "--data-dir", dataDir.string()};
+std::vector<std::string> campaign(const fs::path& dataDir, int levels = 2) {
+    return {"--headless", "--autoplay", "--levels", std::to_string(levels), "--seed", "3", "--clock",
+            "2024-06-15T15:04:05Z", "--data-dir", dataDir.string()};
+}
+
+// SC_CAMPAIGN_LEVELS=N plays a longer campaign in the kill test of kept runs (for a
+// measurement by hand; the suite plays two levels).
+int keptRunsCampaignLevels() {
+    const char* text = std::getenv("SC_CAMPAIGN_LEVELS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 2;
 }
 
 void giveCoins(const fs::path& dataDir) {
@@ -76,7 +85,8 @@ Progress progressOf(const std::vector<sc::PrefEntry>& entries) {
         ++p.carsBought;
         coins -= cars[car]["price"].get<int64_t>();
     }
-    p.levelsWon = std::max(0, valueOf(entries, "UnlockedLevel1") - 1);
+    for (int mode = 1; mode <= 5; ++mode)
+        p.levelsWon += std::max(0, valueOf(entries, "UnlockedLevel" + std::to_string(mode)) - 1);
     coins += int64_t{kLevelPayout} * p.levelsWon;
     p.claims = valueOf(entries, "currentStreak");
     for (int day = 0; day < p.claims && size_t(day) < rewards.size(); ++day) coins += rewards[size_t(day)]["value"].get<int64_t>();
@@ -210,7 +220,7 @@ TEST(CampaignKill, EveryFsyncOfACampaignKeepingItsRunsLeavesNoBestWithoutItsRun)
     giveCoins(reference);
     auto faults = kStoreAndGhosts;
     faults["SC_SHIM_COUNT_FILE"] = (dir / "count").string();
-    const ProcessResult whole = sc::test::runUnderShim(withGhosts(campaign(reference)), faults);
+    const ProcessResult whole = sc::test::runUnderShim(withGhosts(campaign(reference, keptRunsCampaignLevels())), faults);
     ASSERT_EQ(whole.code, 0) << whole.err;
     long syncs = 0;
     std::ifstream(dir / "count") >> syncs;
@@ -230,7 +240,8 @@ TEST(CampaignKill, EveryFsyncOfACampaignKeepingItsRunsLeavesNoBestWithoutItsRun)
         giveCoins(data);
         auto kill = kStoreAndGhosts;
         kill["SC_SHIM_KILL_AT_SYNC"] = std::to_string(n);
-        killed[size_t(n)] = sc::test::runUnderShim(withGhosts(campaign(data)), kill).code == kKilled;
+        killed[size_t(n)] =
+            sc::test::runUnderShim(withGhosts(campaign(data, keptRunsCampaignLevels())), kill).code == kKilled;
         try {
             std::vector<sc::PrefEntry> entries;
             {
