@@ -137,30 +137,42 @@ void BM_DeleteAllAndRefill(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteAllAndRefill)->UseRealTime();
 
-// A store that has been played on before: its earlier sessions' writes went through the log
-// the store keeps between sessions, so this session writes over blocks the log already has
-// instead of growing a new file. The same overwrite as BM_SetIntOverwrite (a store made in
-// this session), and to be read against BM_DiskAppendFdatasync from the same run.
-void BM_SetIntOverwriteUsedStore(benchmark::State& state) {
+// A session of the game: the store opened, a hundred durable writes, the store closed,
+// per write. On a store played on before, the log the store keeps between sessions already
+// has its working size and every commit writes over blocks the file has; with the log
+// taken away at each close (as SQLite does unless told to keep it) every session grows a
+// new one and each commit also syncs the file's new length. Both against
+// BM_DiskAppendFdatasync of the same run.
+void sessionWrites(benchmark::State& state, bool keptLog) {
     std::string pattern = (std::filesystem::temp_directory_path() / "stuntcar-prefs-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         state.SkipWithError("mkdtemp failed");
         return;
     }
-    const std::filesystem::path dir = pattern;
-    for (int session = 0; session < 3; ++session) {
-        sc::SqlitePrefs earlier(dir / "prefs.sqlite3");
-        for (int i = 0; i < 300; ++i) earlier.setInt("key" + std::to_string(i % 60), session * 1000 + i);
-    }
+    const std::filesystem::path dir = pattern, file = dir / "prefs.sqlite3";
     {
-        sc::SqlitePrefs prefs(dir / "prefs.sqlite3");
-        int32_t n = 0;
-        for (auto _ : state) prefs.setInt("TotalEarning", ++n);
+        // Earlier play: more than a checkpoint's worth of writes, so the log has cycled.
+        sc::SqlitePrefs earlier(file);
+        for (int i = 0; i < 1200; ++i) earlier.setInt("key" + std::to_string(i % 60), i);
     }
-    state.SetItemsProcessed(state.iterations());
+    constexpr int kWritesPerSession = 100;
+    int32_t n = 0;
     std::error_code ec;
+    for (auto _ : state) {
+        if (!keptLog) {
+            state.PauseTiming();
+            for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(std::filesystem::path(file) += side, ec);
+            state.ResumeTiming();
+        }
+        sc::SqlitePrefs prefs(file);
+        for (int i = 0; i < kWritesPerSession; ++i) prefs.setInt("TotalEarning", ++n);
+    }
+    state.SetItemsProcessed(state.iterations() * kWritesPerSession);
     std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_SetIntOverwriteUsedStore)->UseRealTime();
+void BM_SessionWritesUsedStore(benchmark::State& state) { sessionWrites(state, true); }
+BENCHMARK(BM_SessionWritesUsedStore)->UseRealTime();
+void BM_SessionWritesNewLogEachSession(benchmark::State& state) { sessionWrites(state, false); }
+BENCHMARK(BM_SessionWritesNewLogEachSession)->UseRealTime();
 
 }  // namespace
