@@ -4,7 +4,8 @@
 // graphics preset (--quality low|medium|high, default medium): frame time median, p99,
 // max and the share of the time in frames over 1/60 s and 1/30 s, and the process's peak
 // memory. Beside it the same level headless (the engine's own cost of a 1/60 s frame,
-// without drawing). Run it under a display, e.g.
+// without drawing; --window-only leaves it out, so the peak memory is the window's).
+// Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench --seconds 60 --quality low
 // A level won before the time is up restarts; adverts that come up are closed.
 #include <sys/resource.h>
@@ -36,8 +37,8 @@ namespace {
 
 struct Choice {
     int mode = 1, level = 1;  // mode 0: the timed level `level`
-    double frameUs = 0;       // processor time per frame, headless, on average
-    int plays = 0;            // the layout the level played (mode 4's last levels draw one)
+    double frameUs = 0;  // processor time per frame, headless, on average
+    int plays = 0;       // the layout the level played (mode 4's last levels draw one)
 };
 
 double threadMicros() {
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
     int timedLevel = 0;
     bool headlessToo = true;
     for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--window-only")) headlessToo = false;  // the peak memory is the window's
+        if (!std::strcmp(argv[i], "--window-only")) headlessToo = false;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--measure-seconds")) measureSeconds = std::atof(argv[++i]);
@@ -166,9 +167,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window_bench: --quality takes low, medium or high\n");
         return 2;
     }
-    Choice level;
+    Choice level{0, timedLevel};
     if (timedLevel > 0) {
-        level = {0, timedLevel, 0, 0};
         std::printf("timed level %d\n", timedLevel);
     } else {
         level = heaviestLevel(measureSeconds);

@@ -50,7 +50,7 @@ TEST_F(Cli, VersionAndHelp) {
     EXPECT_EQ(help.err, "");
     for (const char* word : {"--version", "--help", "--data-dir DIR", "--headless", "--automation", "--scene NAME",
                              "--seed S", "--culture NAME", "--clock TIME", "--frames N", "--seconds S", "--scene-map",
-                             "--autoplay", "--levels N", "--window WxH", "--fullscreen", "--frame-stats", "--no-touch-controls",
+                             "--autoplay", "--levels N", "--window WxH", "--fullscreen", "--frame-stats", "--no-touch-controls", "--quality NAME",
                              "prefs list", "prefs get KEY", "prefs set KEY INT", "prefs set-text KEY TEXT",
                              "prefs delete KEY", "prefs reset", "STUNTCAR_CONTENT_DIR"})
         EXPECT_NE(help.out.find(word), std::string::npos) << "--help does not mention " << word;
@@ -120,6 +120,11 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         withData({"--headless", "--window", "1280x720"}),
         withData({"--headless", "--frame-stats"}),
         withData({"--headless", "--no-touch-controls"}),
+        withData({"--quality", "ultra"}),
+        withData({"--quality", "High"}),
+        withData({"--quality"}),
+        withData({"--headless", "--quality", "low"}),
+        withData({"--frames", "5", "--quality", "low"}),
         withData({"--frames", "5", "--fullscreen"}),
         withData({"--fullscreen=yes"}),
         withData({"--scene-map", "--frame-stats"}),
@@ -140,6 +145,8 @@ TEST_F(Cli, BadOptionsAreUsageErrorsThatWriteNothing) {
         EXPECT_FALSE(fs::exists(xdg_)) << shown << " created the default data directory";
     }
     EXPECT_NE(run({"--levels", "3", "--seconds", "1"}).err.find("--levels goes with --autoplay"), std::string::npos);
+    EXPECT_NE(run(withData({"--quality", "ultra"})).err.find("--quality takes low, medium or high, not 'ultra'"),
+              std::string::npos);
     EXPECT_NE(run({"--scene", "Nowhere"}).err.find("MainMenu"), std::string::npos) << "names the scenes there are";
     EXPECT_NE(run(withData({"--headless", "prefs", "list"})).err.find("prefs takes only --data-dir before it, not '--headless'"),
               std::string::npos);

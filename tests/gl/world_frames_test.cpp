@@ -145,6 +145,8 @@ struct ThemeCase {
     const char* picture;
 };
 
+void PrintTo(const ThemeCase& c, std::ostream* out) { *out << c.picture; }
+
 class ThemeFrames : public WorldFrames, public ::testing::WithParamInterface<ThemeCase> {};
 
 TEST_P(ThemeFrames, SkyAboveTheHorizonLandBelowItAndNothingUndrawn) {

@@ -340,8 +340,8 @@ Land buildLand(const WorldSite& site, const Theme& theme, const LandOptions& opt
     }
     s.gap.spread();
 
-    // The grid: about four metres a step near the road, fewer over a long track.
-    const float fine = std::max(4.0f, std::max(fx1 - fx0, fz1 - fz0) / 260);
+    // The grid: about five metres a step near the road, fewer over a long track.
+    const float fine = std::max(5.0f, std::max(fx1 - fx0, fz1 - fz0) / 200);
     land.xs = gridLine(fx0, fx1, fine, kOuterReach);
     land.zs = gridLine(fz0, fz1, fine, kOuterReach);
     const size_t w = land.xs.size(), n = land.zs.size();

@@ -21,9 +21,10 @@ public:
     bool empty() const { return terrainVao_ == 0; }
     const Land& land() const { return land_; }
 
-    // The terrain chunks in view (the caller has the terrain program bound); returns the
-    // chunks drawn.
-    int drawTerrain(const Frustum& view) const;
+    // The terrain chunks in view, each the coarser the further it is from `eye` (a cell
+    // spanning at most `detail` of the distance to it), in one call (the caller has the
+    // terrain program bound); returns the chunks drawn.
+    int drawTerrain(const Frustum& view, Vec3 eye, float detail) const;
     // The water's sheet (the caller has the water program bound), false when there is none.
     bool drawWater() const;
     // The scenery in view and within `distance` of `eye`, nearest first, through vertex
@@ -32,11 +33,15 @@ public:
     int drawScenery(const Frustum& view, Vec3 eye, float distance, int slot, int& draws);
 
 private:
+    static constexpr size_t kLevels = 4;  // every cell, every 2nd, 4th and 8th
     struct Chunk {
         Vec3 centre;
         float radius = 0;
-        GLsizei count = 0;
-        size_t offset = 0;  // bytes into the index buffer
+        float cell = 1;  // metres between its vertices
+        struct {
+            GLsizei count = 0;
+            size_t offset = 0;  // bytes into the index buffer
+        } lod[kLevels];
     };
     struct Kind {
         GpuMesh mesh;
@@ -46,6 +51,7 @@ private:
     Land land_;
     GLuint terrainVao_ = 0, terrainVbo_ = 0, terrainIbo_ = 0;
     GLuint waterVao_ = 0, waterVbo_ = 0;
+    GLsizei waterVertices_ = 0;
     std::vector<Chunk> chunks_;
     std::array<Kind, kSceneryKinds> kinds_;
     std::vector<Instance> visible_;

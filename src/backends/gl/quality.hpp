@@ -17,6 +17,8 @@ struct QualitySettings {
     int cloudLayers = 2;
     bool groundDetail = true;  // the land's grain texture near the camera
     float drawDistance = 900;  // metres
+    float terrainDetail = 0.05f;  // the land's cells may span this share of their distance
+    float sceneryDistance = 350;  // metres a tree is drawn out to (big things further)
     float particleShare = 1;   // of every emitter's particles
     LandOptions land;
 };

@@ -121,20 +121,20 @@ ColouredMesh sceneryMesh(SceneryKind kind, const Theme& theme) {
     switch (kind) {
         case SceneryKind::ConeTree:
             m.column({0, 0, 0}, 0.28f, 1.6f, 6, bark);
-            m.cone({0, 1.2f, 0}, 1.6f, 3.4f, 8, leaf, Tinted);
-            m.cone({0, 3.0f, 0}, 1.15f, 4.0f, 8, leaf, Tinted);
+            m.cone({0, 1.2f, 0}, 1.6f, 3.4f, 7, leaf, Tinted);
+            m.cone({0, 3.0f, 0}, 1.15f, 4.0f, 7, leaf, Tinted);
             break;
         case SceneryKind::BallTree:
             m.column({0, 0, 0}, 0.3f, 2.4f, 6, bark);
-            m.blob({0, 3.7f, 0}, {2.0f, 1.9f, 2.0f}, hex(0x4f9e3a), Tinted, 5, 8, 3);
+            m.blob({0, 3.7f, 0}, {2.0f, 1.9f, 2.0f}, hex(0x4f9e3a), Tinted, 4, 7, 3);
             break;
         case SceneryKind::Pine: {
             const Color needles = hex(0x2c5a3c);
             m.column({0, 0, 0}, 0.3f, 1.5f, 6, bark);
             for (int i = 0; i < 3; ++i) {
                 const float y = 1.2f + 2.2f * float(i), r = 1.8f - 0.45f * float(i);
-                m.cone({0, y, 0}, r, 3.0f, 8, needles, Tinted);
-                if (snowy) m.cone({0, y + 1.7f, 0}, r * 0.45f, 1.35f, 8, white);
+                m.cone({0, y, 0}, r, 3.0f, 7, needles, Tinted);
+                if (snowy) m.cone({0, y + 1.7f, 0}, r * 0.45f, 1.35f, 6, white);
             }
             break;
         }

@@ -50,14 +50,15 @@ namespace shaders {
 // Colours arrive in sRGB as the scene gives them; lighting is done in linear light, tone
 // mapped by a filmic curve that rolls bright light off instead of clipping it, then the
 // haze is mixed in (so far things fade into exactly the sky's horizon) and the result
-// encoded back to sRGB.
+// encoded back. The encoding is a gamma of 2 (a square root; its inverse a square), near
+// enough to sRGB's and much cheaper per pixel on a software rasteriser than pow().
 #define SC_TONE_MAP                                                                   \
     "uniform float uExposure;\n"                                                      \
     "vec3 filmic(vec3 c) {\n"                                                         \
     "    c = max(c * uExposure, vec3(0.0));\n"                                        \
     "    return clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);\n" \
     "}\n"                                                                             \
-    "vec3 encode(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }\n"
+    "vec3 encode(vec3 c) { return sqrt(clamp(c, 0.0, 1.0)); }\n"
 
 // The sun's shadow map, one filtered tap (the hardware blends four comparisons) or four.
 #define SC_SHADOW                                                                     \
@@ -124,7 +125,7 @@ void main() {
     float tinted = mod(aColor.a, 2.0);
     vGlow = step(1.5, aColor.a);
     vec3 base = aColor.rgb * mix(vec3(1.0), iColor.rgb, tinted);
-    vColor = vec4(pow(base, vec3(2.2)), iColor.a);
+    vColor = vec4(base * base, iColor.a);
     // A material's texture repeats once a metre on the face the normal picks.
     vec3 local = aPos / sqrt(max(iInvScale2, vec3(1e-12)));
     vec3 an = abs(aNormal);
@@ -211,65 +212,106 @@ const char* const kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The land: lit at its vertices (its triangles are large and the sun does not move), the
-// sun's shadow, a grain that fades with distance and, at night, glowing grid lines.
-const char* const kTerrainVertex = R"(#version 330 core
+// The land and the scenery on it are lit at their vertices (their triangles are small
+// on screen or their light changes slowly across them): each vertex carries its colour in
+// the sun and in shadow, tone mapped and hazed already, and a pixel only looks up the sun's
+// shadow map and picks between them. A software rasteriser pays per pixel: this keeps the
+// half of the screen the land fills cheap.
+#define SC_VERTEX_LIGHT                                                               \
+    "uniform vec3 uToSun;\n"                                                          \
+    "uniform vec3 uSun;\n"                                                            \
+    "uniform vec3 uSkyAmbient;\n"                                                     \
+    "uniform vec3 uGroundAmbient;\n"                                                  \
+    "uniform vec3 uEye;\n"                                                            \
+    "uniform vec3 uFog;\n"                                                            \
+    "uniform float uFogDensity;\n"                                                    \
+    "out vec3 vInSun;\n"                                                              \
+    "out vec3 vInShadow;\n"                                                           \
+    "void lightVertex(vec3 world, vec3 n, vec3 albedo, float glow) {\n"               \
+    "    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);\n"         \
+    "    vec3 sun = uSun * max(dot(n, uToSun), 0.0);\n"                               \
+    "    float d = length(world - uEye) * uFogDensity;\n"                             \
+    "    float fog = (1.0 - exp(-d * d)) * (1.0 - 0.6 * glow);\n"                     \
+    "    vec3 lit = mix(albedo * (ambient + sun), albedo * 2.2, glow);\n"             \
+    "    vec3 shaded = mix(albedo * ambient, albedo * 2.2, glow);\n"                  \
+    "    vInSun = mix(filmic(lit), uFog, fog);\n"                                     \
+    "    vInShadow = mix(filmic(shaded), uFog, fog);\n"                               \
+    "}\n"
+
+const char* const kTerrainVertex = "#version 330 core\n" SC_TONE_MAP SC_VERTEX_LIGHT R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
-uniform vec3 uToSun;
-uniform vec3 uSun;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uEye;
-uniform float uFogDensity;
-out vec3 vAlbedo;
-out vec3 vAmbient;
-out vec3 vSunLight;
-out float vFog;
 out vec4 vShadow;
-out vec3 vWorld;
+out vec2 vGround;
+out float vNear;
 void main() {
-    vAlbedo = pow(aColor, vec3(2.2));
-    vAmbient = mix(uGroundAmbient, uSkyAmbient, aNormal.y * 0.5 + 0.5);
-    vSunLight = uSun * max(dot(aNormal, uToSun), 0.0);
-    float d = length(aPos - uEye) * uFogDensity;
-    vFog = 1.0 - exp(-d * d);
+    lightVertex(aPos, aNormal, aColor * aColor, 0.0);
     vShadow = uShadowMatrix * vec4(aPos + aNormal * 0.15, 1.0);
-    vWorld = aPos;
+    vGround = aPos.xz;
+    vNear = 1.0 - clamp(length(aPos - uEye) / 120.0, 0.0, 1.0);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 const char* const kTerrainFragment = "#version 330 core\n" SC_TONE_MAP SC_SHADOW R"(
-in vec3 vAlbedo;
-in vec3 vAmbient;
-in vec3 vSunLight;
-in float vFog;
+in vec3 vInSun;
+in vec3 vInShadow;
 in vec4 vShadow;
-in vec3 vWorld;
-uniform vec3 uFog;
-uniform vec3 uEye;
+in vec2 vGround;
+in float vNear;
 uniform float uDetail;
 uniform sampler2D uNoise;
 uniform float uGrid;
 uniform vec3 uGridColour;
 out vec4 fragColor;
 void main() {
-    vec3 albedo = vAlbedo;
-    float near = 1.0 - clamp(length(vWorld - uEye) / 120.0, 0.0, 1.0);
-    if (uDetail > 0.5 && near > 0.0) albedo *= 1.0 + (texture(uNoise, vWorld.xz * 0.23).b - 0.5) * 0.45 * near;
-    float sun = vSunLight.r + vSunLight.g + vSunLight.b > 0.001 ? shadowAt(vShadow) : 1.0;
-    vec3 colour = albedo * (vAmbient + vSunLight * sun);
+    vec3 colour = mix(vInShadow, vInSun, shadowAt(vShadow));
+    if (uDetail > 0.5 && vNear > 0.0) colour *= 1.0 + (texture(uNoise, vGround * 0.23).b - 0.5) * 0.4 * vNear;
     if (uGrid > 0.5) {
-        vec2 g = abs(fract(vWorld.xz / 16.0 + 0.5) - 0.5) * 16.0;
-        float line = 1.0 - smoothstep(0.0, 0.35, min(g.x, g.y));
-        colour += uGridColour * line;
+        vec2 g = abs(fract(vGround / 16.0 + 0.5) - 0.5) * 16.0;
+        colour += uGridColour * (1.0 - smoothstep(0.0, 0.35, min(g.x, g.y)));
     }
-    colour = mix(filmic(colour), uFog, vFog);
     fragColor = vec4(encode(colour), 1.0);
+}
+)";
+
+// Scenery: the lit shader's instancing with the land's lighting at its vertices.
+const char* const kSceneryVertex = "#version 330 core\n" SC_TONE_MAP SC_VERTEX_LIGHT R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec3 iInvScale2;
+layout(location = 8) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(model) * (aNormal * iInvScale2));
+    float tinted = mod(aColor.a, 2.0);
+    vec3 base = aColor.rgb * mix(vec3(1.0), iColor.rgb, tinted);
+    lightVertex(world.xyz, n, base * base, step(1.5, aColor.a));
+    vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kSceneryFragment = "#version 330 core\n" SC_TONE_MAP SC_SHADOW R"(
+in vec3 vInSun;
+in vec3 vInShadow;
+in vec4 vShadow;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(encode(mix(vInShadow, vInSun, shadowAt(vShadow))), 1.0);
 }
 )";
 
@@ -343,11 +385,12 @@ out vec4 fragColor;
 void main() {
     vec3 dir = normalize(uForward + uRight * vNdc.x + uUp * vNdc.y);
     float h = dir.y;
-    vec3 colour = mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55));
-    // The sun by its angle from the view direction: the sine keeps small angles exact.
-    float angle = atan(length(cross(dir, uToSun)), dot(dir, uToSun));
+    vec3 colour = mix(uHorizon, uZenith, sqrt(clamp(h, 0.0, 1.0)));
+    // The sun by its angle from the view direction (1 - cos a is a^2 / 2 near it).
+    float angle = sqrt(max(2.0 * (1.0 - dot(dir, uToSun)), 0.0));
     float disc = 0.022 * uSunDisc;
-    colour += uSun * uGlow * (0.12 * exp(-angle * 5.0) + 0.5 * exp(-angle * 28.0));
+    float wide = max(1.0 - angle * 0.9, 0.0), close = max(1.0 - angle * 6.0, 0.0);
+    colour += uSun * uGlow * (0.12 * wide * wide + 0.5 * close * close * close);
     if (uSunDisc > 0.0) colour = mix(colour, uSun * 4.0, (1.0 - smoothstep(disc * 0.92, disc, angle)) * step(-0.01, h));
     if (h > 0.0) {
         vec2 p = dir.xz / (h + 0.12);

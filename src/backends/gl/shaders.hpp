@@ -14,6 +14,8 @@ extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kTerrainVertex;
 extern const char* const kTerrainFragment;
+extern const char* const kSceneryVertex;
+extern const char* const kSceneryFragment;
 extern const char* const kWaterVertex;
 extern const char* const kWaterFragment;
 extern const char* const kScreenVertex;  // one triangle over the whole screen

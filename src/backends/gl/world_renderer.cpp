@@ -36,7 +36,8 @@ constexpr float kLeastCaster = 0.35f;
 // How far past its visual's bounds a model may reach, m.
 constexpr float kModelReach = 10;
 
-Vec3 toLinear(Color c) { return {std::pow(c.r, 2.2f), std::pow(c.g, 2.2f), std::pow(c.b, 2.2f)}; }
+// The shaders' encoding is a gamma of 2.
+Vec3 toLinear(Color c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
 
 void uniform3(GLuint program, const char* name, Vec3 v) { glUniform3f(glGetUniformLocation(program, name), v.x, v.y, v.z); }
 void uniform1(GLuint program, const char* name, float v) { glUniform1f(glGetUniformLocation(program, name), v); }
@@ -123,7 +124,8 @@ struct WorldRenderer::Impl {
     RendererOptions options;
     Quality quality = Quality::Medium;
     QualitySettings q;
-    GLuint litProgram = 0, depthProgram = 0, skyProgram = 0, terrainProgram = 0, waterProgram = 0, vignetteProgram = 0;
+    GLuint litProgram = 0, depthProgram = 0, skyProgram = 0, terrainProgram = 0, sceneryProgram = 0, waterProgram = 0,
+           vignetteProgram = 0;
     GLuint emptyVao = 0;
     GLuint noise = 0;
     DepthMap stillMap, sunMap;  // the still things; the still things and the moving ones
@@ -424,6 +426,7 @@ WorldRenderer::WorldRenderer(RendererOptions options) : impl_(std::make_unique<I
     w.depthProgram = linkProgram(shaders::kDepthVertex, shaders::kDepthFragment, "shadow");
     w.skyProgram = linkProgram(shaders::kScreenVertex, shaders::kSkyFragment, "sky");
     w.terrainProgram = linkProgram(shaders::kTerrainVertex, shaders::kTerrainFragment, "terrain");
+    w.sceneryProgram = linkProgram(shaders::kSceneryVertex, shaders::kSceneryFragment, "scenery");
     w.waterProgram = linkProgram(shaders::kWaterVertex, shaders::kWaterFragment, "water");
     w.vignetteProgram = linkProgram(shaders::kScreenVertex, shaders::kVignetteFragment, "vignette");
     glGenVertexArrays(1, &w.emptyVao);
@@ -446,7 +449,8 @@ WorldRenderer::~WorldRenderer() {
     glDeleteTextures(1, &w.noise);
     glDeleteTextures(1, &w.dressing);
     glDeleteVertexArrays(1, &w.emptyVao);
-    for (GLuint p : {w.litProgram, w.depthProgram, w.skyProgram, w.terrainProgram, w.waterProgram, w.vignetteProgram})
+    for (GLuint p : {w.litProgram, w.depthProgram, w.skyProgram, w.terrainProgram, w.sceneryProgram, w.waterProgram,
+                     w.vignetteProgram})
         glDeleteProgram(p);
 }
 
@@ -648,7 +652,11 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     // ------------------------------------------------ 3. the land: scenery, then terrain
     if (!w.land.empty()) {
         int draws = 0;
-        stats_.scenery = w.land.drawScenery(eyeFrustum, view.eye, farZ * 0.6f, 0, draws);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(w.sceneryProgram);
+        lightUniforms(w.sceneryProgram);
+        uniform1(w.sceneryProgram, "uShadowNormalOffset", 1.5f * texel);
+        stats_.scenery = w.land.drawScenery(eyeFrustum, view.eye, w.q.sceneryDistance, 0, draws);
         stats_.instances += stats_.scenery;
         stats_.drawCalls += draws;
 
@@ -662,7 +670,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, w.noise);
         glActiveTexture(GL_TEXTURE0);
-        stats_.terrainChunks = w.land.drawTerrain(eyeFrustum);
+        stats_.terrainChunks = w.land.drawTerrain(eyeFrustum, view.eye, w.q.terrainDetail);
         if (stats_.terrainChunks) ++stats_.drawCalls;
     }
 
