@@ -18,6 +18,7 @@
 #include "backends/snapshot/snapshot.hpp"
 #include "core/json_depth.hpp"
 #include "driving_commands.hpp"
+#include "editor_commands.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "engine/prefs/sqlite_prefs.hpp"
 #include "iso_time.hpp"
@@ -584,6 +585,7 @@ void AutomationServer::addCoreCommands() {
     });
 
     addDrivingCommands(core_, host);
+    addEditorCommands(core_, host);
 }
 
 Json AutomationServer::dispatch(const Json& request) {

@@ -22,6 +22,7 @@
 #include "backends/sdl/gamepad.hpp"
 #include "backends/sdl/keys.hpp"
 #include "platform/ui.hpp"
+#include "editor/level_workshop.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/timed_scene.hpp"
 
@@ -243,7 +244,15 @@ bool WindowedGame::pumpEvents() {
                 for (sc::sdl::PadAction a : w.pads.handle(e, engine.input())) {
                     using A = sc::sdl::PadAction;
                     switch (a) {
-                        case A::Pause: pressHud(engine, HudButton::Pause); break;
+                        case A::Pause:
+                            // In the level editor the pad's Start is F5: drive the level.
+                            if (engine.scenes().activeName() == game::workshop_scenes::kEditor) {
+                                engine.input().press(sc::key::F5);
+                                engine.input().release(sc::key::F5);
+                            } else {
+                                pressHud(engine, HudButton::Pause);
+                            }
+                            break;
                         case A::Back:
                             // The back key is held for one frame, as a tap of it.
                             engine.input().press(sc::key::Escape);

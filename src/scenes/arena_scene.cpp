@@ -6,6 +6,7 @@
 #include <string>
 
 #include "arena/ai_car.hpp"
+#include "editor/test_drive.hpp"
 #include "arena/ai_cartrigger.hpp"
 #include "arena/car_particles.hpp"
 #include "arena/fanmovement.hpp"
@@ -833,6 +834,13 @@ bool setAutopilot(sc::Engine& engine, bool on) {
     GameManager* gm = GameManager::instance.get();
     // A timed level has a controller of its own and no arena controller.
     if (!gm && GameManagerScript::instance) return setTimedAutopilot(engine, on);
+    // A drive of a level of the player's own (the editor's test drive, MY LEVELS' play).
+    if (!gm)
+        for (TestDrive* drive : engine.findAll<TestDrive>())
+            if (drive->running()) {
+                drive->setAutopilot(on);
+                return true;
+            }
     if (!gm) {
         engine.log().warning("autopilot: no level is running");
         return false;

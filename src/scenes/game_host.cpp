@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ads/ad_manager.hpp"
+#include "editor/level_workshop.hpp"
 #include "frontend/developer_screen.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
@@ -72,6 +73,8 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
     registerGameScenes(*engine_, content);
+    registerWorkshopScenes(*engine_, content, options_.dataDir);
+    engine_->service<LevelWorkshop>()->contentDir = options_.contentDir;
     if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
         parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
         engine_->provide<GhostSource>(parts_->runs);
