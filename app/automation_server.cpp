@@ -585,7 +585,8 @@ void AutomationServer::addCoreCommands() {
     });
 
     addDrivingCommands(core_, host);
-    addEditorCommands(core_, host);
+    // The game's own commands, beside those its subsystems add.
+    addEditorCommands(host.commands(), host);
 }
 
 Json AutomationServer::dispatch(const Json& request) {

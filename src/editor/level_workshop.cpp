@@ -92,10 +92,7 @@ void buildPlayScene(sc::Engine& e, LevelWorkshop& workshop) {
 }  // namespace
 
 LevelWorkshop::LevelWorkshop(sc::Engine& engine, std::filesystem::path dataDir, std::shared_ptr<const DriveCars> cars)
-    : store_(LevelStore::folderIn(dataDir)), cars_(std::move(cars)), watch_(engine) {
-    std::error_code ec;
-    std::filesystem::create_directories(store_.folder(), ec);
-}
+    : store_(LevelStore::folderIn(dataDir)), cars_(std::move(cars)), watch_(engine) {}
 
 void LevelWorkshop::edit(sc::Engine& engine, std::optional<std::filesystem::path> file) {
     editFile = std::move(file);

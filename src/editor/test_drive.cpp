@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 #include "arena/route_driver.hpp"
 #include "editor/level_checks.hpp"
@@ -21,6 +22,8 @@ namespace {
 constexpr float kTick = 0.02f;  // the engine's fixed physics step, s of game time
 // The camera of a drive shows over any camera the scene had before it.
 constexpr int kDriveCameraDepth = 50;
+// A drive from a chosen piece starts this far into it, metres.
+constexpr float kStartInto = 6;
 
 void placeAt(sc::Object& o, sc::Vec3 position, sc::Quat rotation) {
     o.setPosition(position);
@@ -81,8 +84,16 @@ bool TestDrive::begin(const UserLevel& level, int fromPiece, bool autopilot) {
         anchorPosition_ = layout.spawnPosition + sc::Vec3::up() * kCarSpawnHeight;
         anchorRotation_ = sc::Quat::euler(0, layout.spawnHeading, 0);
     } else {
-        const auto& start = layout.pieceStarts[static_cast<size_t>(piece)];
-        anchorPosition_ = start.position + sc::Vec3::up() * kCarSpawnHeight;
+        // A jump is driven from its run-up: no car starts in the air or on the ramp's slope.
+        int from = piece;
+        while (from > 0 && (std::holds_alternative<GapDef>(level.pieces[size_t(from)].shape) ||
+                            std::holds_alternative<RampDef>(level.pieces[size_t(from)].shape)))
+            --from;
+        const auto& start = layout.pieceStarts[static_cast<size_t>(from)];
+        // A few metres in, so the car stands wholly on the piece (a deck begins at a gap's edge).
+        const float in = std::min(kStartInto, pieceLength(level.pieces[size_t(from)]) / 2);
+        const float h = start.heading * sc::kDegToRad;
+        anchorPosition_ = start.position + sc::Vec3{std::sin(h), 0, std::cos(h)} * in + sc::Vec3::up() * kCarSpawnHeight;
         anchorRotation_ = sc::Quat::euler(0, start.heading, 0);
     }
     car.setPosition(anchorPosition_);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/content_error.hpp"
+#include "editor/level_workshop.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
@@ -118,7 +119,10 @@ TEST(GameHost, EverySceneNameTheContentMayUseIsRegistered) {
     options.prefsOverride = &prefs;
     options.fakeClockStart = sc::SystemTime{};
     game::GameHost host(options);
-    const auto& names = game::gameSceneNames();
+    // The game's scenes, then those of the player's own levels.
+    std::vector<std::string> names = game::gameSceneNames();
+    for (const char* n : {game::workshop_scenes::kMyLevels, game::workshop_scenes::kEditor, game::workshop_scenes::kPlay})
+        names.emplace_back(n);
     ASSERT_EQ(static_cast<int>(names.size()), host.engine().scenes().count());
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(host.engine().scenes().nameOf(static_cast<int>(i)), names[i]);
 }

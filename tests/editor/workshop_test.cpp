@@ -1,0 +1,233 @@
+// The player's levels in a running game: played and test-driven by the autopilot on the
+// real physics world, hot reloaded when their file is saved again, checked in the
+// background by another run of the game.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "editor/editor_session.hpp"
+#include "editor/level_workshop.hpp"
+#include "editor/play_session.hpp"
+#include "engine/prefs/memory_prefs.hpp"
+#include "prefs/temp_dir.hpp"
+#include "scenes/game_host.hpp"
+
+namespace {
+
+using sc::test::TempDir;
+
+// A short level the autopilot finishes: a jump, a turn, a checkpoint.
+game::UserLevel shortLevel(const std::string& name) {
+    game::UserLevel l = game::starterLevel();
+    l.name = name;
+    auto jump = game::makeJump();
+    l.pieces.insert(l.pieces.begin() + 1, jump.begin(), jump.end());
+    l.pieces.insert(l.pieces.end() - 1, *game::makePiece("turn"));
+    l.pieces[3].props.push_back(*game::makeProp("checkPoint", 30));
+    return l;
+}
+
+struct Workshop {
+    TempDir dir;
+    sc::MemoryPrefs prefs;
+    std::unique_ptr<game::GameHost> host;
+
+    explicit Workshop(const std::string& scene) {
+        game::GameOptions o;
+        o.contentDir = STUNTCAR_DATA_DIR;
+        o.dataDir = dir.path();
+        o.prefsOverride = &prefs;
+        o.fakeClockStart = sc::SystemTime{std::chrono::seconds{1718463845}};
+        o.culture = "en-US";
+        o.startScene = scene;
+        host = std::make_unique<game::GameHost>(std::move(o));
+    }
+    sc::Engine& engine() { return host->engine(); }
+    game::LevelWorkshop& workshop() { return *engine().service<game::LevelWorkshop>(); }
+    std::filesystem::path save(const std::string& name, const game::UserLevel& level) {
+        workshop().store().save(name, level);
+        return workshop().store().fileOf(name);
+    }
+    // Frames until the drive of the scene ends, at most `seconds` of game time.
+    const game::DriveResult* driveToTheEnd(game::TestDrive& drive, double seconds = 300) {
+        for (int i = 0; i < int(seconds * 60) && !drive.result(); ++i) engine().frame();
+        return drive.result() ? &*drive.result() : nullptr;
+    }
+    std::string lastToast() {
+        const auto& shown = engine().toast().shown();
+        return shown.empty() ? "" : shown.back().text;
+    }
+};
+
+TEST(PlayLevel, TheAutopilotDrivesALevelOfMyLevelsToItsFinish) {
+    Workshop w(game::workshop_scenes::kPlay);
+    w.workshop().playFile = w.save("Short", shortLevel("Short"));
+    w.workshop().playByAutopilot = true;
+    w.host->start();
+    auto* play = w.engine().findBehaviour<game::PlaySession>();
+    ASSERT_TRUE(play);
+    w.engine().frame();
+    ASSERT_TRUE(play->drive()->running()) << play->message();
+    const game::DriveResult* r = w.driveToTheEnd(*play->drive());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->finished) << r->ending;
+    EXPECT_GT(r->time, 5);
+    EXPECT_TRUE(w.engine().find(game::play_paths::kResultPanel)->activeInHierarchy());
+}
+
+TEST(HotReload, SavingThePlayedLevelAgainRestartsItAsSavedAndABadFileKeepsIt) {
+    Workshop w(game::workshop_scenes::kPlay);
+    const auto file = w.save("Live", shortLevel("Live"));
+    w.workshop().playFile = file;
+    w.host->start();
+    w.engine().frame();
+    auto* play = w.engine().findBehaviour<game::PlaySession>();
+    ASSERT_TRUE(play && play->level());
+    w.engine().runFrames(120);
+    ASSERT_GT(play->drive()->elapsed(), 1.5f);
+
+    // Saved again as another text editor would: the level is replaced in the running game.
+    game::UserLevel longer = shortLevel("Live");
+    longer.pieces.insert(longer.pieces.begin() + 1, *game::makePiece("straight"));
+    game::LevelStore::saveFile(file, longer);
+    w.engine().frame();
+    EXPECT_EQ(play->reloads(), 1);
+    ASSERT_TRUE(play->level());
+    EXPECT_EQ(play->level()->pieces.size(), longer.pieces.size());
+    EXPECT_LT(play->drive()->elapsed(), 0.1f) << "the level being driven restarts";
+    EXPECT_NE(w.lastToast().find("Reloaded Live.json"), std::string::npos) << w.lastToast();
+
+    // A file that does not read: the old level goes on, the error names file, line and field.
+    std::string text = game::userLevelText(longer);
+    text.replace(text.find("\"turn\""), 6, "\"loop\"");
+    sc::test::writeFile(file, text);
+    w.engine().runFrames(10);
+    EXPECT_EQ(play->reloads(), 1);
+    EXPECT_EQ(play->level()->pieces.size(), longer.pieces.size());
+    EXPECT_TRUE(play->drive()->running());
+    EXPECT_NE(w.lastToast().find(file.string() + ":"), std::string::npos) << w.lastToast();
+    EXPECT_NE(w.lastToast().find("pieces[5].type"), std::string::npos) << w.lastToast();
+
+    // One that reads but cannot be driven is refused the same way.
+    game::UserLevel noFinish = longer;
+    noFinish.pieces.pop_back();
+    game::LevelStore::saveFile(file, noFinish);
+    w.engine().frame();
+    EXPECT_EQ(play->reloads(), 1);
+    EXPECT_NE(w.lastToast().find("no finish"), std::string::npos) << w.lastToast();
+}
+
+class Editor : public testing::Test {
+protected:
+    Workshop w{game::workshop_scenes::kEditor};
+    game::EditorSession* session = nullptr;
+    void SetUp() override {
+        w.host->start();
+        w.engine().frame();
+        session = w.engine().findBehaviour<game::EditorSession>();
+        ASSERT_TRUE(session);
+    }
+    void build() {
+        game::LevelEditor& ed = session->editor();
+        const game::UserLevel l = shortLevel("Built");
+        ASSERT_EQ(ed.replaceLevel(l), "");
+        session->selectPiece(3);
+        w.engine().frame();
+    }
+};
+
+TEST_F(Editor, ATestDriveComesBackToTheEditorExactlyAsItWasAndSetsTheAuthorTime) {
+    build();
+    session->toggleCamera();
+    w.engine().runFrames(3);
+    const auto pose = session->cameraPose();
+    const size_t undo = session->editor().undoDepth();
+    const int selected = session->editor().selected();
+    sc::Object* editorObject = &session->object();
+
+    ASSERT_TRUE(session->testDrive(false, true)) << session->status();
+    EXPECT_FALSE(w.engine().find("Preview")->activeInHierarchy()) << "the editor's view steps aside";
+    const game::DriveResult* r = w.driveToTheEnd(*session->drive());
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->finished) << r->ending;
+    session->stopDrive();
+    w.engine().runFrames(2);
+
+    EXPECT_EQ(w.engine().findBehaviour<game::EditorSession>(), session) << "no scene load";
+    EXPECT_EQ(&session->object(), editorObject);
+    EXPECT_EQ(session->cameraPose(), pose);
+    EXPECT_EQ(session->editor().selected(), selected);
+    EXPECT_EQ(session->editor().undoDepth(), undo + 1) << "the history as it was, and the author run set on top";
+    EXPECT_TRUE(w.engine().find("Preview")->activeInHierarchy());
+    EXPECT_FALSE(w.engine().find("TestDrive/Drive")) << "what the drive built is gone";
+    const auto& author = session->editor().level().author;
+    ASSERT_TRUE(author);
+    EXPECT_FLOAT_EQ(author->time, r->time);
+    EXPECT_EQ(author->medals, game::standInMedalTimes(r->time));
+    EXPECT_NEAR(author->medals.gold, r->time * 1.10f, 0.006f);
+    EXPECT_NEAR(author->medals.silver, r->time * 1.30f, 0.006f);
+    EXPECT_NEAR(author->medals.bronze, r->time * 1.60f, 0.006f);
+    EXPECT_GT(author->path.size(), 5u);
+    ASSERT_TRUE(session->editor().undo());
+    EXPECT_FALSE(session->editor().level().author) << "setting the author time is an edit like any other";
+}
+
+TEST_F(Editor, ADriveFromTheSelectedPieceStartsThereAndSetsNoAuthorTime) {
+    build();
+    ASSERT_TRUE(session->testDrive(true, true)) << session->status();
+    w.engine().frame();
+    sc::Object* car = session->drive()->car();
+    ASSERT_TRUE(car);
+    const auto layout = game::layoutTrack(session->editor().level().pieces, session->editor().level().layoutOptions());
+    const float fromStart = (car->position() - layout.pieceStarts[3].position).length();
+    EXPECT_GT(fromStart, 4.0f) << "wholly on the piece";
+    EXPECT_LT(fromStart, 8.0f);
+    const game::DriveResult* r = w.driveToTheEnd(*session->drive());
+    ASSERT_TRUE(r && r->finished) << (r ? r->ending : "no end");
+    EXPECT_FALSE(r->fromStart);
+    EXPECT_FALSE(session->editor().level().author);
+}
+
+TEST_F(Editor, ALevelTheChecksRefuseIsNotDriven) {
+    ASSERT_EQ(session->editor().deletePiece(1), "");  // the finish
+    EXPECT_FALSE(session->testDrive(false, false));
+    EXPECT_NE(session->status().find("no finish"), std::string::npos) << session->status();
+    EXPECT_FALSE(session->driving());
+}
+
+TEST_F(Editor, ItsFileSavedFromOutsideIsReloadedAsAnEditAndABadOneIsNot) {
+    build();
+    ASSERT_TRUE(session->save(std::string("Outside"))) << session->status();
+    const auto file = w.workshop().store().fileOf("Outside");
+    const size_t undo = session->editor().undoDepth();
+    w.engine().frame();
+    EXPECT_EQ(session->editor().undoDepth(), undo) << "its own save is no change from outside";
+
+    game::UserLevel changed = session->editor().level();
+    changed.sky = "Night";
+    game::LevelStore::saveFile(file, changed);
+    w.engine().frame();
+    EXPECT_EQ(session->editor().level().sky, "Night");
+    EXPECT_EQ(session->editor().undoDepth(), undo + 1);
+    sc::test::writeFile(file, "{ \"name\": ");
+    w.engine().frame();
+    EXPECT_EQ(session->editor().level().sky, "Night");
+    EXPECT_NE(w.lastToast().find(file.string() + ":1"), std::string::npos) << w.lastToast();
+    ASSERT_TRUE(session->editor().undo());
+    EXPECT_EQ(session->editor().level().sky, "Day");
+}
+
+TEST_F(Editor, TheAutopilotCheckDrivesTheLevelInAnotherRunAndSaysHowItWent) {
+    build();
+    w.workshop().checker = STUNTCAR_EXE;
+    ASSERT_TRUE(session->checkWithAutopilot()) << session->status();
+    session->autopilotCheck().wait();
+    ASSERT_TRUE(session->autopilotCheck().finished());
+    EXPECT_TRUE(*session->autopilotCheck().finished()) << session->autopilotCheck().report();
+    EXPECT_EQ(session->autopilotCheck().report().rfind("finished in ", 0), 0u) << session->autopilotCheck().report();
+    w.engine().frame();
+    EXPECT_NE(session->status().find("Autopilot check: finished in"), std::string::npos) << session->status();
+}
+
+}  // namespace
