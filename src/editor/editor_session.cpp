@@ -125,10 +125,7 @@ void EditorSession::fileChanged(const std::filesystem::path& file) {
     if (wasDriving) testDrive(fromSelected, false);
 }
 
-void EditorSession::onStart() {
-    built();
-    refresh();
-}
+void EditorSession::onStart() { refresh(); }
 
 void EditorSession::onDestroyed() {
     if (workshop && watchId_) workshop->files().unwatch(watchId_);
@@ -198,9 +195,9 @@ void EditorSession::built() {
                [this, type] { addProp(type); });
     }
     ui::text(e, &palette, "Keys", at(8, 490, 220, 160),
-             "Tab: orbit / free camera\nArrows, W A S D, Q E: camera\n[ ]: select piece\nZ / Y: undo / redo\n"
-             "F5: drive   Shift+F5: from here\nEsc: back from a drive",
-             16, sc::TextAlign::Left);
+             "Tab: orbit / free camera\nArrows, WASD, Q E: view\n[ ]: select a piece\nZ / Y: undo / redo\n"
+             "F5: drive, Shift+F5: here\nEsc: back from a drive",
+             15, sc::TextAlign::Left);
 
     // The level as a whole.
     sc::Object& level = ui::panel(e, &canvas, "Level", at(244, 60, 760, 46), colour::panel);
@@ -749,6 +746,7 @@ namespace game {
 void buildEditorScene(sc::Engine& engine, LevelWorkshop& workshop) {
     auto& session = engine.create(editor_paths::kSession).add<EditorSession>();
     session.workshop = &workshop;
+    session.built();
     session.open(workshop.editFile);
 }
 

@@ -50,6 +50,8 @@ public:
 
     LevelWorkshop* workshop = nullptr;
 
+    // Builds the editor's camera, drive and screen (the scene builder calls it).
+    void built();
     // Starts on `file` (read now; a file that cannot be read leaves a new level and says
     // why in the status) or, empty, on a new level.
     void open(const std::optional<std::filesystem::path>& file);
@@ -114,7 +116,6 @@ protected:
     void onDestroyed() override;
 
 private:
-    void built();
     void refresh();
     void rebuildPreview();
     void refreshScreen();
