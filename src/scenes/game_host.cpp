@@ -4,6 +4,7 @@
 
 #include "ads/ad_manager.hpp"
 #include "editor/level_workshop.hpp"
+#include "editor/shipped_levels_watch.hpp"
 #include "frontend/developer_screen.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
@@ -72,9 +73,12 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     adConfig.seed = options_.seed;
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
-    registerGameScenes(*engine_, content);
+    std::shared_ptr<LevelContents> levels = registerGameScenes(*engine_, content);
     registerWorkshopScenes(*engine_, content, options_.dataDir);
-    engine_->service<LevelWorkshop>()->contentDir = options_.contentDir;
+    LevelWorkshop& workshop = *engine_->service<LevelWorkshop>();
+    workshop.contentDir = options_.contentDir;
+    // A level designer's saves of the game's own level files reach the running game.
+    watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
     if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
         parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
         engine_->provide<GhostSource>(parts_->runs);

@@ -43,33 +43,36 @@ GameContent GameContent::load(const std::filesystem::path& contentDir) {
     return c;
 }
 
-void registerGameScenes(sc::Engine& engine, const GameContent& content) {
+std::shared_ptr<LevelContents> registerGameScenes(sc::Engine& engine, const GameContent& content) {
     AdSettings ads = content.ads;
     auto frontend = content.frontend;
     auto roster = content.roster;
+    auto levels = std::make_shared<LevelContents>(LevelContents{content.arenas, content.timed, {}});
     engine.scenes().add("Boot", [ads](sc::Engine& e) { buildBootScene(e, ads); });
     engine.scenes().add("Splash", [frontend](sc::Engine& e) { buildSplashScene(e, *frontend); });
     // Every mode is reached from the menu: while it is up, the levels of each are built ahead.
-    auto arenas = content.arenas;
-    engine.scenes().add("MainMenu", [frontend, roster, arenas](sc::Engine& e) {
-        for (int mode = 1; mode <= 5; ++mode) stockArenaLevels(e, mode, arenas[size_t(mode - 1)]);
+    engine.scenes().add("MainMenu", [frontend, roster, levels](sc::Engine& e) {
+        for (int mode = 1; mode <= 5; ++mode) stockArenaLevels(e, mode, levels->arenas[size_t(mode - 1)]);
         buildMainMenuScene(e, *frontend, *roster);
     });
     for (int mode = 1; mode <= 5; ++mode) {
-        auto arena = content.arenas[mode - 1];
         // From its first load on, a mode's levels are kept built ahead (the level played is
         // built again in a quiet frame), so that a later load of the mode, from the menu or
         // for its next level, builds only the level it starts.
-        engine.scenes().add("mode" + std::to_string(mode), [arena, mode](sc::Engine& e) {
+        engine.scenes().add("mode" + std::to_string(mode), [levels, mode](sc::Engine& e) {
+            const std::shared_ptr<const ArenaContent> arena = levels->arenas[size_t(mode - 1)];
             stockArenaLevels(e, mode, arena);
             buildArenaScene(e, mode, *arena);
         });
     }
-    auto timed = content.timed;
-    engine.scenes().add("GamePlay", [timed](sc::Engine& e) { buildTimedScene(e, *timed); });
+    engine.scenes().add("GamePlay", [levels](sc::Engine& e) {
+        const std::shared_ptr<const TimedContent> timed = levels->timed;
+        buildTimedScene(e, *timed);
+    });
     // The timed levels are played one after the other: each is built ahead, before its load.
-    stockTimedLevels(engine, timed);
+    stockTimedLevels(engine, content.timed);
     engine.scenes().add("Home", [](sc::Engine& e) { buildHomeScene(e); });
+    return levels;
 }
 
 }  // namespace game

@@ -9,6 +9,8 @@
 #include "editor/editor_session.hpp"
 #include "editor/level_workshop.hpp"
 #include "editor/play_session.hpp"
+#include "core/pref_keys.hpp"
+#include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "prefs/temp_dir.hpp"
 #include "scenes/game_host.hpp"
@@ -33,9 +35,9 @@ struct Workshop {
     sc::MemoryPrefs prefs;
     std::unique_ptr<game::GameHost> host;
 
-    explicit Workshop(const std::string& scene) {
+    explicit Workshop(const std::string& scene, std::filesystem::path content = STUNTCAR_DATA_DIR) {
         game::GameOptions o;
-        o.contentDir = STUNTCAR_DATA_DIR;
+        o.contentDir = std::move(content);
         o.dataDir = dir.path();
         o.prefsOverride = &prefs;
         o.fakeClockStart = sc::SystemTime{std::chrono::seconds{1718463845}};
@@ -228,6 +230,45 @@ TEST_F(Editor, TheAutopilotCheckDrivesTheLevelInAnotherRunAndSaysHowItWent) {
     EXPECT_EQ(session->autopilotCheck().report().rfind("finished in ", 0), 0u) << session->autopilotCheck().report();
     w.engine().frame();
     EXPECT_NE(session->status().find("Autopilot check: finished in"), std::string::npos) << session->status();
+}
+
+// The game's own level files, saved again while a level of theirs is driven.
+TEST(HotReload, AShippedLevelFileSavedAgainReplacesItsLevelsAndABadOneKeepsThem) {
+    TempDir content;
+    std::filesystem::copy(STUNTCAR_DATA_DIR, content.path(), std::filesystem::copy_options::recursive);
+    game::Selections::reset();
+    Workshop w("mode1", content.path());
+    w.prefs.setInt(game::keys::mode, 1);
+    w.prefs.setInt(game::keys::levelNo(1), 1);
+    w.prefs.setInt(game::keys::selectedVehicle, 1);
+    game::Selections::selectedLevelNo = 1;
+    w.host->start();
+    w.engine().runFrames(30);
+    const char* firstPiece = "Levels/Level1/Track/Piece1_Straight";
+    ASSERT_NE(w.engine().find(firstPiece), nullptr);
+    EXPECT_FLOAT_EQ(w.engine().find(firstPiece)->visual->size.z, 80);
+
+    const auto file = content.path() / "levels" / "mode1.json";
+    std::string text = sc::test::readFile(file);
+    const size_t at = text.find("\"length\": 80");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "\"length\": 95");
+    const auto temp = content.path() / "levels" / ".mode1.json.new";
+    sc::test::writeFile(temp, text);
+    std::filesystem::rename(temp, file);  // saved as many text editors save
+    w.engine().runFrames(3);
+    EXPECT_NE(w.lastToast().find("Reloaded mode1.json"), std::string::npos) << w.lastToast();
+    EXPECT_EQ(w.engine().scenes().activeName(), "mode1");
+    ASSERT_NE(w.engine().find(firstPiece), nullptr);
+    EXPECT_FLOAT_EQ(w.engine().find(firstPiece)->visual->size.z, 95) << "the level being driven restarted as saved";
+
+    text.replace(at, 12, "\"length\": -5");
+    sc::test::writeFile(file, text);
+    w.engine().runFrames(3);
+    EXPECT_NE(w.lastToast().find("not reloaded: " + file.string() + ":"), std::string::npos) << w.lastToast();
+    EXPECT_NE(w.lastToast().find("levels[0].pieces[0].length"), std::string::npos) << w.lastToast();
+    ASSERT_NE(w.engine().find(firstPiece), nullptr);
+    EXPECT_FLOAT_EQ(w.engine().find(firstPiece)->visual->size.z, 95) << "a bad file keeps the levels as they were";
 }
 
 }  // namespace
