@@ -72,6 +72,10 @@ void EditorSession::open(const std::optional<std::filesystem::path>& file) {
     if (!file) {
         editor_ = LevelEditor(starterLevel(), cars);
         say("A new level: add pieces from the palette, F5 drives it");
+    } else if (std::error_code ec; !std::filesystem::exists(*file, ec)) {
+        // A name for a level still to be made: the first save creates the file.
+        editor_ = LevelEditor(starterLevel(), cars);
+        say("A new level, saved as " + file->filename().string());
     } else {
         try {
             editor_ = LevelEditor(readUserLevel(*file, cars), cars);
@@ -664,6 +668,12 @@ bool EditorSession::save(std::optional<std::string> name) {
 
 void EditorSession::back() {
     if (driving()) stopDrive();
+    // Edits not saved are never dropped by one press: the first says so, a second leaves.
+    if (editor_.dirty() && warnedAt_ != editor_.revision()) {
+        warnedAt_ = editor_.revision();
+        say("The level has changes not saved: SAVE keeps them, BACK again leaves without them");
+        return;
+    }
     if (workshop) workshop->back(engine());
 }
 

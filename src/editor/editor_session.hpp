@@ -82,6 +82,7 @@ public:
     // Saves to its file, or to the store under `name` (first save of a new level: a fresh
     // name). False with the reason in the status.
     bool save(std::optional<std::string> name = std::nullopt);
+    // Leaves the editor; with changes not saved only when pressed a second time.
     void back();
 
     // ---- driving
@@ -146,6 +147,8 @@ private:
     std::optional<DriveResult> lastDrive_;
     AutopilotCheck check_;
     bool checking_ = false;
+    // The revision BACK last warned of changes not saved at (a later edit warns again).
+    uint64_t warnedAt_ = ~uint64_t{0};
 };
 
 // Builds the "LevelEditor" scene on the workshop's editFile.

@@ -25,9 +25,11 @@ constexpr double kMaxMagnitude = 1e5;
 
 const char* kindName(LevelKind k) { return k == LevelKind::Timed ? "timed" : "arena"; }
 
-// Floats as their shortest decimal form, so a file reads back to the same floats.
-double tidy(float v) {
+// Floats as their shortest decimal form, so a file reads back to the same floats; whole
+// numbers without a fraction ("60", not "60.0"), as a person writes them.
+Json tidy(float v) {
     if (v == 0) return 0;
+    if (v == std::round(v) && std::fabs(v) < 1e9f) return static_cast<int64_t>(v);
     char buffer[32];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
     *r.ptr = '\0';

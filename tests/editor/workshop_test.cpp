@@ -8,6 +8,7 @@
 
 #include "editor/editor_session.hpp"
 #include "editor/level_workshop.hpp"
+#include "editor/my_levels_screen.hpp"
 #include "editor/play_session.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
@@ -269,6 +270,66 @@ TEST(HotReload, AShippedLevelFileSavedAgainReplacesItsLevelsAndABadOneKeepsThem)
     EXPECT_NE(w.lastToast().find("levels[0].pieces[0].length"), std::string::npos) << w.lastToast();
     ASSERT_NE(w.engine().find(firstPiece), nullptr);
     EXPECT_FLOAT_EQ(w.engine().find(firstPiece)->visual->size.z, 95) << "a bad file keeps the levels as they were";
+}
+
+TEST(MyLevels, DuplicateRenameByTypingAndDeleteWithItsConfirmation) {
+    Workshop w(game::workshop_scenes::kMyLevels);
+    w.save("Alpha", shortLevel("Alpha"));
+    w.host->start();
+    w.engine().frame();
+    auto* screen = w.engine().findBehaviour<game::MyLevelsScreen>();
+    ASSERT_TRUE(screen);
+    auto tap = [&](const char* path) {
+        ASSERT_TRUE(w.engine().find(path)->get<sc::Button>()->click()) << path;
+        w.engine().frame();
+    };
+    EXPECT_EQ(screen->names(), std::vector<std::string>{"Alpha"});
+    tap(game::my_levels_paths::kDuplicateButton);
+    EXPECT_EQ(screen->names(), (std::vector<std::string>{"Alpha", "Alpha copy"}));
+    EXPECT_EQ(screen->selectedName(), "Alpha copy");
+
+    // Rename: the name typed on the keyboard, Shift for capitals, Backspace to take back.
+    tap(game::my_levels_paths::kRenameButton);
+    ASSERT_TRUE(w.engine().find(game::my_levels_paths::kRenamePanel)->activeInHierarchy());
+    sc::Input& in = w.engine().input();
+    auto type = [&](int key) {
+        in.press(key);
+        w.engine().frame();
+        in.release(key);
+        w.engine().frame();
+    };
+    for (int i = 0; i < 10; ++i) type(sc::key::Backspace);
+    in.press(sc::key::LeftShift);
+    type('b');
+    in.release(sc::key::LeftShift);
+    for (char c : std::string("eta 2")) type(c);
+    EXPECT_EQ(screen->typedName(), "Beta 2");
+    type(sc::key::Return);
+    EXPECT_EQ(screen->names(), (std::vector<std::string>{"Alpha", "Beta 2"}));
+    EXPECT_EQ(w.workshop().store().load("Beta 2", 6).name, "Beta 2");
+
+    // A name that would lead out of the folder is refused, and nothing moves.
+    EXPECT_FALSE(screen->renameTo("../Escape"));
+    EXPECT_NE(screen->status().find("Not renamed"), std::string::npos) << screen->status();
+    EXPECT_EQ(screen->names(), (std::vector<std::string>{"Alpha", "Beta 2"}));
+
+    tap(game::my_levels_paths::kDeleteButton);
+    ASSERT_TRUE(w.engine().find(game::my_levels_paths::kDeletePanel)->activeInHierarchy());
+    EXPECT_EQ(screen->names().size(), 2u) << "nothing is deleted before it is confirmed";
+    tap(game::my_levels_paths::kDeleteYesButton);
+    EXPECT_EQ(screen->names(), std::vector<std::string>{"Alpha"});
+    EXPECT_TRUE(std::filesystem::exists(w.workshop().store().folder() / "Beta 2.json.bak"));
+}
+
+TEST_F(Editor, BackWithChangesNotSavedAsksFirst) {
+    ASSERT_EQ(session->editor().setPieceField(0, "length", 70), "");
+    session->back();
+    w.engine().frame();
+    EXPECT_EQ(w.engine().scenes().activeName(), game::workshop_scenes::kEditor);
+    EXPECT_NE(session->status().find("not saved"), std::string::npos) << session->status();
+    session->back();
+    w.engine().frame();
+    EXPECT_EQ(w.engine().scenes().activeName(), game::workshop_scenes::kMyLevels);
 }
 
 }  // namespace
