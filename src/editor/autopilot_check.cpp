@@ -105,13 +105,17 @@ void AutopilotCheck::wait() {
     }
 }
 
-void AutopilotCheck::ended(int status) {
-    pid_ = -1;
+void AutopilotCheck::release() {
     if (out_ >= 0) ::close(out_);
     out_ = -1;
     std::error_code ec;
     if (!file_.empty()) std::filesystem::remove(file_, ec);
     file_.clear();
+}
+
+void AutopilotCheck::ended(int status) {
+    pid_ = -1;
+    release();
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     // The last line the check printed says how it went.
     std::string line = output_;
@@ -131,11 +135,7 @@ void AutopilotCheck::stop() {
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
     }
-    if (out_ >= 0) ::close(out_);
-    out_ = -1;
-    std::error_code ec;
-    if (!file_.empty()) std::filesystem::remove(file_, ec);
-    file_.clear();
+    release();
 }
 
 }  // namespace game

@@ -35,6 +35,8 @@ public:
 
 private:
     void ended(int status);
+    // Closes the pipe and removes the level's file.
+    void release();
     pid_t pid_ = -1;
     int out_ = -1;
     std::filesystem::path file_;

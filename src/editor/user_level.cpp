@@ -36,15 +36,6 @@ Json tidy(float v) {
     return std::strtod(buffer, nullptr);
 }
 
-void onlyKnown(const JsonReader& r, std::initializer_list<const char*> known) {
-    if (!r.node().is_object()) r.fail("", "expected an object");
-    for (const auto& item : r.node().items()) {
-        if (std::any_of(known.begin(), known.end(), [&](const char* k) { return item.key() == k; })) continue;
-        std::string list;
-        for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
-        r.fail(item.key(), "unknown field; expected one of: " + list);
-    }
-}
 
 // The first number of the document beyond kMaxMagnitude, by path, or empty.
 std::string hugeNumber(const nlohmann::json& node, const std::string& path) {
@@ -61,12 +52,12 @@ std::string hugeNumber(const nlohmann::json& node, const std::string& path) {
 }
 
 AuthorRun readAuthor(const JsonReader& r, int carCount) {
-    onlyKnown(r, {"time", "car", "medals", "path"});
+    r.onlyKnown({"time", "car", "medals", "path"});
     AuthorRun a;
     a.time = static_cast<float>(r.number("time", 0.5, 3600));
     a.car = r.integer("car", 0, carCount - 1);
     JsonReader m = r.at("medals");
-    onlyKnown(m, {"gold", "silver", "bronze"});
+    m.onlyKnown({"gold", "silver", "bronze"});
     a.medals.gold = static_cast<float>(m.number("gold", a.time, 3600 * 2));
     a.medals.silver = static_cast<float>(m.number("silver", a.medals.gold, 3600 * 2));
     a.medals.bronze = static_cast<float>(m.number("bronze", a.medals.silver, 3600 * 2));
@@ -85,7 +76,7 @@ AuthorRun readAuthor(const JsonReader& r, int carCount) {
 }
 
 UserLevel readLevel(const JsonReader& r, int carCount) {
-    onlyKnown(r, {"name", "kind", "car", "sky", "levelTime", "spawnAt", "spawnOffset", "cruiseSpeed", "cornerGrip",
+    r.onlyKnown({"name", "kind", "car", "sky", "levelTime", "spawnAt", "spawnOffset", "cruiseSpeed", "cornerGrip",
                   "pieces", "author"});
     UserLevel level;
     level.name = r.string("name");
