@@ -21,7 +21,8 @@ namespace colour = ui::colour;
 
 constexpr int kListRows = 6;
 constexpr int kFieldRows = 8;
-constexpr int kPropFieldRows = 3;
+constexpr int kPropFieldRows = 6;
+constexpr float kFieldRowHeight = 22;
 const sc::Color kSelectedColour{1.0f, 0.85f, 0.2f, 0.35f};
 const sc::Color kProblemColour{1.0f, 0.15f, 0.15f, 1};
 const sc::Color kRowColour{0.2f, 0.22f, 0.3f, 1};
@@ -231,26 +232,27 @@ void EditorSession::built() {
     button(&inspector, "DownButton", at(70, 32, 60, 32), colour::neutral, "DOWN", 16, [this] { moveSelected(1); });
     button(&inspector, "CopyButton", at(134, 32, 62, 32), colour::neutral, "COPY", 16, [this] { duplicateSelected(); });
     button(&inspector, "DeleteButton", at(200, 32, 64, 32), colour::danger, "DEL", 16, [this] { deleteSelected(); });
-    sc::Object& fields = ui::group(e, &inspector, "Fields", at(0, 68, 270, float(kFieldRows) * 26));
+    const float h = kFieldRowHeight;
+    sc::Object& fields = ui::group(e, &inspector, "Fields", at(0, 68, 270, float(kFieldRows) * h));
     for (int r = 0; r < kFieldRows; ++r) {
-        sc::Object& row = ui::group(e, &fields, "Row" + std::to_string(r), at(0, float(r) * 26, 270, 26));
-        ui::text(e, &row, "Label", at(6, 0, 178, 26), "", 17, sc::TextAlign::Left);
+        sc::Object& row = ui::group(e, &fields, "Row" + std::to_string(r), at(0, float(r) * h, 270, h));
+        ui::text(e, &row, "Label", at(6, 0, 178, h), "", 16, sc::TextAlign::Left);
         const size_t index = static_cast<size_t>(r);
-        button(&row, "Minus", at(188, 1, 36, 24), colour::neutral, "-", 18, [this, index] { stepField(index, -1); });
-        button(&row, "Plus", at(228, 1, 36, 24), colour::neutral, "+", 18, [this, index] { stepField(index, 1); });
+        button(&row, "Minus", at(188, 1, 36, h - 2), colour::neutral, "-", 16, [this, index] { stepField(index, -1); });
+        button(&row, "Plus", at(228, 1, 36, h - 2), colour::neutral, "+", 16, [this, index] { stepField(index, 1); });
     }
-    const float propTop = 68 + float(kFieldRows) * 26 + 6;
-    ui::text(e, &inspector, "PropTitle", at(6, propTop, 150, 28), "", 18, sc::TextAlign::Left, colour::gold);
+    const float propTop = 68 + float(kFieldRows) * h + 4;
+    ui::text(e, &inspector, "PropTitle", at(6, propTop, 150, 28), "", 17, sc::TextAlign::Left, colour::gold);
     button(&inspector, "PropPrev", at(160, propTop, 32, 28), colour::neutral, "<", 18, [this] { selectProp(-1); });
     button(&inspector, "PropNext", at(196, propTop, 32, 28), colour::neutral, ">", 18, [this] { selectProp(1); });
     button(&inspector, "PropDelete", at(232, propTop, 32, 28), colour::danger, "X", 18, [this] { deleteSelectedProp(); });
-    sc::Object& propFieldsGroup = ui::group(e, &inspector, "PropFields", at(0, propTop + 32, 270, kPropFieldRows * 26));
+    sc::Object& propFieldsGroup = ui::group(e, &inspector, "PropFields", at(0, propTop + 30, 270, kPropFieldRows * h));
     for (int r = 0; r < kPropFieldRows; ++r) {
-        sc::Object& row = ui::group(e, &propFieldsGroup, "Row" + std::to_string(r), at(0, float(r) * 26, 270, 26));
-        ui::text(e, &row, "Label", at(6, 0, 178, 26), "", 17, sc::TextAlign::Left);
+        sc::Object& row = ui::group(e, &propFieldsGroup, "Row" + std::to_string(r), at(0, float(r) * h, 270, h));
+        ui::text(e, &row, "Label", at(6, 0, 178, h), "", 16, sc::TextAlign::Left);
         const size_t index = static_cast<size_t>(r);
-        button(&row, "Minus", at(188, 1, 36, 24), colour::neutral, "-", 18, [this, index] { stepPropField(index, -1); });
-        button(&row, "Plus", at(228, 1, 36, 24), colour::neutral, "+", 18, [this, index] { stepPropField(index, 1); });
+        button(&row, "Minus", at(188, 1, 36, h - 2), colour::neutral, "-", 16, [this, index] { stepPropField(index, -1); });
+        button(&row, "Plus", at(228, 1, 36, h - 2), colour::neutral, "+", 16, [this, index] { stepPropField(index, 1); });
     }
 
     sc::Object& checks = ui::panel(e, &canvas, "Checks", at(244, 574, 760, 100), colour::panel);
@@ -387,7 +389,10 @@ void EditorSession::refreshScreen() {
         show(row, static_cast<size_t>(r) < fields.size());
         if (static_cast<size_t>(r) >= fields.size()) continue;
         const EditField& f = fields[static_cast<size_t>(r)];
-        text(row + "/Label", f.name + "  " + (f.optional && !f.set ? std::string("auto") : number(f.value)));
+        std::string value = f.optional && !f.set ? std::string("auto") : number(f.value);
+        if (f.name == "jump") value = f.value != 0 ? "yes" : "no";
+        if (f.name == "kind") value = f.value != 0 ? "finish2 (flight)" : "Finish (stop)";
+        text(row + "/Label", f.name + "  " + value);
     }
     const size_t propCount = piece ? piece->props.size() : 0;
     selectedProp_ = propCount == 0 ? 0 : std::clamp(selectedProp_, 0, static_cast<int>(propCount) - 1);
