@@ -261,12 +261,9 @@ void EditorSession::built() {
 }
 
 void EditorSession::refresh() {
-    if (editor_.revision() != shownRevision_) {
-        rebuildPreview();
+    // The view is built again when the level or the selection (lit in it) changed.
+    if (editor_.revision() != shownRevision_ || editor_.selected() != shownSelection_) {
         shownRevision_ = editor_.revision();
-        shownSelection_ = -2;
-    }
-    if (editor_.selected() != shownSelection_) {
         shownSelection_ = editor_.selected();
         rebuildPreview();
     }
