@@ -90,6 +90,7 @@ void PlaySession::onStart() {
     sc::Engine& e = engine();
     auto& d = e.create("TestDrive").add<TestDrive>();
     d.cars = workshop ? workshop->cars() : nullptr;
+    d.authorGhost = true;
     sc::Ref<PlaySession> self = this;
     d.onEnded = [self](const DriveResult& r) {
         if (PlaySession* s = self.get()) s->ended(r);

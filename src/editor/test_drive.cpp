@@ -24,6 +24,7 @@ constexpr float kTick = 0.02f;  // the engine's fixed physics step, s of game ti
 constexpr int kDriveCameraDepth = 50;
 // A drive from a chosen piece starts this far into it, metres.
 constexpr float kStartInto = 6;
+const sc::Color kGhostColour{0.75f, 0.85f, 1.0f, 0.35f};
 
 void placeAt(sc::Object& o, sc::Vec3 position, sc::Quat rotation) {
     o.setPosition(position);
@@ -105,6 +106,17 @@ bool TestDrive::begin(const UserLevel& level, int fromPiece, bool autopilot) {
     auto& chase = cam.add<sc::ChaseCamera>();
     chase.target = &car;
 
+    ghostPath_.clear();
+    ghost_ = nullptr;
+    if (authorGhost && fromStart_ && level.author && level.author->path.size() > 1) {
+        ghostPath_ = level.author->path;
+        sc::Object& ghost = e.create("AuthorGhost", &root);
+        const sc::Vec3 size = cars->tunings[carIndex].size;
+        ghost.visual = sc::Visual{sc::Shape::Box, size, kGhostColour};
+        ghost_ = &ghost;
+        moveGhost();
+    }
+
     // The drive's own few controls: its clock and the reset button the autopilot presses.
     sc::Object& hud = ui::group(e, &root, "Hud", ui::at(0, 0, ui::kReferenceWidth, ui::kReferenceHeight));
     clock_ = &ui::text(e, &hud, "Clock", ui::at(540, 20, 200, 60), driveTimeText(0), 40, sc::TextAlign::Center,
@@ -179,12 +191,26 @@ void TestDrive::onPhysicsTick() {
     ++ticks_;
     sc::Object* car = car_.get();
     if (car && ticks_ % AuthorRun::kPathEveryTicks == 0) path_.push_back(car->position());
+    moveGhost();
     if (sc::Text* clock = clock_.get(); clock && ticks_ % 5 == 0) clock->text = driveTimeText(elapsed());
     if (levelTime_ > 0 && elapsed() > levelTime_) {
         end(false, "time up: " + driveTimeText(levelTime_) + " went by before the finish");
         return;
     }
     if (elapsed() >= kGiveUpSeconds) end(false, "gave up after " + driveTimeText(elapsed()));
+}
+
+// Between the two path points around the drive's tick, facing the way the run went.
+void TestDrive::moveGhost() {
+    sc::Object* ghost = ghost_.get();
+    if (!ghost || ghostPath_.size() < 2) return;
+    const double at = double(ticks_) / AuthorRun::kPathEveryTicks;
+    const size_t i = std::min(static_cast<size_t>(at), ghostPath_.size() - 2);
+    const float share = static_cast<float>(std::min(1.0, at - double(i)));
+    const sc::Vec3 a = ghostPath_[i], b = ghostPath_[i + 1];
+    ghost->setPosition(sc::lerp(a, b, share));
+    const sc::Vec3 d = b - a;
+    if (d.x * d.x + d.z * d.z > 1e-4f) ghost->setLocalRotation(sc::Quat::euler(0, std::atan2(d.x, d.z) * sc::kRadToDeg, 0));
 }
 
 void TestDrive::end(bool finished, std::string ending) {
@@ -211,6 +237,7 @@ void TestDrive::stop() {
     root_ = nullptr;
     car_ = nullptr;
     clock_ = nullptr;
+    ghost_ = nullptr;
 }
 
 void TestDrive::onDestroyed() { running_ = false; }

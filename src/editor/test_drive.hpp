@@ -52,6 +52,9 @@ public:
     static inline sc::Ref<TestDrive> instance;
 
     std::shared_ptr<const DriveCars> cars;
+    // A drive from the start line of a level with an author's run shows that run as a
+    // ghost car (visual only) beside the player.
+    bool authorGhost = false;
     // Told once when the drive ends: the finish line crossed, given up, or the time up.
     std::function<void(const DriveResult&)> onEnded;
 
@@ -78,6 +81,7 @@ private:
     friend class DriveContacts;
     void crossed(sc::Object& volume);
     void end(bool finished, std::string ending);
+    void moveGhost();
 
     bool running_ = false;
     bool autopilot_ = false;
@@ -92,6 +96,8 @@ private:
     sc::Ref<sc::Object> root_;
     sc::Ref<sc::Object> car_;
     sc::Ref<sc::Text> clock_;
+    sc::Ref<sc::Object> ghost_;
+    std::vector<sc::Vec3> ghostPath_;
     std::optional<DriveResult> result_;
 };
 

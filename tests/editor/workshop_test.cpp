@@ -13,6 +13,7 @@
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
+#include "platform/physics.hpp"
 #include "prefs/temp_dir.hpp"
 #include "scenes/game_host.hpp"
 
@@ -77,6 +78,26 @@ TEST(PlayLevel, TheAutopilotDrivesALevelOfMyLevelsToItsFinish) {
     EXPECT_TRUE(r->finished) << r->ending;
     EXPECT_GT(r->time, 5);
     EXPECT_TRUE(w.engine().find(game::play_paths::kResultPanel)->activeInHierarchy());
+}
+
+TEST(PlayLevel, TheAuthorsRunDrivesAlongAsAGhost) {
+    Workshop w(game::workshop_scenes::kPlay);
+    game::UserLevel level = shortLevel("Ghosted");
+    game::AuthorRun run;
+    run.time = 20;
+    run.medals = game::standInMedalTimes(20);
+    run.path = {{0, 0.75f, 8}, {0, 0.75f, 18}, {0, 0.75f, 28}, {2, 0.75f, 38}};
+    level.author = run;
+    w.workshop().playFile = w.save("Ghosted", level);
+    w.host->start();
+    w.engine().frame();
+    auto* play = w.engine().findBehaviour<game::PlaySession>();
+    ASSERT_TRUE(play && play->drive()->running()) << (play ? play->message() : "");
+    sc::Object* ghost = w.engine().find("TestDrive/Drive/AuthorGhost");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->get<sc::Collider>(), nullptr) << "seen, never touched";
+    while (play->drive()->elapsed() < 1.0f) w.engine().frame();
+    EXPECT_LT((ghost->position() - run.path[2]).length(), 1.0f) << "two path points on after 50 ticks";
 }
 
 TEST(HotReload, SavingThePlayedLevelAgainRestartsItAsSavedAndABadFileKeepsIt) {
