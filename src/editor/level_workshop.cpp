@@ -8,6 +8,7 @@
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/game_scenes.hpp"
+#include "scenes/timed_scene.hpp"
 #include "scenes/track_builder.hpp"
 
 namespace game {
@@ -115,11 +116,11 @@ void LevelWorkshop::back(sc::Engine& engine) {
 }
 
 void registerWorkshopScenes(sc::Engine& engine, const GameContent& content, const std::filesystem::path& dataDir) {
+    // The roster as any level content read it (a game started for one scene reads one).
     auto cars = std::make_shared<DriveCars>();
-    if (const auto& arena = content.arenas[0]) {
-        cars->roster = arena->roster;
-        cars->tunings = arena->tunings;
-    }
+    for (const auto& arena : content.arenas)
+        if (arena && cars->roster.cars.empty()) cars->roster = arena->roster, cars->tunings = arena->tunings;
+    if (content.timed && cars->roster.cars.empty()) cars->roster = content.timed->roster, cars->tunings = content.timed->tunings;
     auto workshop = std::make_shared<LevelWorkshop>(engine, dataDir, cars);
     engine.provide<LevelWorkshop>(workshop);
     LevelWorkshop* w = workshop.get();

@@ -40,7 +40,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
     // Content first: a data file that does not validate stops the game before the saved
     // settings are even opened.
-    GameContent content = GameContent::load(options_.contentDir);
+    GameContent content = GameContent::load(options_.contentDir, options_.onlyScene);
 
     sc::Prefs* prefs = options_.prefsOverride;
     if (!prefs) {
@@ -69,6 +69,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_ = std::make_unique<Parts>();
     if (ownedPrefs_) parts_->saveWatch = std::make_unique<SaveWatch>(*engine_, *ownedPrefs_);
     parts_->physics = sc::bullet::installBulletPhysics(*engine_);
+    parts_->physics->setStepHashing(options_.physicsHash);
     sc::AdSimConfig adConfig;
     adConfig.seed = options_.seed;
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
@@ -77,8 +78,10 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     registerWorkshopScenes(*engine_, content, options_.dataDir);
     LevelWorkshop& workshop = *engine_->service<LevelWorkshop>();
     workshop.contentDir = options_.contentDir;
-    // A level designer's saves of the game's own level files reach the running game.
-    watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
+    // A level designer's saves of the game's own level files reach the running game (one
+    // started for a single scene, a replay, reads and watches only that).
+    if (content.buildAhead)
+        watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
     if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
         parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
         engine_->provide<GhostSource>(parts_->runs);
