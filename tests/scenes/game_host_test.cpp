@@ -146,8 +146,11 @@ TEST(GameHost, AGameForOneSceneReadsThatScenesLevelsAloneAndBuildsNoneAhead) {
     options.fakeClockStart = sc::SystemTime{};
     options.onlyScene = options.startScene = "mode3";
     game::GameHost host(options);
-    EXPECT_EQ(host.engine().scenes().count(), static_cast<int>(game::gameSceneNames().size()))
+    // The game's scenes, then the three of the player's own levels.
+    EXPECT_EQ(host.engine().scenes().count(), static_cast<int>(game::gameSceneNames().size()) + 3)
         << "every scene keeps its build index";
+    EXPECT_EQ(host.engine().scenes().nameOf(static_cast<int>(game::gameSceneNames().size())),
+              game::workshop_scenes::kMyLevels);
     host.start();
     host.engine().runFrames(30);
     EXPECT_EQ(host.engine().scenes().activeName(), "mode3");
