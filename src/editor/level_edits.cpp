@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace game {
@@ -187,6 +188,12 @@ std::vector<EditField> pieceFields(const PieceDef& piece) {
     out.push_back({"speed", piece.speed.value_or(0), 1, true, piece.speed.has_value()});
     out.push_back({"lane", piece.lane.value_or(0), 0.5, true, piece.lane.has_value()});
     return out;
+}
+
+std::string fieldText(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
 }
 
 std::vector<EditField> propFields(const PropDef& prop) {

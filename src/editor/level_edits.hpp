@@ -32,6 +32,8 @@ struct EditField {
     bool set = true;        // for optional fields, whether it has a value
 };
 std::vector<EditField> pieceFields(const PieceDef& piece);
+// A field's number as the editor shows it: "14", "0.5", "-2.25".
+std::string fieldText(double value);
 std::vector<EditField> propFields(const PropDef& prop);
 
 class LevelEditor {
