@@ -119,7 +119,7 @@ bool TestDrive::begin(const UserLevel& level, int fromPiece, bool autopilot) {
 
     // The drive's own few controls: its clock and the reset button the autopilot presses.
     sc::Object& hud = ui::group(e, &root, "Hud", ui::at(0, 0, ui::kReferenceWidth, ui::kReferenceHeight));
-    clock_ = &ui::text(e, &hud, "Clock", ui::at(540, 20, 200, 60), driveTimeText(0), 40, sc::TextAlign::Center,
+    clock_ = &ui::text(e, &hud, "Clock", ui::at(540, 20, 200, 60), driveTimeText(levelTime_), 40, sc::TextAlign::Center,
                        ui::colour::gold);
     ui::text(e, &hud, "Hint", ui::at(340, 660, 600, 40), "ESC: back", 24);
     sc::Button& reset = ui::button(e, &hud, "ResetButton", ui::at(1180, 20, 80, 80), ui::colour::secondary, "R", 32);
@@ -192,7 +192,9 @@ void TestDrive::onPhysicsTick() {
     sc::Object* car = car_.get();
     if (car && ticks_ % AuthorRun::kPathEveryTicks == 0) path_.push_back(car->position());
     moveGhost();
-    if (sc::Text* clock = clock_.get(); clock && ticks_ % 5 == 0) clock->text = driveTimeText(elapsed());
+    // A timed level's clock counts down what is left of its time.
+    if (sc::Text* clock = clock_.get(); clock && ticks_ % 5 == 0)
+        clock->text = driveTimeText(levelTime_ > 0 ? std::max(0.0f, levelTime_ - elapsed()) : elapsed());
     if (levelTime_ > 0 && elapsed() > levelTime_) {
         end(false, "time up: " + driveTimeText(levelTime_) + " went by before the finish");
         return;

@@ -14,6 +14,7 @@
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/physics.hpp"
+#include "platform/ui.hpp"
 #include "prefs/temp_dir.hpp"
 #include "scenes/game_host.hpp"
 
@@ -78,6 +79,28 @@ TEST(PlayLevel, TheAutopilotDrivesALevelOfMyLevelsToItsFinish) {
     EXPECT_TRUE(r->finished) << r->ending;
     EXPECT_GT(r->time, 5);
     EXPECT_TRUE(w.engine().find(game::play_paths::kResultPanel)->activeInHierarchy());
+}
+
+TEST(PlayLevel, ATimedLevelsClockCountsDownAndItsTimeRunningOutEndsTheDrive) {
+    Workshop w(game::workshop_scenes::kPlay);
+    game::UserLevel level = shortLevel("Hurry");
+    level.kind = game::LevelKind::Timed;
+    level.levelTime = 10;
+    level.pieces.insert(level.pieces.begin() + 1, *game::makePiece("straight"));
+    level.pieces[1].shape = game::StraightDef{400};
+    w.workshop().playFile = w.save("Hurry", level);
+    w.workshop().playByAutopilot = true;
+    w.host->start();
+    w.engine().frame();
+    auto* play = w.engine().findBehaviour<game::PlaySession>();
+    ASSERT_TRUE(play && play->drive()->running()) << (play ? play->message() : "");
+    while (play->drive()->elapsed() < 4.05f) w.engine().frame();
+    EXPECT_EQ(w.engine().find("TestDrive/Drive/Hud/Clock")->get<sc::Text>()->text, "6.00 s");
+    const game::DriveResult* r = w.driveToTheEnd(*play->drive());
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->finished);
+    EXPECT_TRUE(r->timeUp) << r->ending;
+    EXPECT_NEAR(r->time, 10, 0.05);
 }
 
 TEST(PlayLevel, TheAuthorsRunDrivesAlongAsAGhost) {
