@@ -51,20 +51,60 @@ void ScrollView::scrollBy(float dx, float dy) {
     if (const float h = scrollableHeight(); h > 0) verticalPosition = std::clamp(verticalPosition + dy / h, 0.0f, 1.0f);
 }
 
-ScreenRect screenRect(const Object& o) {
-    ScreenRect parent = o.parent() ? screenRect(*o.parent()) : ScreenRect{};
+namespace {
+
+// A rectangle and the scale its children are laid out at.
+struct Placed {
+    ScreenRect rect;
+    float scale = 1;
+};
+
+// One axis of an element scaled by `k` inside its parent's span [from, from + span): an
+// element in the first third keeps its distance to the near edge in proportion, one in the
+// last third to the far edge, one in the middle to the centre; then it is kept inside.
+void scaleAxis(float& pos, float& size, float from, float span, float k) {
+    const float centre = pos + size / 2 - from;
+    const float grown = size * k;
+    if (centre < span / 3)
+        pos = from + (pos - from) * k;
+    else if (centre > span * 2 / 3)
+        pos = from + span - (from + span - (pos + size)) * k - grown;
+    else
+        pos = from + span / 2 + (centre - span / 2) * k - grown / 2;
+    size = grown;
+    if (size <= span) pos = std::clamp(pos, from, from + span - size);
+}
+
+Placed place(const Object& o) {
+    Placed parent = o.parent() ? place(*o.parent()) : Placed{};
     if (!o.rect) return parent;
     const UiRect& r = *o.rect;
-    ScreenRect s{parent.x + r.anchorX * parent.width + r.x, parent.y + r.anchorY * parent.height + r.y, r.width,
-                 r.height};
+    const float k = parent.scale;
+    const ScreenRect& p = parent.rect;
+    Placed s{{p.x + r.anchorX * p.width + r.x * k, p.y + r.anchorY * p.height + r.y * k, r.width * k, r.height * k}, k};
     for (const Object* a = o.parent(); a; a = a->parent())
         if (const ScrollView* view = a->get<ScrollView>(); view && view->content.get() == &o) {
-            s.x += view->offsetX();
-            s.y += view->offsetY();
+            s.rect.x += view->offsetX() * k;
+            s.rect.y += view->offsetY() * k;
             break;
         }
+    // The interface scale takes hold at the first element smaller than its parent (a
+    // button on a screen, a dialogue's box on its backdrop): everything inside it grows
+    // with it, so what is drawn and what a touch finds stay one.
+    const float ui = o.engine().presentation.uiScale;
+    if (k == 1 && ui != 1 && (r.width < p.width || r.height < p.height)) {
+        scaleAxis(s.rect.x, s.rect.width, p.x, p.width, ui);
+        scaleAxis(s.rect.y, s.rect.height, p.y, p.height, ui);
+        s.scale = ui;
+    }
     return s;
 }
+
+}  // namespace
+
+ScreenRect screenRect(const Object& o) { return place(o).rect; }
+
+float interfaceScaleOf(const Object& o) { return place(o).scale; }
 
 namespace {
 

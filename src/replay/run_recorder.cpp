@@ -127,6 +127,8 @@ void RunRecorder::clicked(sc::Button& button) {
     // Presses the game makes itself in its frame come again by themselves in a replay.
     const bool inTick = engine_.time().inPhysicsTick();
     if (inFrame_ && !inTick) return;
+    for (const sc::Object* o = &button.object(); o; o = o->parent())
+        if (o->get<sc::Unrecorded>()) return;
     run_->clicks.push_back({inTick, nextFrame_, ticks_, button.object().path()});
 }
 

@@ -265,6 +265,8 @@ void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
 
+void WorldRenderer::skipIntro() { impl_->views.skipSequence(); }
+
 void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     Impl& w = *impl_;
     stats_ = {};
