@@ -21,7 +21,10 @@ std::string keyName(int code) {
         case F1: return "F1";
         default: break;
     }
-    if (isPadKey(code)) return padGlyph(code, sc::PadLayout::None);
+    if (isPadKey(code)) {
+        std::string glyph = padGlyph(code, sc::PadLayout::None);
+        return glyph.rfind("D-pad", 0) == 0 || glyph.rfind("Stick", 0) == 0 ? glyph : "Pad " + glyph;
+    }
     if (code > 32 && code < 127) return std::string(1, static_cast<char>(std::toupper(code)));
     return "Key " + std::to_string(code);
 }
