@@ -153,16 +153,16 @@ TEST(KeyboardRun, SteeringRampedFromTheKeysReplaysExactly) {
     auto hands = [&](int frame) {
         if (frame == 100) e.input().press(sc::key::W);
         if (frame == 200) e.input().press(sc::key::D);
-        if (frame == 260) e.input().release(sc::key::D);
-        if (frame == 300) e.input().press(sc::key::A);
-        if (frame == 330) e.input().release(sc::key::A);
-        if (frame == 420) e.input().release(sc::key::W);
+        if (frame == 230) e.input().release(sc::key::D);
+        if (frame == 250) e.input().press(sc::key::A);
+        if (frame == 280) e.input().release(sc::key::A);
+        if (frame == 300) e.input().release(sc::key::W);
     };
     bool won = false;
     level.host->start();
     for (int i = 0; i < 300 * 60 && !won; ++i) {
         hands(i);
-        if (i == 440) {
+        if (i == 320) {
             ASSERT_TRUE(game::setAutopilot(e, true));
         }
         e.frame();
@@ -173,7 +173,7 @@ TEST(KeyboardRun, SteeringRampedFromTheKeysReplaysExactly) {
     int between = 0;
     float most = 0;
     for (const auto& in : run.inputs)
-        if (in.tick < 360) {  // before the autopilot (50 ticks to 60 frames a second)
+        if (in.tick < 260) {  // before the autopilot (50 ticks to 60 frames a second)
             if (in.steer != 0 && std::fabs(in.steer) < 1) ++between;
             most = std::max(most, std::fabs(in.steer));
         }
