@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "automation_server.hpp"
+#include "core/options.hpp"
 #include "autoplay.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "headless_run.hpp"
@@ -399,6 +400,12 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     }
 
     if (windowed) {
+        // The player's saved window, where the command line says nothing of its own.
+        if (const game::PlayerOptions* saved = host.engine().service<game::PlayerOptions>()) {
+            if (!o.windowSize) window.width = saved->values.windowWidth, window.height = saved->values.windowHeight;
+            window.fullscreen = o.fullscreen || saved->values.fullscreen != 0;
+            window.vsync = !o.noVsync && saved->values.vsync != 0;
+        }
         try {
             return runWindowed(host, window, o.frameStats, out, err);
         } catch (const WindowUnavailable& e) {

@@ -80,9 +80,22 @@ std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& opt
 
 }  // namespace
 
+namespace {
+
+// The renderer as the player's options left it at the last start: no shadow map with the
+// shadows off. (Bloom, scenery density and the quality preset are saved for a renderer
+// that has them.)
+sc::gl::RendererOptions savedLook(game::GameHost& host, sc::gl::RendererOptions look) {
+    if (const game::PlayerOptions* options = host.engine().service<game::PlayerOptions>())
+        if (!options->values.shadows) look.shadowMapSize = 0;
+    return look;
+}
+
+}  // namespace
+
 WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options,
                            const sc::gl::RendererOptions& look)
-    : impl_(openWindow(options, look)), host_(host) {
+    : impl_(openWindow(options, savedLook(host, look))), host_(host) {
     impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
     impl_->touchControlsAllowed = options.touchControls;
     impl_->ui->setTouchControlsVisible(options.touchControls);

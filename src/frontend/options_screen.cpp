@@ -18,6 +18,8 @@ namespace colour = ui::colour;
 constexpr float kW = ui::kReferenceWidth, kH = ui::kReferenceHeight;
 constexpr float kRowsTop = 140, kRowPitch = 52, kRowH = 46;
 constexpr const char* kWindowSize = "Options.Graphics.WindowWidth";
+// Over the whole screen: nothing of the menu behind shows through its rows.
+constexpr sc::Color kOpaque{0.12f, 0.14f, 0.21f, 1};
 
 // How a row writes its value and how far one press moves it.
 enum class Kind { Flag, Quality, Percent, Degrees, FrameCap, WindowSize, Rate, Curve };
@@ -253,7 +255,7 @@ void OptionsScreen::refresh() {
 // ---------------------------------------------------------------- the builder
 
 sc::Object& buildOptionsScreen(sc::Engine& e, sc::Object& parent) {
-    sc::Object& panel = ui::panel(e, &parent, "OptionsPanel", at(0, 0, kW, kH), colour::dialogue, false);
+    sc::Object& panel = ui::panel(e, &parent, "OptionsPanel", at(0, 0, kW, kH), kOpaque, false);
     panel.add<sc::Modal>();
     auto& screen = panel.add<OptionsScreen>();
     OptionsScreen* s = &screen;

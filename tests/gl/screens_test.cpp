@@ -10,7 +10,9 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
+#include "core/pref_keys.hpp"
 #include "core/selections.hpp"
+#include "frontend/help_screen.hpp"
 #include "gl/gl_context.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/physics.hpp"
@@ -175,6 +177,51 @@ TEST_F(Screens, MainMenuSettingsAndExit) {
     img = picture("exit");
     expectPanel(img, "Canvas/MainMenuPanel/ExitDialogue/YesButton");
     expectText(img, "Canvas/MainMenuPanel/ExitDialogue/Message");
+}
+
+TEST_F(Screens, OptionsScreenPagesAndTheHelpScreen) {
+    start(menu([](sc::MemoryPrefs& prefs) { prefs.setInt(game::keys::rateUs, 1); }));
+    run(1.5);
+    press("Canvas/MainMenuPanel/SettingsButton");
+    press("Canvas/MainMenuPanel/SettingsPanel/OptionsButton");
+    auto img = picture("options_graphics");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Title");
+    expectPanel(img, "Canvas/MainMenuPanel/OptionsPanel/Tabs/Graphics");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Graphics/Quality/Note", 20);
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Sound");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Music/Less");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Music/Less");
+    img = picture("options_sound");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Master/Label");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Message", 20);
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Keys");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Keys/Viewport/Content/Brake/Key1");
+    e().input().press(sc::key::W);
+    run(0.1);
+    e().input().release(sc::key::W);
+    img = picture("options_keys");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Message", 20);
+    expectPanel(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Keys/Viewport/Content/Throttle/Key1");
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Access");
+    img = picture("options_access");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Access/UiScale/Label");
+
+    e().input().setPadLayout(sc::PadLayout::PlayStation);
+    game::showHelp(e());
+    run(0.2);
+    img = picture("help");
+    expectText(img, "HelpScreen/Box/Title");
+    expectText(img, "HelpScreen/Box/Rows/Throttle/Keys");
+    press("HelpScreen/Box/CloseButton");
+    press("Canvas/MainMenuPanel/OptionsPanel/BackButton");
+    press("Canvas/MainMenuPanel/SettingsPanel/CloseButton");
+
+    // The interface at 150 %, every button grown where a touch finds it.
+    e().presentation.uiScale = 1.5f;
+    img = picture("menu_scale150");
+    expectPanel(img, "Canvas/MainMenuPanel/PlayButton");
+    expectText(img, "Canvas/MainMenuPanel/PlayButton/Label");
+    e().presentation.uiScale = 1;
 }
 
 TEST_F(Screens, DailyRewardAndItsClaimPopUp) {
