@@ -298,6 +298,9 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    // What the start itself found wrong in the saved settings (an option out of range).
+    for (const sc::LogLine& line : host.engine().log().since(0))
+        if (line.level == sc::LogLevel::Warning) err << "stuntcar: warning: " << line.text << '\n';
     int ghostsKept = 0;
     if (game::RunStore* store = host.runStore(); store && host.runRecorder())
         host.runRecorder()->onFinished = [store, &ghostsKept](const game::RunRecord& run) { ghostsKept += store->offer(run); };
@@ -368,6 +371,9 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    // What the start itself found wrong in the saved settings (an option out of range).
+    for (const sc::LogLine& line : host.engine().log().since(0))
+        if (line.level == sc::LogLevel::Warning) err << "stuntcar: warning: " << line.text << '\n';
 
     sc::sdl::WindowOptions window;
     if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;

@@ -182,7 +182,12 @@ const sc::ParticleSettings kAfterBurner = make(Kind::Flame, 160, 10, 0.18f, {0, 
 const sc::ParticleSettings kExhaust = make(Kind::Flame, 90, 25, 0.3f, {0, 0.1f, -1}, 5, 0.2f, 0.32f, -1, {1, 0.5f, 0.1f, 1});
 const sc::ParticleSettings kStar = make(Kind::Sparkle, 40, 70, 0.9f, {0, 1, 0}, 3.5f, 1, 0.28f, -0.5f, {1, 0.85f, 0.2f, 1});
 const sc::ParticleSettings kFinish = make(Kind::Confetti, 60, 150, 2.6f, {0, 1, 0}, 6, 1, 0.12f, 3, {1, 0.3f, 0.8f, 1});
-const sc::ParticleSettings kNitroStreaks = make(Kind::Sparkle, 90, 0, 0.3f, {0, 0, -1}, 22, 0.55f, 0.07f, 0, {0.7f, 0.9f, 1, 1});
+sc::ParticleSettings streaks() {
+    sc::ParticleSettings p = make(Kind::Sparkle, 90, 0, 0.3f, {0, 0, -1}, 22, 0.55f, 0.07f, 0, {0.7f, 0.9f, 1, 1});
+    p.speedStreaks = true;
+    return p;
+}
+const sc::ParticleSettings kNitroStreaks = streaks();
 sc::ParticleSettings debris(sc::Color c) {
     sc::ParticleSettings p = make(Kind::Debris, 30, 0, 0.8f, {0, 1, 0}, 3.5f, 1, 0.25f, 9.81f, darker(c, 0.8f));
     p.whileMoving = true;

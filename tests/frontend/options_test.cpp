@@ -216,6 +216,20 @@ TEST(Options, TheVolumesScaleEachGroupUnderTheSoundSwitch) {
     EXPECT_FLOAT_EQ(audio.listenerGain(), 0) << "muted stays silent";
 }
 
+// The colour-blind-safe palette: red and green, which the common deficiencies confuse,
+// become vermillion and bluish green; greys and alpha stay.
+TEST(Options, TheSafePaletteMovesRedAndGreenApart) {
+    const sc::Color red = sc::colourSafe({0.85f, 0.12f, 0.12f, 1});
+    const sc::Color green = sc::colourSafe({0.15f, 0.65f, 0.25f, 0.5f});
+    EXPECT_NEAR(red.g / red.r, 0.37f / 0.84f, 1e-3f);
+    EXPECT_FLOAT_EQ(red.b, 0);
+    EXPECT_FLOAT_EQ(green.r, 0);
+    EXPECT_GT(green.b, 0.3f) << "blue in it tells it from the vermillion";
+    EXPECT_FLOAT_EQ(green.a, 0.5f);
+    const sc::Color grey{0.35f, 0.35f, 0.40f, 1};
+    EXPECT_EQ(sc::colourSafe(grey), grey);
+}
+
 TEST(Options, ThePresentationFollowsTheOptions) {
     sc::test::TestEngine t;
     Options o;

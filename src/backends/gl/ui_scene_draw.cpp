@@ -68,8 +68,11 @@ struct Walk {
         return c;
     }
 
+    // A colour as the player's palette shows it.
+    Color shown(Color c) const { return engine.presentation.colourSafe ? colourSafe(c) : c; }
+
     void image(const Image& img, ScreenRect r, const Tint& t, bool clipped) {
-        Color c = tinted(img.color, t);
+        Color c = tinted(shown(img.color), t);
         if (c.a <= 0) return;
         if (!img.sprite.empty()) {
             if (p.sprite(img.sprite, r, c)) return;
@@ -121,7 +124,7 @@ struct Walk {
                     TextStyle style;
                     const float scale = interfaceScaleOf(o);
                     style.fontSize = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
-                    style.color = t.disabled ? grey(text->color) : text->color;
+                    style.color = t.disabled ? grey(text->color) : shown(text->color);
                     if (engine.presentation.highContrast && !o.get<Image>() && !overOwnBackdrop(o)) {
                         // A label straight over the world: a dark plate behind it, plain white on top.
                         p.rect(r, Color{0, 0, 0, 0.8f * t.alpha}, 6);
