@@ -75,6 +75,35 @@ void scaleAxis(float& pos, float& size, float from, float span, float k) {
     if (size <= span) pos = std::clamp(pos, from, from + span - size);
 }
 
+// Where an element of the scaled level lies at scale 1, on its parent's screen rectangle.
+ScreenRect unscaled(const UiRect& r, const ScreenRect& p) {
+    return {p.x + r.anchorX * p.width + r.x, p.y + r.anchorY * p.height + r.y, r.width, r.height};
+}
+
+bool smallerThan(const UiRect& r, const ScreenRect& p) { return r.width < p.width || r.height < p.height; }
+
+// The interface scale for the row `o` stands in: its siblings level with it (their heights
+// overlap; dialogues stand alone) grow together, as far as the row still fits across its
+// parent, and keep their order and gaps.
+struct Row {
+    float from = 0, to = 0;  // the row's extent across, at scale 1
+    float scale = 1;
+};
+Row rowOf(const Object& o, const ScreenRect& p, float ui) {
+    const ScreenRect me = unscaled(*o.rect, p);
+    Row row{me.x, me.x + me.width, ui};
+    if (o.get<Modal>() || !o.parent()) return row;
+    for (const Object* s : o.parent()->children()) {
+        if (s == &o || !s->rect || !s->activeSelf() || s->get<Modal>() || !smallerThan(*s->rect, p)) continue;
+        const ScreenRect r = unscaled(*s->rect, p);
+        if (r.y >= me.y + me.height || r.y + r.height <= me.y) continue;
+        row.from = std::min(row.from, r.x);
+        row.to = std::max(row.to, r.x + r.width);
+    }
+    if (ui > 1 && row.to > row.from) row.scale = std::clamp(0.96f * p.width / (row.to - row.from), 1.0f, ui);
+    return row;
+}
+
 Placed place(const Object& o) {
     Placed parent = o.parent() ? place(*o.parent()) : Placed{};
     if (!o.rect) return parent;
@@ -92,10 +121,14 @@ Placed place(const Object& o) {
     // button on a screen, a dialogue's box on its backdrop): everything inside it grows
     // with it, so what is drawn and what a touch finds stay one.
     const float ui = o.engine().presentation.uiScale;
-    if (k == 1 && ui != 1 && (r.width < p.width || r.height < p.height)) {
-        scaleAxis(s.rect.x, s.rect.width, p.x, p.width, ui);
-        scaleAxis(s.rect.y, s.rect.height, p.y, p.height, ui);
-        s.scale = ui;
+    if (k == 1 && ui != 1 && smallerThan(r, p)) {
+        const Row row = rowOf(o, p, ui);
+        float x = row.from, w = row.to - row.from;
+        scaleAxis(x, w, p.x, p.width, row.scale);
+        s.rect.x = x + (s.rect.x - row.from) * row.scale;
+        s.rect.width *= row.scale;
+        scaleAxis(s.rect.y, s.rect.height, p.y, p.height, row.scale);
+        s.scale = row.scale;
     }
     return s;
 }

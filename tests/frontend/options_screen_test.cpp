@@ -162,6 +162,17 @@ TEST(OptionsScreen, AtOneHundredFiftyPercentTheHitTestFollowsTheDrawing) {
     const sc::ScreenRect exit = sc::screenRect(*m.engine().find(game::menu_paths::kExitButton));
     EXPECT_LE(exit.x + exit.width, 1280);
     EXPECT_GE(exit.y, 0);
+    // A row of buttons grows as one, as far as it fits: none covers another or leaves the screen.
+    const char* row[] = {game::menu_paths::kSettingsButton, game::menu_paths::kRateButton,
+                         game::menu_paths::kPrivacyButton, game::menu_paths::kHomeButton};
+    for (size_t i = 0; i < std::size(row); ++i) {
+        const sc::ScreenRect a = sc::screenRect(*m.engine().find(row[i]));
+        EXPECT_GE(a.x, 0) << row[i];
+        EXPECT_LE(a.x + a.width, 1280) << row[i];
+        EXPECT_GT(a.width, 200) << row[i] << " grew";
+        for (size_t j = i + 1; j < std::size(row); ++j)
+            EXPECT_FALSE(a.intersect(sc::screenRect(*m.engine().find(row[j])))) << row[i] << " covers " << row[j];
+    }
     EXPECT_TRUE(m.tap(game::menu_paths::kSettingsButton)) << "still pressable where drawn";
 }
 
