@@ -17,6 +17,7 @@
 #include "core/options.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
+#include "frontend/help_screen.hpp"
 #include "frontend/options_screen.hpp"
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
@@ -149,6 +150,13 @@ protected:
 TEST_F(OptionsSession, ThrottleRebindToWOnlyDrivesALevelAndSurvivesARestart) {
     if (!startGame()) GTEST_SKIP() << "no window";
     ASSERT_TRUE(frameUntil([&] { return clickable(menu::kSettingsButton); }));
+
+    // F1 shows the controls over whatever is up, and F1 again hides them.
+    tapKey(SDLK_F1);
+    ASSERT_TRUE(engine().find(game::help_paths::kHelpScreen)->activeInHierarchy());
+    EXPECT_EQ(engine().find(std::string(game::help_paths::kRowPrefix) + "Throttle/Keys")->get<sc::Text>()->text, "Up  or  W");
+    tapKey(SDLK_F1);
+    EXPECT_FALSE(engine().find(game::help_paths::kHelpScreen)->activeInHierarchy());
 
     press(menu::kSettingsButton);
     ASSERT_TRUE(engine().find(menu::kSettings)->activeInHierarchy());

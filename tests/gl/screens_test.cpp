@@ -216,6 +216,17 @@ TEST_F(Screens, OptionsScreenPagesAndTheHelpScreen) {
     press("Canvas/MainMenuPanel/OptionsPanel/BackButton");
     press("Canvas/MainMenuPanel/SettingsPanel/CloseButton");
 
+    // High-contrast text: a label straight over the world gets a dark plate behind it.
+    e().presentation.highContrast = true;
+    img = picture("menu_high_contrast");
+    {
+        auto r = sc::visibleRect(object("Canvas/MainMenuPanel/Title"));
+        ASSERT_TRUE(r);
+        const auto corner = img.at(int(r->x + 3), int(r->y + 3));
+        EXPECT_LT(corner[0] + corner[1] + corner[2], 120) << "a dark plate behind the title";
+    }
+    e().presentation.highContrast = false;
+
     // The interface at 150 %, every button grown where a touch finds it.
     e().presentation.uiScale = 1.5f;
     img = picture("menu_scale150");
