@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.hpp"
 
@@ -57,6 +59,7 @@ namespace {
 struct Placed {
     ScreenRect rect;
     float scale = 1;
+    bool scaled = false;  // the interface scale took hold here or above (if only at 1, as no room was left)
 };
 
 // One axis of an element scaled by `k` inside its parent's span [from, from + span): an
@@ -82,26 +85,49 @@ ScreenRect unscaled(const UiRect& r, const ScreenRect& p) {
 
 bool smallerThan(const UiRect& r, const ScreenRect& p) { return r.width < p.width || r.height < p.height; }
 
-// The interface scale for the row `o` stands in: its siblings level with it (their heights
-// overlap; dialogues stand alone) grow together, as far as the row still fits across its
-// parent, and keep their order and gaps.
-struct Row {
-    float from = 0, to = 0;  // the row's extent across, at scale 1
+// The line of siblings `o` stands in along one axis (across: a row, the siblings its height
+// overlaps; else a column): the run of them with no gap wider than a quarter of the parent
+// between neighbours (the two clusters of a level's driving buttons, at either side, are
+// two lines). Dialogues stand alone. A line grows by the interface scale as one, as far as
+// it still fits in its parent, so its members keep their order and their gaps.
+struct Line {
+    float from = 0, to = 0;  // the line's extent along the axis, at scale 1
     float scale = 1;
 };
-Row rowOf(const Object& o, const ScreenRect& p, float ui) {
+Line lineOf(const Object& o, const ScreenRect& p, float ui, bool across) {
+    auto along = [across](const ScreenRect& r) { return across ? std::pair{r.x, r.x + r.width} : std::pair{r.y, r.y + r.height}; };
+    auto other = [across](const ScreenRect& r) { return across ? std::pair{r.y, r.y + r.height} : std::pair{r.x, r.x + r.width}; };
     const ScreenRect me = unscaled(*o.rect, p);
-    Row row{me.x, me.x + me.width, ui};
-    if (o.get<Modal>() || !o.parent()) return row;
-    for (const Object* s : o.parent()->children()) {
-        if (s == &o || !s->rect || !s->activeSelf() || s->get<Modal>() || !smallerThan(*s->rect, p)) continue;
-        const ScreenRect r = unscaled(*s->rect, p);
-        if (r.y >= me.y + me.height || r.y + r.height <= me.y) continue;
-        row.from = std::min(row.from, r.x);
-        row.to = std::max(row.to, r.x + r.width);
+    const float span = across ? p.width : p.height;
+    std::vector<std::pair<float, float>> spans{along(me)};
+    if (!o.get<Modal>() && o.parent()) {
+        const auto [lo, hi] = other(me);
+        for (const Object* s : o.parent()->children()) {
+            if (s == &o || !s->rect || !s->activeSelf() || s->get<Modal>() || !smallerThan(*s->rect, p)) continue;
+            const ScreenRect r = unscaled(*s->rect, p);
+            if (other(r).first >= hi || other(r).second <= lo) continue;
+            spans.push_back(along(r));
+        }
     }
-    if (ui > 1 && row.to > row.from) row.scale = std::clamp(0.96f * p.width / (row.to - row.from), 1.0f, ui);
-    return row;
+    std::sort(spans.begin(), spans.end());
+    const auto mine = along(me);
+    Line line{spans[0].first, spans[0].second, ui};
+    bool found = false;
+    for (size_t i = 1; i <= spans.size(); ++i) {
+        const bool breaks = i == spans.size() || spans[i].first - line.to > span / 4;
+        if (breaks) {
+            if (mine.first >= line.from && mine.second <= line.to) {
+                found = true;
+                break;
+            }
+            if (i < spans.size()) line.from = spans[i].first, line.to = spans[i].second;
+        } else {
+            line.to = std::max(line.to, spans[i].second);
+        }
+    }
+    if (!found) line.from = mine.first, line.to = mine.second;
+    if (ui > 1 && line.to > line.from) line.scale = std::clamp(0.96f * span / (line.to - line.from), 1.0f, ui);
+    return line;
 }
 
 Placed place(const Object& o) {
@@ -110,7 +136,8 @@ Placed place(const Object& o) {
     const UiRect& r = *o.rect;
     const float k = parent.scale;
     const ScreenRect& p = parent.rect;
-    Placed s{{p.x + r.anchorX * p.width + r.x * k, p.y + r.anchorY * p.height + r.y * k, r.width * k, r.height * k}, k};
+    Placed s{{p.x + r.anchorX * p.width + r.x * k, p.y + r.anchorY * p.height + r.y * k, r.width * k, r.height * k},
+             k, parent.scaled};
     for (const Object* a = o.parent(); a; a = a->parent())
         if (const ScrollView* view = a->get<ScrollView>(); view && view->content.get() == &o) {
             s.rect.x += view->offsetX() * k;
@@ -119,16 +146,22 @@ Placed place(const Object& o) {
         }
     // The interface scale takes hold at the first element smaller than its parent (a
     // button on a screen, a dialogue's box on its backdrop): everything inside it grows
-    // with it, so what is drawn and what a touch finds stay one.
+    // with it, so what is drawn and what a touch finds stay one. Its row places it across,
+    // its column down; it grows by the smaller of their scales, centred in its place.
     const float ui = o.engine().presentation.uiScale;
-    if (k == 1 && ui != 1 && smallerThan(r, p)) {
-        const Row row = rowOf(o, p, ui);
+    if (!parent.scaled && ui != 1 && smallerThan(r, p)) {
+        const Line row = lineOf(o, p, ui, true), column = lineOf(o, p, ui, false);
+        const float grow = std::min(row.scale, column.scale);
         float x = row.from, w = row.to - row.from;
         scaleAxis(x, w, p.x, p.width, row.scale);
-        s.rect.x = x + (s.rect.x - row.from) * row.scale;
-        s.rect.width *= row.scale;
-        scaleAxis(s.rect.y, s.rect.height, p.y, p.height, row.scale);
-        s.scale = row.scale;
+        float y = column.from, h = column.to - column.from;
+        scaleAxis(y, h, p.y, p.height, column.scale);
+        s.rect.x = x + (s.rect.x - row.from) * row.scale + r.width * (row.scale - grow) / 2;
+        s.rect.y = y + (s.rect.y - column.from) * column.scale + r.height * (column.scale - grow) / 2;
+        s.rect.width = r.width * grow;
+        s.rect.height = r.height * grow;
+        s.scale = grow;
+        s.scaled = true;
     }
     return s;
 }

@@ -16,7 +16,8 @@ using ui::at;
 namespace colour = ui::colour;
 
 constexpr float kW = ui::kReferenceWidth, kH = ui::kReferenceHeight;
-constexpr float kRowsTop = 140, kRowPitch = 52, kRowH = 46;
+constexpr float kRowsTop = 136, kRowPitch = 52, kRowH = 46;
+constexpr float kPagesX = 120, kPagesW = 1040, kPagesH = 460;
 constexpr const char* kWindowSize = "Options.Graphics.WindowWidth";
 // Over the whole screen: nothing of the menu behind shows through its rows.
 constexpr sc::Color kOpaque{0.12f, 0.14f, 0.21f, 1};
@@ -276,9 +277,11 @@ sc::Object& buildOptionsScreen(sc::Engine& e, sc::Object& parent) {
         screen.tabs.push_back(&tab);
     }
 
-    sc::Object& pages = ui::group(e, &panel, "Pages", at(0, 0, kW, kH));
+    // The pages share one area between the tabs and the message line: as one element of the
+    // screen, it grows with the interface scale as far as the screen has room.
+    sc::Object& pages = ui::group(e, &panel, "Pages", at(kPagesX, kRowsTop, kPagesW, kPagesH));
     for (const std::string& name : pageNames) {
-        sc::Object& page = ui::group(e, &pages, name, at(0, 0, kW, kH));
+        sc::Object& page = ui::group(e, &pages, name, at(0, 0, kPagesW, kPagesH));
         screen.pages.push_back(&page);
     }
     // The option rows: label, less, value (a bar for the volumes), more, and when it waits
@@ -286,8 +289,8 @@ sc::Object& buildOptionsScreen(sc::Engine& e, sc::Object& parent) {
     std::vector<int> rowsOnPage(pageNames.size(), 0);
     for (const RowDef& d : rowDefs()) {
         const size_t p = static_cast<size_t>(std::find(pageNames.begin(), pageNames.end(), d.page) - pageNames.begin());
-        const float y = kRowsTop + kRowPitch * static_cast<float>(rowsOnPage[p]++);
-        sc::Object& row = ui::group(e, screen.pages[p], d.name, at(120, y, 1040, kRowH));
+        const float y = kRowPitch * static_cast<float>(rowsOnPage[p]++);
+        sc::Object& row = ui::group(e, screen.pages[p], d.name, at(0, y, kPagesW, kRowH));
         ui::text(e, &row, "Label", at(0, 0, 400, kRowH), d.label, 28, sc::TextAlign::Left);
         const std::string key = d.key;
         ui::button(e, &row, "Less", at(420, 0, 70, kRowH), colour::neutral, "<", 30)
@@ -315,16 +318,16 @@ sc::Object& buildOptionsScreen(sc::Engine& e, sc::Object& parent) {
     // The keys page: every action with its two keys and its pad button, in a list that
     // scrolls (focusing a slot out of sight scrolls to it).
     sc::Object* keysPage = screen.pages[static_cast<size_t>(std::find(pageNames.begin(), pageNames.end(), "Keys") - pageNames.begin())];
-    ui::text(e, keysPage, "KeysHeading", at(520, 132, 400, 30), "KEYS", 22, sc::TextAlign::Left, colour::gold);
-    ui::text(e, keysPage, "PadHeading", at(940, 132, 200, 30), "PAD", 22, sc::TextAlign::Left, colour::gold);
-    sc::Object& viewport = ui::group(e, keysPage, "Viewport", at(120, 164, 1040, 420));
+    ui::text(e, keysPage, "KeysHeading", at(400, 0, 400, 30), "KEYS", 22, sc::TextAlign::Left, colour::gold);
+    ui::text(e, keysPage, "PadHeading", at(820, 0, 200, 30), "PAD", 22, sc::TextAlign::Left, colour::gold);
+    sc::Object& viewport = ui::group(e, keysPage, "Viewport", at(0, 32, kPagesW, kPagesH - 32));
     auto& scroll = viewport.add<sc::ScrollView>();
     scroll.horizontal = false, scroll.vertical = true;
-    sc::Object& content = ui::group(e, &viewport, "Content", at(0, 0, 1040, kRowPitch * kActionCount));
+    sc::Object& content = ui::group(e, &viewport, "Content", at(0, 0, kPagesW, kRowPitch * kActionCount));
     scroll.content = &content;
     for (int i = 0; i < kActionCount; ++i) {
         const auto a = static_cast<Action>(i);
-        sc::Object& row = ui::group(e, &content, std::string(actionKeyName(a)), at(0, kRowPitch * static_cast<float>(i), 1040, kRowH));
+        sc::Object& row = ui::group(e, &content, std::string(actionKeyName(a)), at(0, kRowPitch * static_cast<float>(i), kPagesW, kRowH));
         ui::text(e, &row, "Label", at(0, 0, 380, kRowH), std::string(actionLabel(a)), 28, sc::TextAlign::Left);
         const char* names[3] = {"Key1", "Key2", "Pad"};
         const float xs[3] = {400, 610, 820};

@@ -205,6 +205,13 @@ TEST_F(Screens, OptionsScreenPagesAndTheHelpScreen) {
     press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Access");
     img = picture("options_access");
     expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Access/UiScale/Label");
+    // The scale set on this page applies to it at once.
+    e().presentation.uiScale = 1.5f;
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Graphics");
+    img = picture("options_scale150");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Graphics/Quality/Label");
+    e().presentation.uiScale = 1;
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Access");
 
     e().input().setPadLayout(sc::PadLayout::PlayStation);
     game::showHelp(e());
@@ -322,6 +329,29 @@ TEST_P(ArenaScreens, Hud) {
     expectText(img, "Canvas/HUD/PauseButton/Label", 20);
     expectText(img, "Canvas/ControlPanel/AccelerateButton/Label", 20);
     if (c.mode == 2) expectText(img, "Canvas/HUD/PositionText");
+}
+
+// A level's HUD at 150 % with the safe palette: the buttons grown towards the middle from
+// their corners, every one still on the screen; the pause panel with its HELP button.
+TEST_F(Screens, ALevelAtOneHundredFiftyPercentInTheSafePalette) {
+    start(std::make_unique<sc::test::ArenaFixture>(1, 1));
+    e().presentation.uiScale = 1.5f;
+    e().presentation.colourSafe = true;
+    run(2.5);
+    auto img = picture("hud_scale150_safe");
+    expectText(img, "Canvas/HUD/PauseButton/Label", 20);
+    expectText(img, "Canvas/ControlPanel/AccelerateButton/Label", 20);
+    for (const char* path : {"Canvas/HUD/PauseButton", "Canvas/ControlPanel/AccelerateButton", "Canvas/ControlPanel/LeftButton"}) {
+        const sc::ScreenRect r = sc::screenRect(object(path));
+        EXPECT_GE(r.x, 0) << path;
+        EXPECT_LE(r.x + r.width, 1280) << path;
+        EXPECT_LE(r.y + r.height, 720) << path;
+    }
+    press("Canvas/HUD/PauseButton");
+    img = picture("pause_scale150");
+    expectText(img, "Canvas/PausePanel/HelpButton/Label", 20);
+    expectText(img, "Canvas/PausePanel/ResumeButton/Label", 20);
+    e().presentation = {};
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, ArenaScreens,
