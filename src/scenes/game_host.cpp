@@ -8,6 +8,7 @@
 #include "backends/adsim/ads_commands.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "core/options.hpp"
+#include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
@@ -43,6 +44,9 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
 
     sc::Prefs* prefs = options_.prefsOverride;
     if (!prefs) {
+        // Two games on one folder would each save over the other's progress: the second
+        // is refused before it reads anything.
+        folderLock_ = std::make_unique<sc::DataFolderLock>(options_.dataDir);
         auto store = sc::openPrefsStore(options_.dataDir);
         storeWarning_ = store.warning;
         ownedPrefs_ = std::move(store.prefs);
@@ -86,6 +90,8 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
         parts_->recorder = std::make_unique<RunRecorder>(*engine_, worldTap());
         // The engine holds the watcher without owning it; ~GameHost takes it back first.
         engine_->provide<sc::ClickWatcher>(std::shared_ptr<sc::ClickWatcher>(parts_->recorder.get(), [](sc::ClickWatcher*) {}));
+        engine_->provide<LevelEndListener>(
+            std::shared_ptr<LevelEndListener>(parts_->recorder.get(), [](LevelEndListener*) {}));
         if (RunStore* store = parts_->runs.get())
             parts_->recorder->onFinished = [store](const RunRecord& run) { store->offer(run); };
     }
@@ -99,6 +105,7 @@ GameHost::~GameHost() {
     if (parts_) parts_->saveWatch.reset();
     if (parts_ && parts_->recorder) {
         engine_->provide<sc::ClickWatcher>(nullptr);
+        engine_->provide<LevelEndListener>(nullptr);
         parts_->recorder.reset();
     }
     engine_.reset();

@@ -75,6 +75,13 @@ TEST(GameHost, HostileContentIsRefusedWithTheFileAndWhatWasExpected) {
         std::vector<const char*> mentions;
     } cases[] = {
         {"cars.json", "\"price\": 3000", "\"price\": 1e400", {"cars.json", "outside the range of a double"}},
+        // Where the number stands, whatever the file: a field, an item of a list.
+        {"cars.json", "\"price\": 3000", "\"price\": -1e400", {"cars.json: cars[1].price: ", "outside the range"}},
+        {"cars.json", "\"size\": [1.8, 1.0, 4.1]", "\"size\": [1.8, 1e999, 4.1]", {"cars.json: cars[", "].tuning.size[1]: "}},
+        {"frontend.json", "\"sceneToLoad\": \"MainMenu\"", "\"sceneToLoad\": \"MainMenu\", \"x\": 2e308",
+         {"frontend.json: splash.x: ", "outside the range"}},
+        // A car the loader takes field by field but that could never get going.
+        {"cars.json", "\"engineForce\": 2600", "\"engineForce\": 0", {"cars.json", "engineForce", "positive"}},
         {"cars.json", "\"size\": [1.8, 1.0, 4.1]", "\"size\": [1.8, 1.0, 1e308]", {"cars.json", "size", "at most 50"}},
         {"frontend.json", "\"sceneToLoad\": \"MainMenu\"", "\"sceneToLoad\": \"Nowhere\"",
          {"frontend.json", "splash.sceneToLoad", "'Nowhere'", "MainMenu"}},
