@@ -76,7 +76,7 @@ void CarEffects::update(float dt, ParticleField& field, Vec3 eye, Vec3 forward) 
             fastest = &t;
         ++it;
     }
-    if (fastest) streaks(*fastest, dt, field, eye, forward);
+    if (fastest && streaksOn_) streaks(*fastest, dt, field, eye, forward);
 }
 
 void CarEffects::effectsOf(Track& t, float dt, ParticleField& field) {

@@ -42,6 +42,8 @@ public:
     // marks aged, the shake let down. `eye` and `forward` are the camera's.
     void update(float dt, ParticleField& field, Vec3 eye, Vec3 forward);
     const std::vector<SkidMark>& skidMarks() const { return skids_; }
+    // Whether the air streaks past at speed (off for a player who asked for less motion).
+    void setStreaks(bool on) { streaksOn_ = on; }
     // 0 .. 1: how hard the camera shakes now.
     float shake() const { return shake_; }
     void clear();
@@ -61,6 +63,7 @@ private:
     std::unordered_map<const void*, Track> tracks_;
     std::vector<SkidMark> skids_;
     float shake_ = 0, streakDue_ = 0;
+    bool streaksOn_ = true;
 };
 
 }  // namespace sc::gl

@@ -122,6 +122,8 @@ struct MaterialTexture {
 
 struct WorldRenderer::Impl {
     RendererOptions options;
+    // The player's look for this frame (the engine's presentation).
+    bool safeColours = false, reducedMotion = false;
     Quality quality = Quality::Medium;
     QualitySettings q;
     GLuint litProgram = 0, depthProgram = 0, skyProgram = 0, terrainProgram = 0, sceneryProgram = 0, waterProgram = 0,
@@ -221,7 +223,8 @@ struct WorldRenderer::Impl {
                 sampleCar(o, *car, f.pos, f.rot);
             }
             const auto* emitter = o.get<ParticleEmitter>();
-            if (emitter && emitter->isActiveAndEnabled()) particles.feed(*emitter, f.pos, f.rot);
+            if (emitter && emitter->isActiveAndEnabled() && !(reducedMotion && emitter->speedStreaks))
+                particles.feed(*emitter, f.pos, f.rot);
             if (o.visual && !(emitter && emitter->isActiveAndEnabled() && emitter->replacesVisual))
                 add(o, *o.visual, f.pos, f.rot, f.scale, eyeFrustum, lightFrustum, eye, *here);
             // A dressed car body's model stands in for the parts under it.
@@ -357,7 +360,7 @@ struct WorldRenderer::Impl {
         const bool opaque = color.a >= 0.999f;
         const bool casts = mayCast && opaque && sunMap.fbo && lightFrustum.sphereVisible(pos, radius);
         if (!seen && !casts) return;
-        Instance in = Instance::of(pos, rot, s, color);
+        Instance in = Instance::of(pos, rot, s, safeColours ? colourSafe(color) : color);
         std::copy(std::begin(surface), std::end(surface), in.surface);
         if (casts) casters.push_back({&mesh, in, still(o)});
         if (!seen) return;
@@ -474,6 +477,8 @@ void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float
     impl_->materials[material] = {texture, repeatsPerMetre};
 }
 
+void WorldRenderer::skipIntro() { impl_->views.skipSequence(); }
+
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
@@ -484,6 +489,8 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     if (fbWidth <= 0 || fbHeight <= 0) return;
     ++w.frame;
     Engine& e = const_cast<Engine&>(engine);  // the clocks are only read
+    w.safeColours = engine.presentation.colourSafe;
+    w.reducedMotion = engine.presentation.reducedMotion;
     const double gameTime = e.time().time();
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
     lastGameTime_ = gameTime;
@@ -491,7 +498,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     if (holdView_ && w.haveSteadyView) view = w.steadyView;
     lastView_ = view;
     // A hard landing shakes the camera a little for a moment, on the game's clock.
-    if (cameraShake_ && w.effects.shake() > 0) {
+    if (cameraShake_ && !w.reducedMotion && w.effects.shake() > 0) {
         const float t = float(gameTime), a = 0.22f * w.effects.shake();
         view.eye += view.rotation * Vec3{a * std::sin(t * 47), a * std::sin(t * 59 + 1), 0};
     }
@@ -534,6 +541,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
         w.haveSteadyView = true;
     }
     w.particles.update(gameDelta);
+    w.effects.setStreaks(!w.reducedMotion);
     w.effects.update(gameDelta, w.particles.field(), view.eye, view.rotation * Vec3::forward());
     w.addSkidMarks(eyeFrustum, view.eye);
     w.ensureLand(engine, theme);
