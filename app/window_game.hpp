@@ -11,6 +11,10 @@
 #include "replay/run_player.hpp"
 #include "scenes/game_host.hpp"
 
+namespace sc {
+class Button;
+}
+
 namespace app {
 
 class AutomationServer;
@@ -55,6 +59,8 @@ public:
     void measureQualityIfUnset();
     sc::gl::Quality quality() const;
     const FrameStats& frameStats() const { return stats_; }
+    // The button the keyboard or pad focus is on (tests).
+    const sc::Button* focusedButton() const;
     // Draw calls of the last frame (world and overlay).
     int drawCalls() const;
     sc::sdl::Window& window();
@@ -64,8 +70,13 @@ public:
 private:
     void measureFrame(uint64_t drawStart);
 
+    // A key or pad button went down: the bound menu, help, pause and reset actions.
+    void gameKeyDown(int code);
+    // The player's options as they stand now, when they changed since last applied.
+    void applyOptions();
     std::unique_ptr<Impl> impl_;
     game::GameHost& host_;
+    int frameCap_ = 0;
     FrameStats stats_;
     bool closed_ = false;
     bool followFocus_ = true;

@@ -114,6 +114,8 @@ struct Material {
 
 struct WorldRenderer::Impl {
     RendererOptions options;
+    // The player's look for this frame (the engine's presentation).
+    bool safeColours = false, reducedMotion = false;
     Quality quality = Quality::Medium;
     QualitySettings q;
     GLuint litProgram = 0, depthProgram = 0, skyProgram = 0, terrainProgram = 0, sceneryProgram = 0, waterProgram = 0,
@@ -189,7 +191,8 @@ struct WorldRenderer::Impl {
             }
             if (!net && o.compareTag("gameover")) net = &o;
             const auto* emitter = o.get<ParticleEmitter>();
-            if (emitter && emitter->isActiveAndEnabled()) particles.feed(*emitter, f.pos, f.rot);
+            if (emitter && emitter->isActiveAndEnabled() && !(reducedMotion && emitter->speedStreaks))
+                particles.feed(*emitter, f.pos, f.rot);
             if (o.visual && !(emitter && emitter->isActiveAndEnabled() && emitter->replacesVisual))
                 add(o, *o.visual, f.pos, f.rot, f.scale, eyeFrustum, lightFrustum, eye);
             for (const Object* c : o.children()) self(self, *c, f, false);
@@ -208,7 +211,7 @@ struct WorldRenderer::Impl {
         const bool opaque = v.color.a >= 0.999f;
         const bool casts = opaque && sunMap.fbo && lightFrustum.sphereVisible(pos, radius);
         if (!seen && !casts) return;
-        const Instance in = Instance::of(pos, rot, s, v.color);
+        const Instance in = Instance::of(pos, rot, s, safeColours ? colourSafe(v.color) : v.color);
         if (casts) casters.push_back({&mesh, in, still(o)});
         if (!seen) return;
         mesh.batch[opaque ? 0 : 1].push_back(in);
@@ -300,6 +303,8 @@ void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float
     impl_->materials[material] = {texture, repeatsPerMetre};
 }
 
+void WorldRenderer::skipIntro() { impl_->views.skipSequence(); }
+
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
@@ -310,6 +315,8 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     if (fbWidth <= 0 || fbHeight <= 0) return;
     ++w.frame;
     Engine& e = const_cast<Engine&>(engine);  // the clocks are only read
+    w.safeColours = engine.presentation.colourSafe;
+    w.reducedMotion = engine.presentation.reducedMotion;
     const double gameTime = e.time().time();
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
     lastGameTime_ = gameTime;
