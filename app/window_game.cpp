@@ -128,7 +128,7 @@ sc::gl::RendererOptions savedLook(game::GameHost& host, sc::gl::RendererOptions 
 
 WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options,
                            const sc::gl::RendererOptions& look)
-    : impl_(openWindow(options, withPreset(savedLook(host, look), presetOf(host, options)))), host_(host) {
+    : impl_(openWindow(options, savedLook(host, withPreset(look, presetOf(host, options))))), host_(host) {
     presetGiven_ = presetOf(host, options).has_value();
     impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
     impl_->touchControlsAllowed = options.touchControls;

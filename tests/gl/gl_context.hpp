@@ -99,4 +99,19 @@ private:
     int width_ = 0, height_ = 0;
 };
 
+// Half the size, each pixel the mean of four (the pictures copied into docs/).
+inline GlContext::Image halfSize(const GlContext::Image& img) {
+    GlContext::Image out{img.width / 2, img.height / 2, {}};
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += img.rgba[(size_t(2 * y + k / 2) * size_t(img.width) + size_t(2 * x + k % 2)) * 4 + size_t(c)];
+                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
 }  // namespace sc::test

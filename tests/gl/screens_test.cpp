@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using sc::test::GlContext;
 using Image = GlContext::Image;
+using sc::test::halfSize;
 
 const fs::path kContent = STUNTCAR_DATA_DIR;
 const fs::path kOut = fs::path(STUNTCAR_BINARY_DIR) / "screens";
@@ -40,21 +41,6 @@ int distance(std::array<int, 3> a, std::array<int, 3> b) {
 }
 std::array<int, 3> rgb(sc::Color c) {
     return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))};
-}
-
-// Half the size, each pixel the mean of four.
-Image halfSize(const Image& img) {
-    Image out{img.width / 2, img.height / 2, {}};
-    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int k = 0; k < 4; ++k)
-                    sum += img.rgba[(size_t(2 * y + k / 2) * size_t(img.width) + size_t(2 * x + k % 2)) * 4 + size_t(c)];
-                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
-            }
-    return out;
 }
 
 class Screens : public ::testing::Test {

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using sc::test::GlContext;
 using Image = GlContext::Image;
+using sc::test::halfSize;
 
 const fs::path kOut = fs::path(STUNTCAR_BINARY_DIR) / "world-frames";
 // Nothing the world draws is this colour: a pixel of it is one the world left undrawn.
@@ -39,21 +40,6 @@ int distanceToGradient(std::array<int, 3> c, std::array<int, 3> a, std::array<in
         best = std::min(best, distance(c, m));
     }
     return best;
-}
-
-// Half the size, each pixel the mean of four (the copies in docs/screens/).
-Image halfSize(const Image& img) {
-    Image out{img.width / 2, img.height / 2, {}};
-    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int k = 0; k < 4; ++k)
-                    sum += img.rgba[(size_t(2 * y + k / 2) * size_t(img.width) + size_t(2 * x + k % 2)) * 4 + size_t(c)];
-                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
-            }
-    return out;
 }
 
 class WorldFrames : public ::testing::Test {
