@@ -73,6 +73,7 @@ struct WindowedGame::Impl : sc::EngineSystem {
     int measureSkipped = 0;
     FrameStats measured;
     int optionsRevision = -1;  // of the PlayerOptions last applied
+    int optionsQuality = -1;   // the options screen's preset as last applied
 };
 
 namespace {
@@ -233,7 +234,18 @@ void WindowedGame::applyOptions() {
     pad.rumble = static_cast<float>(o.rumble) / 100.0f;
     w.pads.setTuning(pad);
     frameCap_ = o.frameCap;
-    if (opening) return;
+    if (opening) {
+        w.optionsQuality = o.quality;
+        return;
+    }
+    // A preset picked on the options screen is the one the world draws at, and is kept.
+    if (o.quality != w.optionsQuality) {
+        w.optionsQuality = o.quality;
+        const auto preset = static_cast<sc::gl::Quality>(std::clamp(o.quality, 0, 2));
+        w.measuring = false;
+        w.renderer->setQuality(preset);
+        host_.engine().prefs().setString(game::keys::graphicsQuality, sc::gl::qualityName(preset));
+    }
     if (w.window->vsync() != (o.vsync != 0)) w.window->setVsync(o.vsync != 0);
     if (w.window->fullscreen() != (o.fullscreen != 0)) w.window->setFullscreen(o.fullscreen != 0);
 }
