@@ -115,9 +115,14 @@ void pressButton(sc::Engine& engine, const char* path) {
 enum class HudButton { Pause, Reset };
 void pressHud(sc::Engine& engine, HudButton which) {
     const bool arena = engine.find(game::arena_paths::kPauseButton) != nullptr;
-    if (which == HudButton::Pause)
-        pressButton(engine, arena ? game::arena_paths::kPauseButton : game::timed_paths::kPauseButton);
-    else
+    if (which == HudButton::Pause) {
+        // The pause key toggles: with the pause panel up it is that panel's Resume.
+        sc::Object* panel = engine.find(arena ? game::arena_paths::kPausePanel : game::timed_paths::kPausePanel);
+        if (panel && panel->activeInHierarchy())
+            pressButton(engine, arena ? game::arena_paths::kPauseResumeButton : game::timed_paths::kResumeButton);
+        else
+            pressButton(engine, arena ? game::arena_paths::kPauseButton : game::timed_paths::kPauseButton);
+    } else
         pressButton(engine, arena ? game::arena_paths::kResetButton : game::timed_paths::kResetButton);
 }
 
@@ -132,6 +137,12 @@ bool inLevel(sc::Engine& engine) {
     for (const char* path : {game::arena_paths::kPauseButton, game::timed_paths::kPauseButton})
         if (sc::Object* pause = engine.find(path); pause && pause->activeInHierarchy()) return true;
     return false;
+}
+
+// The wheel is in the player's hands: a level running with no dialogue up. Elsewhere the
+// arrows, the d-pad and A move and press the focus instead.
+bool drivingNow(sc::Engine& engine) {
+    return inLevel(engine) && engine.time().timeScale() > 0 && !sc::topModal(engine);
 }
 
 }  // namespace
@@ -182,41 +193,10 @@ bool WindowedGame::pumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_.setForeground(false);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host_.setForeground(true);
                 break;
-            case SDL_KEYDOWN: {
-                if (e.key.repeat) break;
-                const SDL_Keycode sym = e.key.keysym.sym;
-                if (sym == SDLK_F11) {
-                    w.window->toggleFullscreen();
-                    break;
-                }
-                if (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-                    w.window->toggleFullscreen();
-                    break;
-                }
-                const int code = sc::sdl::gameKeyFor(sym);
-                if (code >= 0) engine.input().press(code);
-                // Away from the wheel (the menus, a dialogue, a paused level) the arrows move
-                // the focus between buttons and Return presses the focused one.
-                if (!(inLevel(engine) && engine.time().timeScale() > 0 && !sc::topModal(engine))) {
-                    if (sym == SDLK_LEFT) w.ui->focusMove(-1, 0);
-                    if (sym == SDLK_RIGHT) w.ui->focusMove(1, 0);
-                    if (sym == SDLK_UP) w.ui->focusMove(0, -1);
-                    if (sym == SDLK_DOWN) w.ui->focusMove(0, 1);
-                    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) w.ui->focusPress();
-                }
-                // Driving from the keyboard: the on-screen controls would only hide the road.
-                if (drivesTheCar(code)) w.ui->setTouchControlsVisible(false);
-                // The back key pauses a level; R and P are the HUD's reset and pause.
-                if (sym == SDLK_ESCAPE && inLevel(engine)) pressHud(engine, HudButton::Pause);
-                if (sym == SDLK_p) pressHud(engine, HudButton::Pause);
-                if (sym == SDLK_r) pressHud(engine, HudButton::Reset);
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) key(e.key.keysym.sym, true, e.key.keysym.mod);
                 break;
-            }
-            case SDL_KEYUP: {
-                const int code = sc::sdl::gameKeyFor(e.key.keysym.sym);
-                if (code >= 0) engine.input().release(code);
-                break;
-            }
+            case SDL_KEYUP: key(e.key.keysym.sym, false); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION: {
@@ -239,9 +219,15 @@ bool WindowedGame::pumpEvents() {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
                 if (e.type == SDL_CONTROLLERDEVICEADDED) w.ui->setTouchControlsVisible(false);
-                const bool driving = inLevel(engine) && engine.time().timeScale() > 0;
+                const bool driving = drivingNow(engine);
                 for (sc::sdl::PadAction a : w.pads.handle(e, engine.input())) {
                     using A = sc::sdl::PadAction;
+                    if (w.ui->blocksGame()) {
+                        // An advert up: A, Start or Back on its close control, nothing else.
+                        if (a == A::Press || a == A::Pause) w.ui->focusPress();
+                        if (a == A::Back) w.ui->backPressed();
+                        continue;
+                    }
                     switch (a) {
                         case A::Pause: pressHud(engine, HudButton::Pause); break;
                         case A::Back:
@@ -256,6 +242,7 @@ bool WindowedGame::pumpEvents() {
                         case A::FocusRight: if (!driving) w.ui->focusMove(1, 0); break;
                         // A is the handbrake while driving, the press of a button elsewhere.
                         case A::Press: if (!driving) w.ui->focusPress(); break;
+                        case A::Reset: pressHud(engine, HudButton::Reset); break;
                     }
                 }
                 break;
@@ -264,6 +251,48 @@ bool WindowedGame::pumpEvents() {
         }
     }
     return !closed_;
+}
+
+void WindowedGame::key(int32_t sym, bool down, uint16_t mod) {
+    sc::Engine& engine = host_.engine();
+    Impl& w = *impl_;
+    if (!down) {
+        const int code = sc::sdl::gameKeyFor(sym);
+        if (code >= 0) engine.input().release(code);
+        return;
+    }
+    if (sym == SDLK_F11 || (sym == SDLK_RETURN && (mod & KMOD_ALT))) {
+        w.window->toggleFullscreen();
+        return;
+    }
+    // A full-screen advert hears only its close keys; the game behind it stands still.
+    if (w.ui->blocksGame()) {
+        if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE) w.ui->focusPress();
+        if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) w.ui->backPressed();
+        return;
+    }
+    const int code = sc::sdl::gameKeyFor(sym);
+    if (code >= 0) engine.input().press(code);
+    // Away from the wheel (the menus, a dialogue, a paused level) the arrows move the focus
+    // between buttons, Tab steps through them and Return presses the focused one.
+    if (!drivingNow(engine)) {
+        if (sym == SDLK_LEFT) w.ui->focusMove(-1, 0);
+        if (sym == SDLK_RIGHT) w.ui->focusMove(1, 0);
+        if (sym == SDLK_UP) w.ui->focusMove(0, -1);
+        if (sym == SDLK_DOWN) w.ui->focusMove(0, 1);
+        if (sym == SDLK_TAB) w.ui->focusNext((mod & KMOD_SHIFT) != 0);
+        if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) w.ui->focusPress();
+    }
+    // Driving from the keyboard: the on-screen controls would only hide the road, and a
+    // hint names the keyboard's keys again.
+    if (drivesTheCar(code)) {
+        w.ui->setTouchControlsVisible(false);
+        engine.input().setPadInUse(false);
+    }
+    // The back key pauses a level and resumes it; R and P are the HUD's reset and pause.
+    if (sym == SDLK_ESCAPE && inLevel(engine)) pressHud(engine, HudButton::Pause);
+    if (sym == SDLK_p) pressHud(engine, HudButton::Pause);
+    if (sym == SDLK_r) pressHud(engine, HudButton::Reset);
 }
 
 void WindowedGame::frame(bool advance) {
@@ -410,6 +439,11 @@ int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& op
     host.start();
     AutomationServer server(host);
     server.setSnapshotSource([&game] { return game.capture(); });
+    server.setKeySink([&game](int code, bool down) { game.key(sc::sdl::sdlKeyFor(code), down); });
+    // Untied before the reader starts: a tied input (std::cin, tied to std::cout) flushes
+    // the output before each read, and that flush on the reader's thread ran into a reply
+    // being written on this one (a reply repeated, or a blank line in its place).
+    in.tie(nullptr);
     LineReader reader(in);
     std::string line;
     while (game.pumpEvents() && !server.quitRequested()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +36,9 @@ public:
     // Takes every pending window, keyboard, mouse and pad event. False once the window
     // was closed.
     bool pumpEvents();
+    // A key of the keyboard (an SDL key code) went down or up, handled as the event queue's
+    // keys are: the window's own keys, an advert's close keys, the focus keys and the game's.
+    void key(int32_t sdlKey, bool down, uint16_t modifiers = 0);
     // One frame: the engine advances by the real time since the last frame (unless a
     // full-screen advert holds the game, or `advance` is false), then the frame is drawn
     // and shown. Records the frame time.

@@ -70,6 +70,10 @@ public:
         pending_ = s.pending;
         edges_ = s.edges;
     }
+    // Whether a gamepad drives (it pressed the last driving key) rather than the keyboard:
+    // what a hint names, the pad's button or the key. Not part of the keyboard state.
+    void setPadInUse(bool inUse) { padInUse_ = inUse; }
+    bool padInUse() const { return padInUse_; }
     // One watcher at most; null removes it. Not owned.
     void setWatcher(InputWatcher* watcher) { watcher_ = watcher; }
     // Called by the engine at the start of each frame. Most frames nobody touched a key
@@ -93,6 +97,7 @@ private:
     bool pending_ = false;  // a press or release since the last beginFrame
     bool edges_ = false;    // the last beginFrame saw presses or releases
     InputWatcher* watcher_ = nullptr;
+    bool padInUse_ = false;
 };
 
 }  // namespace sc

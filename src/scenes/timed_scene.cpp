@@ -11,6 +11,7 @@
 #include "frontend/ui_layout.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
+#include "level/stuck_car_hint.hpp"
 #include "level/check_point_script.hpp"
 #include "level/game_manager_script.hpp"
 #include "level/vehicle_nitro.hpp"
@@ -124,6 +125,7 @@ struct Timed {
     sc::Object* gamePanel = nullptr;
     sc::Object* camera = nullptr;
     sc::Object* brakeHint = nullptr;
+    sc::Object* stuckHint = nullptr;
     sc::Text* stuntCallout = nullptr;
 };
 
@@ -306,6 +308,7 @@ void buildCars(Timed& t) {
         sc::Object& burner2 = burner("AfterBurner2", 0.4f);
         sc::makeCar(car, tuning);
         car.add<braketextscript>().braketxt = t.brakeHint;
+        car.add<StuckCarHint>().hint = t.stuckHint;
         auto& stunts = car.add<StuntMeter>();
         stunts.rules = t.content.stunts;
         stunts.callout = t.stuntCallout;
@@ -429,6 +432,7 @@ void buildGamePanel(Timed& t) {
     hint.object().add<AutoHide>().realSeconds = 2.5f;
     hint.object().setActive(false);
     t.brakeHint = &hint.object();
+    t.stuckHint = &ui::stuckCarHint(e, &game);
 
     // Under the clock, clear of the speed and the buttons.
     sc::Text& callout = ui::text(e, &game, "StuntCallout", at(340, 124, 600, 70), "", 44, sc::TextAlign::Center,

@@ -29,6 +29,7 @@ std::vector<PadAction> padActions(const PadState& before, const PadState& now) {
     pressed(before.left, now.left, PadAction::FocusLeft);
     pressed(before.right, now.right, PadAction::FocusRight);
     pressed(before.a, now.a, PadAction::Press);
+    pressed(before.x, now.x, PadAction::Reset);
     return out;
 }
 
@@ -133,6 +134,7 @@ void Gamepads::sync(Input& input, const PadState& state) {
     set(held_.brake, k.brake, key::DownArrow);
     set(held_.handbrake, k.handbrake, key::Space);
     set(held_.nitro, k.nitro, key::N);
+    if (!(k == held_) && !(k == DrivingKeys{})) input.setPadInUse(true);
     held_ = k;
 }
 

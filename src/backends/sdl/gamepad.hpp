@@ -31,7 +31,8 @@ inline constexpr float kTriggerThreshold = 0.2f;
 DrivingKeys drivingKeysFor(const PadState& pad);
 
 // What a button press on a pad asks of the screens and the level.
-enum class PadAction { Pause, Back, FocusUp, FocusDown, FocusLeft, FocusRight, Press };
+// X is the reset to the checkpoint, as R on the keyboard.
+enum class PadAction { Pause, Back, FocusUp, FocusDown, FocusLeft, FocusRight, Press, Reset };
 // The actions of the buttons that went down between two states.
 std::vector<PadAction> padActions(const PadState& before, const PadState& now);
 
