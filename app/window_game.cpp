@@ -100,6 +100,7 @@ WindowedGame::~WindowedGame() {
 }
 
 sc::sdl::Window& WindowedGame::window() { return *impl_->window; }
+sc::gl::UiLayer& WindowedGame::ui() { return *impl_->ui; }
 
 int WindowedGame::drawCalls() const { return impl_->renderer->stats().drawCalls + impl_->ui->lastDrawCalls(); }
 

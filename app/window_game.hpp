@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/window.hpp"
 #include "backends/snapshot/snapshot.hpp"
@@ -57,6 +58,8 @@ public:
     // Draw calls of the last frame (world and overlay).
     int drawCalls() const;
     sc::sdl::Window& window();
+    // The screens' layer: focus and pointer state (tests).
+    sc::gl::UiLayer& ui();
 
     struct Impl;
 

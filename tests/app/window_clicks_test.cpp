@@ -90,6 +90,16 @@ protected:
         }
         return true;
     }
+    // Frames at the window's pace, leaving a shown advert to the test.
+    bool frameUntilNoClose(const std::function<bool()>& done, double seconds = 10) {
+        const uint64_t start = SDL_GetTicks64();
+        while (!done()) {
+            if (double(SDL_GetTicks64() - start) / 1000.0 > seconds) return false;
+            window->pumpEvents();
+            window->frame();
+        }
+        return true;
+    }
     bool clickable(const std::string& path) {
         sc::Object* o = engine().find(path);
         sc::Button* b = o ? o->get<sc::Button>() : nullptr;
@@ -171,10 +181,39 @@ TEST_F(WindowClicks, InATimedLevelPAndEscapePauseIt) {
     EXPECT_EQ(engine().time().timeScale(), 0);
     // The pause shows an interstitial; once it is closed, the level goes on.
     ASSERT_TRUE(frameUntil([&] { return !game.host->adSim().shown().has_value(); }));
-    click(game::timed_paths::kResumeButton);
+    // A second P is the panel's Resume, pressed as a click presses it.
+    pushKey(SDLK_p);
+    EXPECT_FALSE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "P again resumed";
     ASSERT_GT(engine().time().timeScale(), 0);
+    EXPECT_FALSE(game::GameManagerScript::instance->isGamePaused);
     pushKey(SDLK_ESCAPE);
     EXPECT_TRUE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "Escape paused it";
+    ASSERT_TRUE(frameUntil([&] { return !game.host->adSim().shown().has_value(); }));
+    // While paused the arrows move the focus over the panel's buttons, never the car, and
+    // the panel's first button, Resume, has it from the start.
+    ASSERT_NE(window->ui().focusedButton(), nullptr);
+    EXPECT_EQ(window->ui().focusedButton()->object().path(), game::timed_paths::kResumeButton);
+    pushKey(SDLK_ESCAPE);
+    EXPECT_FALSE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "Escape again resumed";
+    EXPECT_GT(engine().time().timeScale(), 0);
+}
+
+// A full-screen advert is closed from the keyboard once its close control shows: Return
+// presses the control that has the focus, Escape is the back key; nothing behind hears them.
+TEST_F(WindowClicks, AnAdvertIsClosedWithReturnOrEscapeOnceItMayBe) {
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_ESCAPE}) {
+        std::shared_ptr<sc::InterstitialAd> ad;
+        game.host->adSim().loadInterstitial(sc::testAdUnitId(sc::AdFormat::Interstitial), {},
+                                            [&](auto a, auto) { ad = a; });
+        ASSERT_TRUE(frameUntilNoClose([&] { return ad != nullptr; }));
+        ad->show();
+        pushKey(key);
+        EXPECT_TRUE(game.host->adSim().shown().has_value()) << "not during its countdown";
+        const uint64_t shownAt = SDL_GetTicks64();
+        ASSERT_TRUE(frameUntilNoClose([&] { return SDL_GetTicks64() - shownAt > 1300; }));
+        pushKey(key);
+        EXPECT_FALSE(game.host->adSim().shown().has_value()) << SDL_GetKeyName(key) << " closed it";
+    }
 }
 
 }  // namespace

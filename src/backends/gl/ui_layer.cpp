@@ -110,7 +110,16 @@ struct UiLayer::Impl {
         if (modal == modalSeen.get()) return;
         modalSeen = modal;
         if (!modal) return;
-        for (Button* b : focusable()) {
+        std::vector<Button*> candidates = focusable();
+        if (const Object* first = modal->get<Modal>()->focusFirst.get()) {
+            for (Button* b : candidates)
+                if (&b->object() == first) {
+                    focused = b;
+                    showFocus = true;
+                    return;
+                }
+        }
+        for (Button* b : candidates) {
             for (const Object* p = &b->object(); p; p = p->parent())
                 if (p == modal) {
                     focused = b;
