@@ -119,9 +119,10 @@ void GameManager::SetTheEnviroment() {
         for (size_t i = 0; i < kRigCameras; ++i) {
             sc::Object* child = rig->child(i);
             auto* vcam = child ? child->get<sc::VirtualCamera>() : nullptr;
-            if (vcam)
+            if (vcam) {
                 vcam->lookAt = car;
-            else
+                vcam->aim();  // on the car from the level's first frame, drawn or not
+            } else
                 log().warning("GameManager: camera rig child " + std::to_string(i) + " has no virtual camera");
         }
     }
