@@ -23,6 +23,7 @@
 #include "scene_map.hpp"
 #include "scenes/game_host.hpp"
 #include "visible_text.hpp"
+#include "core/pref_keys.hpp"
 #include "window_game.hpp"
 
 #ifndef STUNTCAR_VERSION
@@ -399,6 +400,12 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     }
 
     if (windowed) {
+        // The player's window opens where it was last, unless a size was asked for.
+        sc::sdl::Placement last;
+        if (!o.windowSize && sc::sdl::parsePlacement(host.engine().prefs().getString(game::keys::windowPlacement).value_or(""), last)) {
+            window.width = last.width, window.height = last.height;
+            window.hasPosition = true, window.x = last.x, window.y = last.y;
+        }
         try {
             return runWindowed(host, window, o.frameStats, out, err);
         } catch (const WindowUnavailable& e) {

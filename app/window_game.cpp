@@ -21,6 +21,7 @@
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/gamepad.hpp"
 #include "backends/sdl/keys.hpp"
+#include "core/pref_keys.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/timed_scene.hpp"
@@ -354,6 +355,8 @@ int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, boo
         << (game.window().vsync() ? "on" : "off") << '\n';
     host.start();
     while (game.pumpEvents() && !host.engine().device().quitRequested()) game.frame();
+    // Where the next run opens its window.
+    host.engine().prefs().setString(game::keys::windowPlacement, sc::sdl::placementText(game.window().windowedPlacement()));
     if (frameStats) game.frameStats().print(out);
     return 0;
 }

@@ -56,7 +56,9 @@ TEST(Gamepad, SticksAndTriggersDriveOnlyPastTheirDeadZones) {
 TEST(Gamepad, ButtonsGoingDownBecomeScreenActionsOnce) {
     PadState before, now;
     now.start = now.back = now.up = now.a = true;
-    const std::vector<PadAction> expected{PadAction::Pause, PadAction::Back, PadAction::FocusUp, PadAction::Press};
+    now.x = true;
+    const std::vector<PadAction> expected{PadAction::Pause, PadAction::Back, PadAction::FocusUp, PadAction::Press,
+                                          PadAction::Reset};
     EXPECT_EQ(sc::sdl::padActions(before, now), expected);
     EXPECT_TRUE(sc::sdl::padActions(now, now).empty()) << "held buttons do not repeat";
 }
@@ -88,6 +90,7 @@ TEST(Gamepad, PadEventsHoldAndLetGoOfTheGamesKeysAndARemovedPadLetsGoOfAll) {
     EXPECT_TRUE(input.keyHeld(sc::key::UpArrow));
     EXPECT_TRUE(input.keyHeld(sc::key::LeftArrow));
     EXPECT_FALSE(input.keyHeld(sc::key::RightArrow));
+    EXPECT_TRUE(input.padInUse()) << "a hint names the pad's buttons now";
 
     std::vector<PadAction> actions = pads.handle(buttonEvent(7, SDL_CONTROLLER_BUTTON_START, true), input);
     EXPECT_EQ(actions, std::vector<PadAction>{PadAction::Pause});
@@ -115,6 +118,43 @@ TEST(Window, SoftwareRasterisersAreToldApartByTheirRendererName) {
     EXPECT_TRUE(sc::sdl::isSoftwareRenderer("OpenGL 3.3 Mesa, softpipe"));
     EXPECT_FALSE(sc::sdl::isSoftwareRenderer("OpenGL 4.6.0 NVIDIA 535.54, NVIDIA GeForce RTX 3060/PCIe/SSE2"));
     EXPECT_FALSE(sc::sdl::isSoftwareRenderer("OpenGL 4.6 (Core Profile) Mesa 23.1, AMD Radeon RX 6600 (radeonsi)"));
+}
+
+}  // namespace
+
+namespace {
+
+using sc::sdl::Placement;
+
+TEST(Window, AWindowIsFittedInsideTheUsableScreenKeepingItsShape) {
+    const Placement screen{0, 0, 1280, 720}, panel{0, 32, 1920, 1048};
+    struct Case {
+        const char* what;
+        Placement wanted, usable;
+        bool keep;
+        Placement placed;
+    } cases[] = {
+        {"fits: centred", {0, 0, 1280, 720}, {0, 0, 1920, 1080}, false, {320, 180, 1280, 720}},
+        {"too large: shrunk to the screen, never at -320,-180", {0, 0, 1920, 1080}, screen, false, {0, 0, 1280, 720}},
+        {"too tall: its shape kept", {0, 0, 1280, 1440}, screen, false, {320, 0, 640, 720}},
+        {"under a top panel", {0, 0, 1920, 1080}, panel, false, {28, 32, 1863, 1048}},
+        {"a remembered place that still fits", {100, 50, 800, 450}, screen, true, {100, 50, 800, 450}},
+        {"a remembered place now off screen", {1000, 600, 800, 450}, screen, true, {240, 135, 800, 450}},
+        {"no screen known: as asked", {0, 0, 1920, 1080}, {0, 0, 0, 0}, false, {0, 0, 1920, 1080}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sc::sdl::fitInside(c.wanted, c.usable, c.keep), c.placed) << c.what;
+}
+
+TEST(Window, ARememberedPlaceIsReadBackAndNonsenseIsNot) {
+    Placement p;
+    ASSERT_TRUE(sc::sdl::parsePlacement(sc::sdl::placementText({-20, 40, 1024, 576}), p));
+    EXPECT_EQ(p, (Placement{-20, 40, 1024, 576}));
+    for (const char* bad : {"", "1,2,3", "1,2,1280,720,5", "a,b,c,d", "0,0,100,100", "0,0,1280,", "0,,1280,720",
+                            "0,0,99999999,720", "0,0,+1280,720"}) {
+        Placement untouched{1, 2, 3, 4};
+        EXPECT_FALSE(sc::sdl::parsePlacement(bad, untouched)) << bad;
+        EXPECT_EQ(untouched, (Placement{1, 2, 3, 4})) << bad;
+    }
 }
 
 }  // namespace
