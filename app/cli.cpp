@@ -59,6 +59,7 @@ struct CliOptions {
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     std::optional<int> levels;
+    std::optional<double> adsCap;
     bool prefs = false;
     std::vector<std::string> prefsArgs;
     // The window.
@@ -194,6 +195,11 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
             if (!o.levels || *o.levels < 1 || *o.levels > kMaxLevels)
                 throw UsageError("--levels takes a whole number from 1 to " + std::to_string(kMaxLevels) + ", not '" +
                                  word + "'");
+        } else if (name == "--ads-cap") {
+            const std::string word = value();
+            o.adsCap = parseSeconds(word);
+            if (!o.adsCap || *o.adsCap < 0 || *o.adsCap > 86400)
+                throw UsageError("--ads-cap takes seconds from 0 (no cap) to 86400, not '" + word + "'");
         } else if (name == "--seconds") {
             const std::string word = value();
             o.seconds = parseSeconds(word);
@@ -290,6 +296,7 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
         options.prefsOverride = &freshPrefs;
     if (o.seed) options.seed = *o.seed;
     if (o.culture) options.culture = *o.culture;
+    options.adsCapSeconds = o.adsCap;
     // The campaign's runs become ghosts only when asked: they go to the data folder even
     // when the saved settings are in memory.
     options.keepRuns = o.saveGhosts;
@@ -360,6 +367,7 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     if (o.culture) options.culture = *o.culture;
     if (o.scene) options.startScene = *o.scene;
     options.developer = o.developer;
+    options.adsCapSeconds = o.adsCap;
     // An automation session owns its clock: it stands still unless clock.set moves it.
     if (o.clock)
         options.fakeClockStart = *o.clock;
@@ -455,6 +463,8 @@ std::string usageText() {
            "  --clock TIME       a fake device clock standing at this ISO 8601 time,\n"
            "                     e.g. 2024-06-15T15:04:05Z\n"
            "  --frames N         run N frames headless, then print what the game did\n"
+           "  --ads-cap SECONDS  at most one interstitial per SECONDS of play (the advertising\n"
+           "                     network's cap, from data/ads.json by default); 0 lifts the cap\n"
            "  --seconds S        run S seconds of simulated time headless, then print what the game\n"
            "                     did (without --frames or --seconds a run lasts 180 s)\n"
            "  --scene-map        print the map of every scene's controls (docs/scene_map.md)\n"

@@ -42,6 +42,9 @@ struct GameOptions {
     // Won runs are kept, the best of each level, under dataDir/ghosts/, and raced as
     // ghosts. Unset: kept when the saved settings are the store in dataDir (not in memory).
     std::optional<bool> keepRuns;
+    // The advertising network's interstitial cap for this run, in seconds, in place of the
+    // one data/ads.json gives; 0 lifts the cap altogether.
+    std::optional<double> adsCapSeconds;
 };
 
 // The whole game wired together: saved settings, clock, engine, physics, the advertising

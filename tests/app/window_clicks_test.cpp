@@ -46,6 +46,8 @@ protected:
         // Short adverts, so those on the way are quickly closed.
         auto& ads = game.host->adSim().config();
         ads.interstitialSeconds = ads.rewardedSeconds = ads.appOpenSeconds = 1;
+        // And every one of them, uncapped, so that the way has some to close.
+        ads.interstitialCapSeconds = ads.quietStartSeconds = 0;
         game.host->start();
     }
     sc::Engine& engine() { return game.engine(); }

@@ -68,6 +68,8 @@ protected:
     void start(std::unique_ptr<sc::test::GameFixture> fixture) {
         ui.reset();
         game = std::move(fixture);
+        // The pictures show the adverts of each screen: none held back by the network's cap.
+        game->host->adSim().config().interstitialCapSeconds = game->host->adSim().config().quietStartSeconds = 0;
         ui = std::make_unique<sc::gl::UiLayer>(e(), kContent);
         world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{1024, 45});
     }
