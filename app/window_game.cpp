@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <istream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -167,15 +168,7 @@ bool WindowedGame::pumpEvents() {
             continue;
         }
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
-            // A picture of the frame as drawn, in the working directory, never over an older one.
-            std::string file;
-            do file = "stuntcar-" + std::to_string(++w.screenshots) + ".png";
-            while (std::filesystem::exists(file));
-            std::string error;
-            if (capture().writePng(file, &error))
-                engine.log().info("screenshot saved to " + file);
-            else
-                engine.log().warning("screenshot: " + error);
+            screenshot();
             continue;
         }
         if (w.overlay->handle(e)) continue;
@@ -253,6 +246,28 @@ bool WindowedGame::pumpEvents() {
         }
     }
     return !closed_;
+}
+
+std::optional<std::filesystem::path> WindowedGame::screenshot() {
+    sc::Engine& engine = host_.engine();
+    Impl& w = *impl_;
+    // Under the data folder, never over an older picture, and the player is told where.
+    const std::filesystem::path folder = host_.options().dataDir / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path file;
+    do file = folder / ("stuntcar-" + std::to_string(++w.screenshots) + ".png");
+    while (std::filesystem::exists(file, ec));
+    std::string error;
+    if (ec || !capture().writePng(file.string(), &error)) {
+        if (ec) error = "cannot make " + folder.string() + ": " + ec.message();
+        engine.log().warning("screenshot: " + error);
+        engine.toast().showLong("Screenshot not saved: " + error, engine.time().unscaledTime());
+        return std::nullopt;
+    }
+    engine.log().info("screenshot saved to " + file.string());
+    engine.toast().showLong("Screenshot saved: " + file.filename().string(), engine.time().unscaledTime());
+    return file;
 }
 
 void WindowedGame::key(int32_t sym, bool down, uint16_t mod) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -46,6 +48,9 @@ public:
     void frame(bool advance = true);
     // Draws the current state and reads it back (the automation `snapshot` when windowed).
     sc::Snapshot capture();
+    // F12: the frame as drawn, saved as the next free stuntcar-N.png in the data folder's
+    // screenshots/ and told in a toast; the file, or nothing when it could not be saved.
+    std::optional<std::filesystem::path> screenshot();
 
     // Focus changes send the app to the background and back, as on a phone; an
     // automation session owns that itself (`app.state`), so it turns this off.

@@ -19,9 +19,10 @@ struct GameFixture {
     MemoryPrefs prefs;
     std::unique_ptr<game::GameHost> host;
 
-    explicit GameFixture(std::string startScene = {}, uint64_t seed = 1) {
+    explicit GameFixture(std::string startScene = {}, uint64_t seed = 1, std::filesystem::path dataDir = {}) {
         game::Selections::reset();
         game::GameOptions options;
+        options.dataDir = std::move(dataDir);
         options.contentDir = STUNTCAR_DATA_DIR;
         options.seed = seed;
         options.culture = "en-US";

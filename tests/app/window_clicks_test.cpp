@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/game_fixture.hpp"
+#include "prefs/temp_dir.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ad_overlay.hpp"
 #include "backends/gl/ui_viewport.hpp"
@@ -24,7 +25,8 @@ constexpr int kWidth = 640, kHeight = 360;
 
 class WindowClicks : public ::testing::Test {
 protected:
-    sc::test::GameFixture game;
+    sc::test::TempDir dataDir;
+    sc::test::GameFixture game{{}, 1, dataDir / "data"};
     // Never torn down (and kept reachable): closing SDL's video unloads the GL driver,
     // whose allocations the leak checker would then report as ours.
     static inline app::WindowedGame* window = nullptr;
@@ -215,6 +217,24 @@ TEST_F(WindowClicks, AnAdvertIsClosedWithReturnOrEscapeOnceItMayBe) {
         ASSERT_TRUE(frameUntilNoClose([&] { return SDL_GetTicks64() - shownAt > 1300; }));
         pushKey(key);
         EXPECT_FALSE(game.host->adSim().shown().has_value()) << SDL_GetKeyName(key) << " closed it";
+    }
+}
+
+// F12 saves the frame under the data folder's screenshots/, one new file a press, and tells
+// the player its name in a toast.
+TEST_F(WindowClicks, F12SavesAPictureUnderTheDataFolderAndSaysSo) {
+    ASSERT_TRUE(frameUntil([&] { return clickable("ConsentCanvas/ConsentDialog/AcceptButton"); }));
+    for (int n = 1; n <= 2; ++n) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window->window().handle());
+        e.key.keysym.sym = SDLK_F12;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        window->pumpEvents();
+        const std::filesystem::path file = dataDir / "data" / "screenshots" / ("stuntcar-" + std::to_string(n) + ".png");
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        ASSERT_FALSE(engine().toast().shown().empty());
+        EXPECT_EQ(engine().toast().shown().back().text, "Screenshot saved: stuntcar-" + std::to_string(n) + ".png");
     }
 }
 
