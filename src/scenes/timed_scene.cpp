@@ -420,12 +420,6 @@ void buildGamePanel(Timed& t) {
             [gm] { gm->PauseButton(); });
     control(e, &game, "ResetButton", at(1080, 20, 80, 80), colour::secondary, "R", "GameManagerScript.ResetCarButton",
             [gm] { gm->ResetCarButton(); });
-    sc::Button& sound = control(e, &game, "SoundButton", at(980, 20, 80, 80), colour::neutral, "SND",
-                                "GameManagerScript.SoundButton", [gm] { gm->SoundButton(); }, true);
-    gm->soundOffLine = &ui::panel(e, &sound.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
-    sc::Button& vibrate = control(e, &game, "VibrateButton", at(880, 20, 80, 80), colour::neutral, "VIB",
-                                  "GameManagerScript.VibrateButton", [gm] { gm->VibrateButton(); }, true);
-    gm->vibrateOffLine = &ui::panel(e, &vibrate.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
 
     sc::Text& hint = ui::text(e, &game, "BrakeHint", at(390, 180, 500, 90), "BRAKE IN THE AIR TO LAND SOONER", 34,
                               sc::TextAlign::Center, colour::gold);
@@ -468,6 +462,14 @@ void buildPanels(Timed& t) {
             "GameManagerScript.RestartButton", [gm] { gm->RestartButton(); });
     control(e, &pause, "HomeButton", at(490, 450, 300, 80), colour::neutral, "HOME", "GameManagerScript.HomeButton",
             [gm] { gm->HomeButton(); });
+    // The sound and vibration switches, where a paused player reaches for them: beside the
+    // panel's buttons, inside its box.
+    sc::Button& sound = control(e, &pause, "SoundButton", at(810, 250, 80, 80), colour::neutral, "SND",
+                                "GameManagerScript.SoundButton", [gm] { gm->SoundButton(); }, true);
+    gm->soundOffLine = &ui::panel(e, &sound.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
+    sc::Button& vibrate = control(e, &pause, "VibrateButton", at(810, 350, 80, 80), colour::neutral, "VIB",
+                                  "GameManagerScript.VibrateButton", [gm] { gm->VibrateButton(); }, true);
+    gm->vibrateOffLine = &ui::panel(e, &vibrate.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
     gm->pausePanel = &pause;
 
     sc::Object& complete = ui::dialogue(e, t.canvas, "LevelCompletePanel", 700, 600, "LEVEL COMPLETE", colour::gold);

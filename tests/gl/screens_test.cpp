@@ -363,6 +363,14 @@ TEST_F(Screens, TimedLevelHud) {
             expectText(img, t->object().path(), 10);
             break;
         }
+    // Paused: the panel's buttons with the sound and vibration switches beside them.
+    press(game::timed_paths::kPauseButton);
+    while (ui->blocksGame()) game->host->adSim().closeShown();
+    run(0.2);
+    img = picture("timed_pause");
+    expectPanel(img, game::timed_paths::kResumeButton);
+    for (const char* path : {game::timed_paths::kSoundButton, game::timed_paths::kVibrateButton})
+        expectText(img, std::string(path) + "/Label");
 }
 
 // A jump called out over the timed level's HUD, then the results with the stunt score line.
