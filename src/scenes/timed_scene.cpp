@@ -381,7 +381,11 @@ void buildFinalCharacter(Timed& t) {
 void buildSound(Timed& t) {
     sc::Engine& e = t.e;
     createAudioScript(e);
-    t.gm->backGroundMusic = &createMusic(e, paths::kMusic, "music/timed", 120);
+    // Off in the scene data: its set-up keeps it off until GO, and a source that played on
+    // being enabled at the load would start the music during the intro.
+    sc::Object& music = createMusic(e, paths::kMusic, "music/timed", 120);
+    music.setActive(false);
+    t.gm->backGroundMusic = &music;
 }
 
 // ---------------------------------------------------------------- user interface

@@ -144,6 +144,27 @@ TEST(TimedScene, TheSoundAndVibrationSwitchesArePressedOnThePausePanel) {
     EXPECT_TRUE(w.gm().isGamePaused) << "the switches leave the pause as it is";
 }
 
+// The level's music is off from the load frame on and starts at GO, never during the intro.
+TEST(TimedScene, TheMusicStartsAtGoAndNotAClipOfItBefore) {
+    TimedSceneWorld w;
+    const size_t mark = w.engine.audio().mark();
+    auto musicPlays = [&] {
+        int n = 0;
+        for (const sc::PlayedClip& clip : w.engine.audio().since(mark))
+            if (clip.clip == "music/timed") ++n;
+        return n;
+    };
+    w.start(1);
+    EXPECT_EQ(musicPlays(), 0) << "not at the load frame";
+    ASSERT_TRUE(w.runUntil([&] {
+        if (w.gm().isGameStarted) return true;
+        EXPECT_EQ(musicPlays(), 0) << "not during the intro";
+        return false;
+    }, 20));
+    w.engine.frame();
+    EXPECT_EQ(musicPlays(), 1) << "at GO, once";
+}
+
 TEST(TimedScene, ALevelOutsideOneToTwentyIsBroughtIntoRange) {
     struct Case {
         int saved, plays;
