@@ -449,6 +449,8 @@ void buildMainMenuScene(sc::Engine& engine, const FrontendSettings& settings, co
     m->menuScript->exitDialogue = m->exitDialogue;
     m->menuScript->rateUsPanel = m->rateUsPanel;
     m->carScript->mainMenu = m->mainMenu;
+    auto& stand = m->mainMenu->add<StandShowsSelectedCar>();
+    for (sc::Object* body : m->carBodies) stand.bodies.push_back(body);
     m->carScript->levelSelection = m->levelSelection;
     m->carScript->loadingPanel = m->loading;
     m->carScript->loadingBar = m->loadingBar;

@@ -311,6 +311,21 @@ TEST_F(MainMenuTest, TheStandHoldsADisplayModelOfEveryCarInItsColour) {
     }
 }
 
+// The stand shows the car the player chose ("SelectedVehicle", 1-based) each time the menu
+// opens, the first car when none was chosen, the nearest one for a value out of range.
+TEST_F(MainMenuTest, TheStandShowsTheCarTheSelectedVehicleNames) {
+    struct Case {
+        int saved, shown;
+    } cases[] = {{3, 2}, {1, 0}, {0, 0}, {99, int(w.roster.cars.size()) - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        w.prefs.setInt(keys::selectedVehicle, c.saved);
+        w.reloadMenu();
+        sc::Object& cars = w.obj(game::menu_paths::kStandCars);
+        for (size_t i = 0; i < cars.childCount(); ++i) EXPECT_EQ(cars.child(i)->activeSelf(), int(i) == c.shown) << i;
+    }
+}
+
 TEST_F(MainMenuTest, DialoguesCarryTheRectangleAdvert) {
     size_t before = w.sim->requestsOf(sc::AdSimKind::Rectangle).size();
     w.tap(paths::kExitButton);
