@@ -234,6 +234,8 @@ TEST_F(MainMenuTest, PrivacyLinkGoesThroughTheAdvertisingManager) {
     w.tap(paths::kPrivacyButton);
     ASSERT_FALSE(w.engine.device().openedUrls().empty());
     EXPECT_EQ(w.engine.device().openedUrls().back(), w.adSettings.privacyPolicyLink);
+    // Headless nothing opens: the log says what would have.
+    EXPECT_TRUE(w.engine.log().contains("AdManager: opening the privacy policy " + w.adSettings.privacyPolicyLink));
 }
 
 TEST_F(MainMenuTest, AddressesThatAreNotWebPagesAreRefused) {
