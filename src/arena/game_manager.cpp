@@ -193,7 +193,12 @@ void GameManager::ResetCar() {
         if (auto* rb = car->get<sc::RigidBody>()) rb->setVelocity(sc::Vec3::zero());
         placeAt(*car, anchor->position(), anchor->rotation());
     }
-    if (sc::ChaseCamera* chase = chaseController(m_cam)) chase->view = sc::ChaseCamera::View::SmoothFollow;
+    if (sc::ChaseCamera* chase = chaseController(m_cam)) {
+        chase->view = sc::ChaseCamera::View::SmoothFollow;
+        // The camera goes with the car: eased from where the car was, it would fly through
+        // the track to reach it.
+        chase->snap();
+    }
 }
 
 void GameManager::loadWithLoader(const std::string& sceneName) {
