@@ -38,7 +38,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
     // Content first: a data file that does not validate stops the game before the saved
     // settings are even opened.
-    GameContent content = GameContent::load(options_.contentDir);
+    GameContent content = GameContent::load(options_.contentDir, options_.onlyScene);
 
     sc::Prefs* prefs = options_.prefsOverride;
     if (!prefs) {
@@ -67,6 +67,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_ = std::make_unique<Parts>();
     if (ownedPrefs_) parts_->saveWatch = std::make_unique<SaveWatch>(*engine_, *ownedPrefs_);
     parts_->physics = sc::bullet::installBulletPhysics(*engine_);
+    parts_->physics->setStepHashing(options_.physicsHash);
     sc::AdSimConfig adConfig;
     adConfig.seed = options_.seed;
     adConfig.interstitialCapSeconds = content.ads.frequencyCap.interstitialSeconds;

@@ -45,6 +45,14 @@ struct GameOptions {
     // The advertising network's interstitial cap for this run, in seconds, in place of the
     // one data/ads.json gives; 0 lifts the cap altogether.
     std::optional<double> adsCapSeconds;
+    // Only what this scene needs ("mode3", "GamePlay"): its levels' content (with the cars,
+    // stunt rules, menus and adverts settings), no other mode's, and no level built ahead.
+    // A replay checks one run of one level. Empty: every content file, checked at start,
+    // and the levels of each mode kept built ahead.
+    std::string onlyScene;
+    // The physics world folds every step into the fingerprint the campaign's summary prints
+    // (physicsHash()); a game that never reports it turns the fold off.
+    bool physicsHash = true;
 };
 
 // The whole game wired together: saved settings, clock, engine, physics, the advertising
@@ -76,7 +84,8 @@ public:
     void setForeground(bool foreground);
     // The simulated advertising network (fill policies, shown adverts, requests).
     sc::AdSim& adSim();
-    // The physics world's fingerprint of everything it simulated so far.
+    // The physics world's fingerprint of everything it simulated so far (unchanged from its
+    // start value when the options turned the fold off).
     uint64_t physicsHash() const;
     // The physics world as runs see it: its fingerprint now (what a run records every
     // second) and the state it carries from scene to scene.

@@ -31,6 +31,29 @@ Object& looseBall(PhysicsWorld& w, Vec3 at, float mass) {
     return o;
 }
 
+// The whole run's fingerprint is folded at every step only while asked for; the fingerprint
+// of the world as it is now does not depend on it.
+TEST(PhysicsWorld, StepHashingOffLeavesTheRunsFingerprintAsItWas) {
+    struct Run {
+        uint64_t runHash, nowHash;
+    };
+    auto run = [](bool hashing) {
+        PhysicsWorld w(kTick);
+        w.world->setStepHashing(hashing);
+        EXPECT_EQ(w.world->stepHashing(), hashing);
+        w.ground();
+        looseBall(w, {0, 3, 0}, 1);
+        const uint64_t start = w.world->stateHash();
+        w.engine().runFrames(30);
+        EXPECT_EQ(w.world->stateHash() == start, !hashing);
+        return Run{w.world->stateHash(), w.world->currentStateHash()};
+    };
+    const Run on = run(true), off = run(false), again = run(true);
+    EXPECT_EQ(on.runHash, again.runHash);
+    EXPECT_NE(on.runHash, off.runHash);
+    EXPECT_EQ(on.nowHash, off.nowHash) << "the simulation itself is the same";
+}
+
 // ---------------------------------------------------------------- bodies and forces
 
 struct ForceCase {

@@ -52,7 +52,7 @@ struct UiLayer::Impl {
     std::set<std::string> warnedSprites;
 
     Impl(Engine& e, const std::filesystem::path& contentDir)
-        : engine(e), painter(contentDir / "fonts"), device(e.device(), "xdg-open", [&e](const std::string& line) {
+        : engine(e), painter(locateFonts(contentDir)), device(e.device(), "xdg-open", [&e](const std::string& line) {
               e.toast().showLong(line, e.time().unscaledTime());
           }) {
         if (AdSim* sim = e.service<AdSim>()) ads.emplace(*sim);
