@@ -83,7 +83,7 @@ sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::U
 }
 
 sc::Object& stuckCarHint(sc::Engine& e, sc::Object* parent) {
-    sc::Text& hint = text(e, parent, "StuckHint", at(390, 440, 500, 64), "Press R to reset", 36, sc::TextAlign::Center,
+    sc::Text& hint = text(e, parent, "StuckHint", at(390, 250, 500, 64), "Press R to reset", 36, sc::TextAlign::Center,
                           colour::gold);
     hint.object().setActive(false);
     return hint.object();
