@@ -18,6 +18,7 @@
 #include "backends/snapshot/snapshot.hpp"
 #include "core/json_depth.hpp"
 #include "driving_commands.hpp"
+#include "editor_commands.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "engine/prefs/sqlite_prefs.hpp"
 #include "iso_time.hpp"
@@ -468,7 +469,13 @@ void AutomationServer::addCoreCommands() {
                   Json lines = Json::array();
                   for (const sc::LogLine& line : engine.log().since(since))
                       lines.push_back({{"level", sc::toString(line.level)}, {"text", line.text}});
-                  return Json{{"lines", std::move(lines)}, {"mark", engine.log().mark()}};
+                  Json reply{{"lines", std::move(lines)}, {"mark", engine.log().mark()}};
+                  // Lines older than the ring keeps are gone: say how many were asked for.
+                  if (since < engine.log().oldestMark()) {
+                      reply["oldestMark"] = engine.log().oldestMark();
+                      reply["dropped"] = engine.log().oldestMark() - since;
+                  }
+                  return reply;
               });
 
     core_.add("audio", "clips started since a mark (default 0) and the listener volume: {\"since\":3}",
@@ -586,6 +593,8 @@ void AutomationServer::addCoreCommands() {
     });
 
     addDrivingCommands(core_, host);
+    // The game's own commands, beside those its subsystems add.
+    addEditorCommands(host.commands(), host);
 }
 
 Json AutomationServer::dispatch(const Json& request) {

@@ -24,6 +24,7 @@
 #include "backends/sdl/keys.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/ui.hpp"
+#include "editor/level_workshop.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/timed_scene.hpp"
 
@@ -224,7 +225,15 @@ bool WindowedGame::pumpEvents() {
                         continue;
                     }
                     switch (a) {
-                        case A::Pause: pressHud(engine, HudButton::Pause); break;
+                        case A::Pause:
+                            // In the level editor the pad's Start is F5: drive the level.
+                            if (engine.scenes().activeName() == game::workshop_scenes::kEditor) {
+                                engine.input().press(sc::key::F5);
+                                engine.input().release(sc::key::F5);
+                            } else {
+                                pressHud(engine, HudButton::Pause);
+                            }
+                            break;
                         case A::Back:
                             // The back key is held for one frame, as a tap of it.
                             engine.input().press(sc::key::Escape);

@@ -12,6 +12,7 @@ inline constexpr int Backspace = 8, Tab = 9, Return = 13, Escape = 27, Space = 3
 inline constexpr int A = 97, B = 98, D = 100, H = 104, N = 110, P = 112, R = 114, S = 115, W = 119;
 inline constexpr int UpArrow = 273, DownArrow = 274, RightArrow = 275, LeftArrow = 276;
 inline constexpr int LeftShift = 304;
+inline constexpr int F5 = 286;
 inline constexpr int Count = 512;
 }  // namespace key
 

@@ -96,6 +96,7 @@ void RunRecorder::afterFrame() {
 }
 
 void RunRecorder::beforePhysicsStep() {
+    tickOpen_ = true;
     if (!run_) return;
     const sc::CarController* c = car_.controller();
     if (!c) return;
@@ -108,6 +109,12 @@ void RunRecorder::beforePhysicsStep() {
 }
 
 void RunRecorder::afterPhysicsStep() {
+    if (!tickOpen_) return;  // the tick already ended with the run
+    tickOpen_ = false;
+    endTick();
+}
+
+void RunRecorder::endTick() {
     if (!run_) return;
     const uint32_t tick = ticks_++;
     if (tick % RunRecord::kPoseTicks == 0) {
@@ -128,6 +135,17 @@ void RunRecorder::clicked(sc::Button& button) {
     const bool inTick = engine_.time().inPhysicsTick();
     if (inFrame_ && !inTick) return;
     run_->clicks.push_back({inTick, nextFrame_, ticks_, button.object().path()});
+}
+
+void RunRecorder::levelWon() {
+    if (!run_ || !level_probe::completed()) return;
+    // Won in the physics step (a finish volume): that tick is the run's last, as a replay
+    // counts it at the same moment.
+    if (tickOpen_) {
+        tickOpen_ = false;
+        endTick();
+    }
+    finish();
 }
 
 void RunRecorder::finish() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "arena/ai_car.hpp"
+#include "editor/test_drive.hpp"
 #include "arena/ai_cartrigger.hpp"
 #include "arena/car_particles.hpp"
 #include "arena/fanmovement.hpp"
@@ -27,6 +28,7 @@
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/level_shelf.hpp"
+#include "replay/level_end.hpp"
 #include "scenes/start_countdown.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
@@ -731,7 +733,9 @@ void buildPanels(Arena& a) {
     }
     // The bests belong to the level actually played (mode 4 may swap its last ones).
     const int mode = a.mode;
-    gm->onLevelEnd = [gm, mode](sc::Prefs& prefs) {
+    gm->onLevelEnd = [gm, mode, engine = &e](sc::Prefs& prefs) {
+        // The run goes to disk before the transaction that records its bests.
+        if (auto* end = engine->service<LevelEndListener>()) end->levelWon();
         sc::Object* car = gm->activeCar();
         if (auto* meter = car ? car->get<StuntMeter>() : nullptr) meter->saveRun(prefs, mode, gm->activeLevelNo + 1);
     };
@@ -837,6 +841,13 @@ bool setAutopilot(sc::Engine& engine, bool on) {
     GameManager* gm = GameManager::instance.get();
     // A timed level has a controller of its own and no arena controller.
     if (!gm && GameManagerScript::instance) return setTimedAutopilot(engine, on);
+    // A drive of a level of the player's own (the editor's test drive, MY LEVELS' play).
+    if (!gm)
+        for (TestDrive* drive : engine.findAll<TestDrive>())
+            if (drive->running()) {
+                drive->setAutopilot(on);
+                return true;
+            }
     if (!gm) {
         engine.log().warning("autopilot: no level is running");
         return false;

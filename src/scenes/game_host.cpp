@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "ads/ad_manager.hpp"
+#include "editor/level_workshop.hpp"
+#include "editor/shipped_levels_watch.hpp"
 #include "frontend/developer_screen.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
 #include "backends/bullet/bullet_world.hpp"
+#include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
@@ -42,6 +45,9 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
 
     sc::Prefs* prefs = options_.prefsOverride;
     if (!prefs) {
+        // Two games on one folder would each save over the other's progress: the second
+        // is refused before it reads anything.
+        folderLock_ = std::make_unique<sc::DataFolderLock>(options_.dataDir);
         auto store = sc::openPrefsStore(options_.dataDir);
         storeWarning_ = store.warning;
         ownedPrefs_ = std::move(store.prefs);
@@ -78,7 +84,14 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     }
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
-    registerGameScenes(*engine_, content);
+    std::shared_ptr<LevelContents> levels = registerGameScenes(*engine_, content);
+    registerWorkshopScenes(*engine_, content, options_.dataDir);
+    LevelWorkshop& workshop = *engine_->service<LevelWorkshop>();
+    workshop.contentDir = options_.contentDir;
+    // A level designer's saves of the game's own level files reach the running game (one
+    // started for a single scene, a replay, reads and watches only that).
+    if (content.buildAhead)
+        watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
     if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
         parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
         engine_->provide<GhostSource>(parts_->runs);
@@ -87,6 +100,8 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
         parts_->recorder = std::make_unique<RunRecorder>(*engine_, worldTap());
         // The engine holds the watcher without owning it; ~GameHost takes it back first.
         engine_->provide<sc::ClickWatcher>(std::shared_ptr<sc::ClickWatcher>(parts_->recorder.get(), [](sc::ClickWatcher*) {}));
+        engine_->provide<LevelEndListener>(
+            std::shared_ptr<LevelEndListener>(parts_->recorder.get(), [](LevelEndListener*) {}));
         if (RunStore* store = parts_->runs.get())
             parts_->recorder->onFinished = [store](const RunRecord& run) { store->offer(run); };
     }
@@ -100,6 +115,7 @@ GameHost::~GameHost() {
     if (parts_) parts_->saveWatch.reset();
     if (parts_ && parts_->recorder) {
         engine_->provide<sc::ClickWatcher>(nullptr);
+        engine_->provide<LevelEndListener>(nullptr);
         parts_->recorder.reset();
     }
     engine_.reset();

@@ -12,6 +12,7 @@
 
 namespace sc {
 class AdSim;
+class DataFolderLock;
 class SqlitePrefs;
 }
 
@@ -98,6 +99,7 @@ public:
 private:
     struct Parts;
     GameOptions options_;
+    std::unique_ptr<sc::DataFolderLock> folderLock_;  // held while the game runs on its data folder
     std::unique_ptr<sc::SqlitePrefs> ownedPrefs_;
     std::unique_ptr<sc::Clock> clock_;
     std::shared_ptr<sc::FakeClock> fakeClock_;

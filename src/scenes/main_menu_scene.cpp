@@ -157,6 +157,12 @@ void buildMainMenu(Menu& m) {
     if (!m.settings.homeSceneButton) home.object().setActive(false);
     ui::button(e, m.mainMenu, "ExitButton", at(1140, 30, 110, 60), colour::danger, "EXIT")
         .addListener("MainMenuScript.Exitbtn", [menu] { menu->Exitbtn(); });
+    // The player's own levels, made in the editor.
+    ui::button(e, m.mainMenu, "MyLevelsButton", at(1060, 592, 200, 70), colour::secondary, "MY LEVELS")
+        .addListener("load scene MyLevels", [&e] {
+            click(e);
+            e.scenes().load("MyLevels");
+        });
 }
 
 // A settings switch: the button, its name, and the ON / OFF mark that follows the key.

@@ -23,6 +23,7 @@ inline constexpr const char* kRateButton = "Canvas/MainMenuPanel/RateButton";
 inline constexpr const char* kPrivacyButton = "Canvas/MainMenuPanel/PrivacyButton";
 inline constexpr const char* kExitButton = "Canvas/MainMenuPanel/ExitButton";
 inline constexpr const char* kHomeButton = "Canvas/MainMenuPanel/HomeButton";
+inline constexpr const char* kMyLevelsButton = "Canvas/MainMenuPanel/MyLevelsButton";
 // Settings.
 inline constexpr const char* kSettings = "Canvas/MainMenuPanel/SettingsPanel";
 inline constexpr const char* kSoundButton = "Canvas/MainMenuPanel/SettingsPanel/SoundButton";

@@ -11,10 +11,13 @@
 #include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
 #include "core/selections.hpp"
+#include "editor/editor_session.hpp"
+#include "editor/level_workshop.hpp"
 #include "gl/gl_context.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/physics.hpp"
 #include "platform/ui.hpp"
+#include "prefs/temp_dir.hpp"
 #include "replay/ghost_track.hpp"
 #include "scenes/ghost_car.hpp"
 #include "scenes/home_scene.hpp"
@@ -164,6 +167,7 @@ TEST_F(Screens, MainMenuSettingsAndExit) {
     run(1.5);
     auto img = picture("menu");
     expectPanel(img, "Canvas/MainMenuPanel/PlayButton");
+    expectText(img, "Canvas/MainMenuPanel/MyLevelsButton/Label");
     expectText(img, "Canvas/MainMenuPanel/Title");
     expectText(img, "Canvas/MainMenuPanel/PlayButton/Label");
 
@@ -420,6 +424,62 @@ TEST_F(Screens, TimedLevelHub) {
     expectText(img, levels + "1/Label", 20);
     expectText(img, bests + "2");
     EXPECT_TRUE(object(levels + "7/Lock").activeInHierarchy());
+}
+
+// MY LEVELS, the editor with a check shown at its piece, a test drive, and the editor back
+// as it was with the author time the drive set.
+TEST_F(Screens, MyLevelsTheEditorAndATestDrive) {
+    sc::test::TempDir data;
+    auto f = std::make_unique<sc::test::GameFixture>("MainMenu", 1, data.path());
+    f->consentGiven();
+    f->host->start();
+    start(std::move(f));
+    run(1.5);
+    press("Canvas/MainMenuPanel/MyLevelsButton");
+    ASSERT_EQ(e().scenes().activeName(), "MyLevels");
+    press("Canvas/MyLevelsPanel/NewButton", 1.0);
+    ASSERT_EQ(e().scenes().activeName(), "LevelEditor");
+
+    auto* session = e().findBehaviour<game::EditorSession>();
+    ASSERT_NE(session, nullptr);
+    game::UserLevel level = game::starterLevel();
+    level.pieces[0].props.push_back(*game::makeProp("star", 35));
+    const auto jump = game::makeJump();
+    level.pieces.insert(level.pieces.end() - 1, jump.begin(), jump.end());
+    level.pieces[3].props.push_back(*game::makeProp("checkPoint", 30));
+    level.pieces.insert(level.pieces.end() - 1, *game::makePiece("turn"));
+    game::PieceDef hazards = *game::makePiece("straight");
+    hazards.props.push_back(*game::makeProp("hammer", 15));
+    hazards.props.push_back(*game::makeProp("box", 25));
+    hazards.props.back().offset = -3;
+    level.pieces.insert(level.pieces.end() - 1, hazards);
+    level.pieces.insert(level.pieces.end() - 1, *game::makePiece("ramp"));  // no gap after it: a check
+    ASSERT_EQ(session->editor().replaceLevel(level), "");
+    session->selectPiece(6);
+    run(1.0);
+    auto img = picture("editor");
+    expectPanel(img, "Canvas/TopBar/SaveButton");
+    expectText(img, "Canvas/Checks/Text", 20);
+    expectText(img, "Canvas/Inspector/Title", 20);
+    ASSERT_NE(e().find("Preview/Problems/Problem7"), nullptr) << "the check's mark stands at its piece";
+
+    press("Canvas/Inspector/DeleteButton");
+    ASSERT_TRUE(session->checks().empty()) << session->checks().front().message;
+    ASSERT_TRUE(session->testDrive(false, true)) << session->status();
+    run(5.0);
+    img = picture("test_drive");
+    expectText(img, "TestDrive/Drive/Hud/Clock");
+    for (int i = 0; i < 60 && !session->lastDrive(); ++i) run(1.0);
+    ASSERT_TRUE(session->lastDrive() && session->lastDrive()->finished);
+    session->stopDrive();
+    run(4.0);  // the drive's toast has gone
+    img = picture("editor_author");
+    expectText(img, "Canvas/Checks/Text", 20);
+    ASSERT_TRUE(session->save(std::string("Hammer Hop")));
+    press("Canvas/TopBar/BackButton", 1.0);
+    img = picture("my_levels");
+    expectPanel(img, "Canvas/MyLevelsPanel/PlayButton");
+    expectText(img, "Canvas/MyLevelsPanel/List/Row0/Label");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(Keys, TheKeyboardMapsToTheGamesKeyCodes) {
         {SDLK_n, 110},                 {SDLK_ESCAPE, sc::key::Escape},  {SDLK_AC_BACK, sc::key::Escape},
         {SDLK_r, sc::key::R},          {SDLK_p, sc::key::P},            {SDLK_LSHIFT, sc::key::LeftShift},
         {SDLK_F11, -1},                {SDLK_F3, -1},                   {SDLK_CAPSLOCK, -1},
+        {SDLK_F5, sc::key::F5},
     };
     for (const Case& c : cases) EXPECT_EQ(sc::sdl::gameKeyFor(c.sdl), c.game) << SDL_GetKeyName(c.sdl);
 }
