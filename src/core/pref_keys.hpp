@@ -16,6 +16,10 @@ inline constexpr std::string_view firstPlay = "FirstPlay";  // int: 1 after the 
 // (the one setting whose absence is not 0: read it with ghostCarShown()).
 inline constexpr std::string_view ghostCar = "GhostCar";
 
+// The desktop window's last size and position, "x,y,width,height" in screen units: the
+// host's, not the game's (the game never reads it).
+inline constexpr std::string_view windowPlacement = "WindowPlacement";
+
 // Timed levels (the "GamePlay" scene).
 inline constexpr std::string_view level = "level";  // int: 1-based timed level, 1..20 in play
 // int: highest unlocked timed level. The bare stem, with no mode appended: a key of its
