@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "automation_server.hpp"
+#include "core/options.hpp"
 #include "autoplay.hpp"
 #include "editor/level_workshop.hpp"
 #include "editor/playable_level.hpp"
@@ -358,6 +359,9 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    // What the start itself found wrong in the saved settings (an option out of range).
+    for (const sc::LogLine& line : host.engine().log().since(0))
+        if (line.level == sc::LogLevel::Warning) err << "stuntcar: warning: " << line.text << '\n';
     int ghostsKept = 0;
     if (game::RunStore* store = host.runStore(); store && host.runRecorder())
         host.runRecorder()->onFinished = [store, &ghostsKept](const game::RunRecord& run) { ghostsKept += store->offer(run); };
@@ -428,6 +432,9 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    // What the start itself found wrong in the saved settings (an option out of range).
+    for (const sc::LogLine& line : host.engine().log().since(0))
+        if (line.level == sc::LogLevel::Warning) err << "stuntcar: warning: " << line.text << '\n';
 
     sc::sdl::WindowOptions window;
     if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
@@ -460,6 +467,12 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     }
 
     if (windowed) {
+        // The player's saved window, where the command line says nothing of its own.
+        if (const game::PlayerOptions* saved = host.engine().service<game::PlayerOptions>()) {
+            if (!o.windowSize) window.width = saved->values.windowWidth, window.height = saved->values.windowHeight;
+            window.fullscreen = o.fullscreen || saved->values.fullscreen != 0;
+            window.vsync = !o.noVsync && saved->values.vsync != 0;
+        }
         try {
             return runWindowed(host, window, o.frameStats, out, err);
         } catch (const WindowUnavailable& e) {

@@ -10,6 +10,10 @@
 #include "replay/run_player.hpp"
 #include "scenes/game_host.hpp"
 
+namespace sc {
+class Button;
+}
+
 namespace app {
 
 class AutomationServer;
@@ -50,6 +54,8 @@ public:
     void setWatchOnly(bool watchOnly);
     bool closed() const { return closed_; }
     const FrameStats& frameStats() const { return stats_; }
+    // The button the keyboard or pad focus is on (tests).
+    const sc::Button* focusedButton() const;
     // Draw calls of the last frame (world and overlay).
     int drawCalls() const;
     sc::sdl::Window& window();
@@ -57,8 +63,13 @@ public:
     struct Impl;
 
 private:
+    // A key or pad button went down: the bound menu, help, pause and reset actions.
+    void gameKeyDown(int code);
+    // The player's options as they stand now, when they changed since last applied.
+    void applyOptions();
     std::unique_ptr<Impl> impl_;
     game::GameHost& host_;
+    int frameCap_ = 0;
     FrameStats stats_;
     bool closed_ = false;
     bool followFocus_ = true;

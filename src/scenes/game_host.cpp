@@ -9,6 +9,7 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
 #include "backends/bullet/bullet_world.hpp"
+#include "core/options.hpp"
 #include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/content_location.hpp"
@@ -71,6 +72,10 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (storeWarning_) engine_->log().error(*storeWarning_);
 
     parts_ = std::make_unique<Parts>();
+    // Every run, headless too: the bindings and the steering ramp shape the player's input.
+    auto playerOptions = std::make_shared<PlayerOptions>();
+    playerOptions->set(loadOptions(*prefs, engine_->log()));
+    engine_->provide<PlayerOptions>(playerOptions);
     if (ownedPrefs_) parts_->saveWatch = std::make_unique<SaveWatch>(*engine_, *ownedPrefs_);
     parts_->physics = sc::bullet::installBulletPhysics(*engine_);
     parts_->physics->setStepHashing(options_.physicsHash);

@@ -11,6 +11,7 @@
 #include "frontend/level_selection.hpp"
 #include "frontend/main_menu_script.hpp"
 #include "frontend/menu_displays.hpp"
+#include "frontend/options_screen.hpp"
 #include "frontend/panel_behaviours.hpp"
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
@@ -205,7 +206,14 @@ void buildSettingsAndDialogues(Menu& m) {
         e, m.settingsPanel, "GhostCarButton", 246, "GHOST CAR", keys::ghostCar, [&e] { toggleGhostCar(e.prefs()); },
         "toggle GhostCar (the best run's ghost car shown or hidden)")
         .isOn = [](sc::Prefs& prefs) { return ghostCarShown(prefs); };
-    ui::button(e, m.settingsPanel, "CloseButton", at(200, 344, 200, 70), colour::neutral, "CLOSE")
+    sc::Object& options = buildOptionsScreen(e, *m.mainMenu);
+    // The bottom row: OPTIONS (the options screen) beside CLOSE.
+    ui::button(e, m.settingsPanel, "OptionsButton", at(100, 344, 190, 70), colour::secondary, "OPTIONS")
+        .addListener("click sound + show OptionsPanel", [&e, &options] {
+            click(e);
+            options.setActive(true);
+        });
+    ui::button(e, m.settingsPanel, "CloseButton", at(310, 344, 190, 70), colour::neutral, "CLOSE")
         .addListener("MainMenuScript.SettingsCloseButton + hide SettingsPanel", [menu, panel = m.settingsPanel] {
             menu->SettingsCloseButton();
             panel->setActive(false);

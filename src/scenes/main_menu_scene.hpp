@@ -30,6 +30,7 @@ inline constexpr const char* kSoundButton = "Canvas/MainMenuPanel/SettingsPanel/
 inline constexpr const char* kVibrationButton = "Canvas/MainMenuPanel/SettingsPanel/VibrationButton";
 inline constexpr const char* kGhostCarButton = "Canvas/MainMenuPanel/SettingsPanel/GhostCarButton";
 inline constexpr const char* kSettingsCloseButton = "Canvas/MainMenuPanel/SettingsPanel/CloseButton";
+inline constexpr const char* kSettingsOptionsButton = "Canvas/MainMenuPanel/SettingsPanel/OptionsButton";
 // Exit dialogue and rating prompt.
 inline constexpr const char* kExitDialogue = "Canvas/MainMenuPanel/ExitDialogue";
 inline constexpr const char* kExitYesButton = "Canvas/MainMenuPanel/ExitDialogue/YesButton";

@@ -270,6 +270,8 @@ TEST_F(Automation, KeyPressesReachTheGameFromTheNextFrame) {
 
     EXPECT_EQ(ok({{"cmd", "key"}, {"code", "UpArrow"}, {"state", "down"}})["code"], sc::key::UpArrow);
     EXPECT_EQ(ok({{"cmd", "key"}, {"code", "w"}, {"state", "down"}})["code"], sc::key::W);
+    EXPECT_EQ(ok({{"cmd", "key"}, {"code", "PadA"}, {"state", "down"}})["code"], sc::key::PadA);
+    EXPECT_EQ(ok({{"cmd", "key"}, {"code", "F1"}, {"state", "down"}})["code"], sc::key::F1);
     refused({{"cmd", "key"}, {"code", 512}, {"state", "down"}});
     refused({{"cmd", "key"}, {"code", "Hyperdrive"}, {"state", "down"}});
     refused({{"cmd", "key"}, {"code", 27}, {"state", "sideways"}});

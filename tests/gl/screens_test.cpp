@@ -10,9 +10,11 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
+#include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "editor/editor_session.hpp"
 #include "editor/level_workshop.hpp"
+#include "frontend/help_screen.hpp"
 #include "gl/gl_context.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/physics.hpp"
@@ -181,6 +183,69 @@ TEST_F(Screens, MainMenuSettingsAndExit) {
     expectText(img, "Canvas/MainMenuPanel/ExitDialogue/Message");
 }
 
+TEST_F(Screens, OptionsScreenPagesAndTheHelpScreen) {
+    start(menu([](sc::MemoryPrefs& prefs) { prefs.setInt(game::keys::rateUs, 1); }));
+    run(1.5);
+    press("Canvas/MainMenuPanel/SettingsButton");
+    press("Canvas/MainMenuPanel/SettingsPanel/OptionsButton");
+    auto img = picture("options_graphics");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Title");
+    expectPanel(img, "Canvas/MainMenuPanel/OptionsPanel/Tabs/Graphics");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Graphics/Quality/Note", 20);
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Sound");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Music/Less");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Music/Less");
+    img = picture("options_sound");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Master/Label");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Message", 20);
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Keys");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Keys/Viewport/Content/Brake/Key1");
+    e().input().press(sc::key::W);
+    run(0.1);
+    e().input().release(sc::key::W);
+    img = picture("options_keys");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Message", 20);
+    expectPanel(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Keys/Viewport/Content/Throttle/Key1");
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Access");
+    img = picture("options_access");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Access/UiScale/Label");
+    // The scale set on this page applies to it at once.
+    e().presentation.uiScale = 1.5f;
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Graphics");
+    img = picture("options_scale150");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Graphics/Quality/Label");
+    e().presentation.uiScale = 1;
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Access");
+
+    e().input().setPadLayout(sc::PadLayout::PlayStation);
+    game::showHelp(e());
+    run(0.2);
+    img = picture("help");
+    expectText(img, "HelpScreen/Box/Title");
+    expectText(img, "HelpScreen/Box/Rows/Throttle/Keys");
+    press("HelpScreen/Box/CloseButton");
+    press("Canvas/MainMenuPanel/OptionsPanel/BackButton");
+    press("Canvas/MainMenuPanel/SettingsPanel/CloseButton");
+
+    // High-contrast text: a label straight over the world gets a dark plate behind it.
+    e().presentation.highContrast = true;
+    img = picture("menu_high_contrast");
+    {
+        auto r = sc::visibleRect(object("Canvas/MainMenuPanel/Title"));
+        ASSERT_TRUE(r);
+        const auto corner = img.at(int(r->x + 3), int(r->y + 3));
+        EXPECT_LT(corner[0] + corner[1] + corner[2], 120) << "a dark plate behind the title";
+    }
+    e().presentation.highContrast = false;
+
+    // The interface at 150 %, every button grown where a touch finds it.
+    e().presentation.uiScale = 1.5f;
+    img = picture("menu_scale150");
+    expectPanel(img, "Canvas/MainMenuPanel/PlayButton");
+    expectText(img, "Canvas/MainMenuPanel/PlayButton/Label");
+    e().presentation.uiScale = 1;
+}
+
 TEST_F(Screens, DailyRewardAndItsClaimPopUp) {
     start(menu([](sc::MemoryPrefs& p) { p.setInt(game::keys::totalEarning, 1234467); }));
     run(1.5);
@@ -268,6 +333,29 @@ TEST_P(ArenaScreens, Hud) {
     expectText(img, "Canvas/HUD/PauseButton/Label", 20);
     expectText(img, "Canvas/ControlPanel/AccelerateButton/Label", 20);
     if (c.mode == 2) expectText(img, "Canvas/HUD/PositionText");
+}
+
+// A level's HUD at 150 % with the safe palette: the buttons grown towards the middle from
+// their corners, every one still on the screen; the pause panel with its HELP button.
+TEST_F(Screens, ALevelAtOneHundredFiftyPercentInTheSafePalette) {
+    start(std::make_unique<sc::test::ArenaFixture>(1, 1));
+    e().presentation.uiScale = 1.5f;
+    e().presentation.colourSafe = true;
+    run(2.5);
+    auto img = picture("hud_scale150_safe");
+    expectText(img, "Canvas/HUD/PauseButton/Label", 20);
+    expectText(img, "Canvas/ControlPanel/AccelerateButton/Label", 20);
+    for (const char* path : {"Canvas/HUD/PauseButton", "Canvas/ControlPanel/AccelerateButton", "Canvas/ControlPanel/LeftButton"}) {
+        const sc::ScreenRect r = sc::screenRect(object(path));
+        EXPECT_GE(r.x, 0) << path;
+        EXPECT_LE(r.x + r.width, 1280) << path;
+        EXPECT_LE(r.y + r.height, 720) << path;
+    }
+    press("Canvas/HUD/PauseButton");
+    img = picture("pause_scale150");
+    expectText(img, "Canvas/PausePanel/HelpButton/Label", 20);
+    expectText(img, "Canvas/PausePanel/ResumeButton/Label", 20);
+    e().presentation = {};
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, ArenaScreens,
