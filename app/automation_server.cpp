@@ -381,15 +381,17 @@ void AutomationServer::addCoreCommands() {
 
     core_.add("key", "presses or releases a key from the next frame on: {\"code\":27,\"state\":\"down\"} (or a name: "
                      "\"Escape\", \"Space\", \"UpArrow\", \"a\" ...)",
-              [&engine](const Json& request) {
+              [this, &engine](const Json& request) {
                   const int code = keyCode(request);
                   const std::string state = stringField(request, "state");
-                  if (state == "down")
-                      engine.input().press(code);
-                  else if (state == "up")
-                      engine.input().release(code);
-                  else
+                  if (state != "down" && state != "up")
                       throw AutomationError("field 'state' must be \"down\" or \"up\"");
+                  if (keySink_)
+                      keySink_(code, state == "down");
+                  else if (state == "down")
+                      engine.input().press(code);
+                  else
+                      engine.input().release(code);
                   return Json{{"code", code}, {"state", state}};
               });
 

@@ -35,6 +35,9 @@ public:
     // Where `snapshot` gets its picture: the software renderer by default, the drawn GL
     // frame in a window.
     void setSnapshotSource(std::function<sc::Snapshot()> source) { snapshotSource_ = std::move(source); }
+    // Where `key` goes: straight to the game's input by default; in a window through the
+    // window's own key handling (focus, advert close, pause), as the keyboard's keys go.
+    void setKeySink(std::function<void(int code, bool down)> sink) { keySink_ = std::move(sink); }
     // The core commands (the host's own are in host.commands()).
     const sc::AutomationCommands& coreCommands() const { return core_; }
 
@@ -46,6 +49,7 @@ private:
     sc::AutomationCommands core_;
     bool quit_ = false;
     std::function<sc::Snapshot()> snapshotSource_;
+    std::function<void(int, bool)> keySink_;
 };
 
 }  // namespace app

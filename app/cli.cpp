@@ -27,6 +27,7 @@
 #include "scene_map.hpp"
 #include "scenes/game_host.hpp"
 #include "visible_text.hpp"
+#include "core/pref_keys.hpp"
 #include "window_game.hpp"
 
 #ifndef STUNTCAR_VERSION
@@ -66,6 +67,7 @@ struct CliOptions {
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     std::optional<int> levels;
+    std::optional<double> adsCap;
     bool prefs = false;
     std::vector<std::string> prefsArgs;
     // The window.
@@ -220,6 +222,11 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
             if (!o.levels || *o.levels < 1 || *o.levels > kMaxLevels)
                 throw UsageError("--levels takes a whole number from 1 to " + std::to_string(kMaxLevels) + ", not '" +
                                  word + "'");
+        } else if (name == "--ads-cap") {
+            const std::string word = value();
+            o.adsCap = parseSeconds(word);
+            if (!o.adsCap || *o.adsCap < 0 || *o.adsCap > 86400)
+                throw UsageError("--ads-cap takes seconds from 0 (no cap) to 86400, not '" + word + "'");
         } else if (name == "--seconds") {
             const std::string word = value();
             o.seconds = parseSeconds(word);
@@ -358,6 +365,7 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
         options.prefsOverride = &freshPrefs;
     if (o.seed) options.seed = *o.seed;
     if (o.culture) options.culture = *o.culture;
+    options.adsCapSeconds = o.adsCap;
     // The campaign's runs become ghosts only when asked: they go to the data folder even
     // when the saved settings are in memory.
     options.keepRuns = o.saveGhosts;
@@ -431,6 +439,7 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     if (o.culture) options.culture = *o.culture;
     if (o.scene) options.startScene = *o.scene;
     options.developer = o.developer;
+    options.adsCapSeconds = o.adsCap;
     // An automation session owns its clock: it stands still unless clock.set moves it.
     if (o.clock)
         options.fakeClockStart = *o.clock;
@@ -475,11 +484,21 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     }
 
     if (windowed) {
-        // The player's saved window, where the command line says nothing of its own.
+        // The player's saved window, where the command line says nothing of its own: the
+        // options' size if they chose one, else the size and place it had when last closed.
+        bool sizeChosen = false;
         if (const game::PlayerOptions* saved = host.engine().service<game::PlayerOptions>()) {
+            const game::Options defaults;
+            sizeChosen = saved->values.windowWidth != defaults.windowWidth ||
+                         saved->values.windowHeight != defaults.windowHeight;
             if (!o.windowSize) window.width = saved->values.windowWidth, window.height = saved->values.windowHeight;
             window.fullscreen = o.fullscreen || saved->values.fullscreen != 0;
             window.vsync = !o.noVsync && saved->values.vsync != 0;
+        }
+        sc::sdl::Placement last;
+        if (!o.windowSize && sc::sdl::parsePlacement(host.engine().prefs().getString(game::keys::windowPlacement).value_or(""), last)) {
+            if (!sizeChosen) window.width = last.width, window.height = last.height;
+            window.hasPosition = true, window.x = last.x, window.y = last.y;
         }
         try {
             return runWindowed(host, window, o.frameStats, out, err);
@@ -533,6 +552,8 @@ std::string usageText() {
            "  --clock TIME       a fake device clock standing at this ISO 8601 time,\n"
            "                     e.g. 2024-06-15T15:04:05Z\n"
            "  --frames N         run N frames headless, then print what the game did\n"
+           "  --ads-cap SECONDS  at most one interstitial per SECONDS of play (the advertising\n"
+           "                     network's cap, from data/ads.json by default); 0 lifts the cap\n"
            "  --seconds S        run S seconds of simulated time headless, then print what the game\n"
            "                     did (without --frames or --seconds a run lasts 180 s)\n"
            "  --scene-map        print the map of every scene's controls (docs/scene_map.md)\n"

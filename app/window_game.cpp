@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <istream>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "backends/sdl/keys.hpp"
 #include "core/pref_keys.hpp"
 #include "core/options.hpp"
+#include "core/pref_keys.hpp"
 #include "frontend/help_screen.hpp"
 #include "platform/ui.hpp"
 #include "editor/level_workshop.hpp"
@@ -83,6 +85,7 @@ struct WindowedGame::Impl : sc::EngineSystem {
     int measureSkipped = 0;
     FrameStats measured;
     int optionsRevision = -1;  // of the PlayerOptions last applied
+    int optionsQuality = -1;   // the options screen's preset as last applied
 };
 
 namespace {
@@ -150,6 +153,7 @@ WindowedGame::~WindowedGame() {
 }
 
 sc::sdl::Window& WindowedGame::window() { return *impl_->window; }
+sc::gl::UiLayer& WindowedGame::ui() { return *impl_->ui; }
 
 int WindowedGame::drawCalls() const { return impl_->renderer->stats().drawCalls + impl_->ui->lastDrawCalls(); }
 
@@ -165,9 +169,14 @@ void pressButton(sc::Engine& engine, const char* path) {
 enum class HudButton { Pause, Reset };
 void pressHud(sc::Engine& engine, HudButton which) {
     const bool arena = engine.find(game::arena_paths::kPauseButton) != nullptr;
-    if (which == HudButton::Pause)
-        pressButton(engine, arena ? game::arena_paths::kPauseButton : game::timed_paths::kPauseButton);
-    else
+    if (which == HudButton::Pause) {
+        // The pause key toggles: with the pause panel up it is that panel's Resume.
+        sc::Object* panel = engine.find(arena ? game::arena_paths::kPausePanel : game::timed_paths::kPausePanel);
+        if (panel && panel->activeInHierarchy())
+            pressButton(engine, arena ? game::arena_paths::kPauseResumeButton : game::timed_paths::kResumeButton);
+        else
+            pressButton(engine, arena ? game::arena_paths::kPauseButton : game::timed_paths::kPauseButton);
+    } else
         pressButton(engine, arena ? game::arena_paths::kResetButton : game::timed_paths::kResetButton);
 }
 
@@ -181,6 +190,12 @@ bool inLevel(sc::Engine& engine) {
     for (const char* path : {game::arena_paths::kPauseButton, game::timed_paths::kPauseButton})
         if (sc::Object* pause = engine.find(path); pause && pause->activeInHierarchy()) return true;
     return false;
+}
+
+// The wheel is in the player's hands: a level running with no dialogue up. Elsewhere the
+// arrows, the d-pad and A move and press the focus instead.
+bool drivingNow(sc::Engine& engine) {
+    return inLevel(engine) && engine.time().timeScale() > 0 && !sc::topModal(engine);
 }
 
 }  // namespace
@@ -214,15 +229,19 @@ void WindowedGame::gameKeyDown(int code) {
     }
     // Away from the wheel (the menus, a dialogue, a paused level) the menu keys move the
     // focus between buttons and press the focused one.
-    if (!(inLevel(engine) && engine.time().timeScale() > 0 && !sc::topModal(engine))) {
+    if (!drivingNow(engine)) {
         if (keys.matches(Action::MenuLeft, code)) w.ui->focusMove(-1, 0);
         if (keys.matches(Action::MenuRight, code)) w.ui->focusMove(1, 0);
         if (keys.matches(Action::MenuUp, code)) w.ui->focusMove(0, -1);
         if (keys.matches(Action::MenuDown, code)) w.ui->focusMove(0, 1);
         if (keys.matches(Action::MenuConfirm, code)) w.ui->focusPress();
     }
-    // Driving from the keyboard or a pad: the on-screen controls would only hide the road.
-    if (keys.drives(code)) w.ui->setTouchControlsVisible(false);
+    // Driving from the keyboard or a pad: the on-screen controls would only hide the road,
+    // and a hint names the keys of what drives.
+    if (keys.drives(code)) {
+        w.ui->setTouchControlsVisible(false);
+        engine.input().setPadInUse(sc::key::isPadKey(code));
+    }
     if (keys.matches(Action::Pause, code) && inLevel(engine)) pressHud(engine, HudButton::Pause);
     if (keys.matches(Action::Reset, code)) pressHud(engine, HudButton::Reset);
 }
@@ -244,7 +263,18 @@ void WindowedGame::applyOptions() {
     pad.rumble = static_cast<float>(o.rumble) / 100.0f;
     w.pads.setTuning(pad);
     frameCap_ = o.frameCap;
-    if (opening) return;
+    if (opening) {
+        w.optionsQuality = o.quality;
+        return;
+    }
+    // A preset picked on the options screen is the one the world draws at, and is kept.
+    if (o.quality != w.optionsQuality) {
+        w.optionsQuality = o.quality;
+        const auto preset = static_cast<sc::gl::Quality>(std::clamp(o.quality, 0, 2));
+        w.measuring = false;
+        w.renderer->setQuality(preset);
+        host_.engine().prefs().setString(game::keys::graphicsQuality, sc::gl::qualityName(preset));
+    }
     if (w.window->vsync() != (o.vsync != 0)) w.window->setVsync(o.vsync != 0);
     if (w.window->fullscreen() != (o.fullscreen != 0)) w.window->setFullscreen(o.fullscreen != 0);
 }
@@ -261,15 +291,7 @@ bool WindowedGame::pumpEvents() {
             continue;
         }
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
-            // A picture of the frame as drawn, in the working directory, never over an older one.
-            std::string file;
-            do file = "stuntcar-" + std::to_string(++w.screenshots) + ".png";
-            while (std::filesystem::exists(file));
-            std::string error;
-            if (capture().writePng(file, &error))
-                engine.log().info("screenshot saved to " + file);
-            else
-                engine.log().warning("screenshot: " + error);
+            screenshot();
             continue;
         }
         if (w.overlay->handle(e)) continue;
@@ -289,29 +311,10 @@ bool WindowedGame::pumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_.setForeground(false);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host_.setForeground(true);
                 break;
-            case SDL_KEYDOWN: {
-                if (e.key.repeat) break;
-                const SDL_Keycode sym = e.key.keysym.sym;
-                if (sym == SDLK_F11) {
-                    w.window->toggleFullscreen();
-                    break;
-                }
-                if (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-                    w.window->toggleFullscreen();
-                    break;
-                }
-                const int code = sc::sdl::gameKeyFor(sym);
-                if (code >= 0) {
-                    engine.input().press(code);
-                    gameKeyDown(code);
-                }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) key(e.key.keysym.sym, true, e.key.keysym.mod);
                 break;
-            }
-            case SDL_KEYUP: {
-                const int code = sc::sdl::gameKeyFor(e.key.keysym.sym);
-                if (code >= 0) engine.input().release(code);
-                break;
-            }
+            case SDL_KEYUP: key(e.key.keysym.sym, false); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION: {
@@ -334,8 +337,15 @@ bool WindowedGame::pumpEvents() {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
                 if (e.type == SDL_CONTROLLERDEVICEADDED) w.ui->setTouchControlsVisible(false);
-                const bool driving = inLevel(engine) && engine.time().timeScale() > 0;
+                const bool driving = drivingNow(engine);
                 for (int code : w.pads.handle(e, engine.input())) {
+                    engine.input().setPadInUse(true);  // a hint names the pad's buttons now
+                    if (w.ui->blocksGame()) {
+                        // An advert up: A, Start, B or Back on its close control, nothing else.
+                        if (code == sc::key::PadA || code == sc::key::PadStart) w.ui->focusPress();
+                        if (code == sc::key::PadB || code == sc::key::PadBack) w.ui->backPressed();
+                        continue;
+                    }
                     // In the level editor the pad's Start is F5: drive the level.
                     if (code == sc::key::PadStart &&
                         engine.scenes().activeName() == game::workshop_scenes::kEditor) {
@@ -356,6 +366,54 @@ bool WindowedGame::pumpEvents() {
         }
     }
     return !closed_;
+}
+
+std::optional<std::filesystem::path> WindowedGame::screenshot() {
+    sc::Engine& engine = host_.engine();
+    Impl& w = *impl_;
+    // Under the data folder, never over an older picture, and the player is told where.
+    const std::filesystem::path folder = host_.options().dataDir / "screenshots";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path file;
+    do file = folder / ("stuntcar-" + std::to_string(++w.screenshots) + ".png");
+    while (std::filesystem::exists(file, ec));
+    std::string error;
+    if (ec || !capture().writePng(file.string(), &error)) {
+        if (ec) error = "cannot make " + folder.string() + ": " + ec.message();
+        engine.log().warning("screenshot: " + error);
+        engine.toast().showLong("Screenshot not saved: " + error, engine.time().unscaledTime());
+        return std::nullopt;
+    }
+    engine.log().info("screenshot saved to " + file.string());
+    engine.toast().showLong("Screenshot saved: " + file.filename().string(), engine.time().unscaledTime());
+    return file;
+}
+
+void WindowedGame::key(int32_t sym, bool down, uint16_t mod) {
+    sc::Engine& engine = host_.engine();
+    Impl& w = *impl_;
+    if (!down) {
+        const int code = sc::sdl::gameKeyFor(sym);
+        if (code >= 0) engine.input().release(code);
+        return;
+    }
+    if (sym == SDLK_F11 || (sym == SDLK_RETURN && (mod & KMOD_ALT))) {
+        w.window->toggleFullscreen();
+        return;
+    }
+    // A full-screen advert hears only its close keys; the game behind it stands still.
+    if (w.ui->blocksGame()) {
+        if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE) w.ui->focusPress();
+        if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) w.ui->backPressed();
+        return;
+    }
+    // Tab steps through the buttons away from the wheel (the menus, a dialogue, a pause).
+    if (sym == SDLK_TAB && !drivingNow(engine)) w.ui->focusNext((mod & KMOD_SHIFT) != 0);
+    const int code = sc::sdl::gameKeyFor(sym);
+    if (code < 0) return;
+    engine.input().press(code);
+    gameKeyDown(code);
 }
 
 void WindowedGame::frame(bool advance) {
@@ -453,6 +511,8 @@ int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, boo
         << (game.window().vsync() ? "on" : "off") << ", " << sc::gl::qualityName(game.quality()) << " graphics\n";
     host.start();
     while (game.pumpEvents() && !host.engine().device().quitRequested()) game.frame();
+    // Where the next run opens its window.
+    host.engine().prefs().setString(game::keys::windowPlacement, sc::sdl::placementText(game.window().windowedPlacement()));
     if (frameStats) game.frameStats().print(out);
     return 0;
 }
@@ -539,6 +599,11 @@ int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& op
     host.start();
     AutomationServer server(host);
     server.setSnapshotSource([&game] { return game.capture(); });
+    server.setKeySink([&game](int code, bool down) { game.key(sc::sdl::sdlKeyFor(code), down); });
+    // Untied before the reader starts: a tied input (std::cin, tied to std::cout) flushes
+    // the output before each read, and that flush on the reader's thread ran into a reply
+    // being written on this one (a reply repeated, or a blank line in its place).
+    in.tie(nullptr);
     LineReader reader(in);
     std::string line;
     while (game.pumpEvents() && !server.quitRequested()) {

@@ -1,9 +1,13 @@
 #pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <iosfwd>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 
+#include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/window.hpp"
 #include "backends/snapshot/snapshot.hpp"
@@ -40,12 +44,18 @@ public:
     // Takes every pending window, keyboard, mouse and pad event. False once the window
     // was closed.
     bool pumpEvents();
+    // A key of the keyboard (an SDL key code) went down or up, handled as the event queue's
+    // keys are: the window's own keys, an advert's close keys, the focus keys and the game's.
+    void key(int32_t sdlKey, bool down, uint16_t modifiers = 0);
     // One frame: the engine advances by the real time since the last frame (unless a
     // full-screen advert holds the game, or `advance` is false), then the frame is drawn
     // and shown. Records the frame time.
     void frame(bool advance = true);
     // Draws the current state and reads it back (the automation `snapshot` when windowed).
     sc::Snapshot capture();
+    // F12: the frame as drawn, saved as the next free stuntcar-N.png in the data folder's
+    // screenshots/ and told in a toast; the file, or nothing when it could not be saved.
+    std::optional<std::filesystem::path> screenshot();
 
     // Focus changes send the app to the background and back, as on a phone; an
     // automation session owns that itself (`app.state`), so it turns this off.
@@ -66,6 +76,8 @@ public:
     // Draw calls of the last frame (world and overlay).
     int drawCalls() const;
     sc::sdl::Window& window();
+    // The screens' layer: focus and pointer state (tests).
+    sc::gl::UiLayer& ui();
 
     struct Impl;
 

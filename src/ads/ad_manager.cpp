@@ -209,6 +209,8 @@ void AdManager::DoNotAcceptGDPRConsenet() {
 void AdManager::ShowPrivacy() {
     if (!engine().device().openUrl(privacyPolicyLink))
         log().warning("AdManager: the privacy policy link is not a web address: '" + privacyPolicyLink + "'");
+    else
+        log().info("AdManager: opening the privacy policy " + privacyPolicyLink);
 }
 
 void AdManager::IntializeMobileAds() {

@@ -35,7 +35,8 @@ constexpr std::array<std::pair<const char*, BannerAdType>, 2> kBannerTypes{{
     {"SmartBanner", BannerAdType::SmartBanner},
 }};
 
-constexpr std::array<const char*, 13> kFields{
+constexpr std::array<const char*, 14> kFields{
+    "frequencyCap",
     "privacyPolicyLink",  "screenOrientation",        "appOpenAdIds",       "bannerAdIds",
     "interstitalAdIds",   "rewardedAdIds",            "rectangleAdId",      "bannerAdPositionMainMenu",
     "mainMenuBannerType", "gamePlayBannerAdPosition", "gamePlayBannerType", "rectangleAdPosition",
@@ -96,6 +97,15 @@ AdSettings parseAdSettings(const nlohmann::json& document, const std::filesystem
     s.rectangleAdPosition = oneOf(r, "rectangleAdPosition", kPositions);
     if (!document.contains("useTestAds")) r.fail("useTestAds", "is missing");
     s.useTestAds = r.boolean("useTestAds", true);
+    if (r.has("frequencyCap")) {
+        const JsonReader cap = r.at("frequencyCap");
+        if (!cap.node().is_object()) cap.fail("", "expected an object with interstitialSeconds and quietStartSeconds");
+        for (auto it = cap.node().begin(); it != cap.node().end(); ++it)
+            if (it.key() != "interstitialSeconds" && it.key() != "quietStartSeconds")
+                cap.fail(it.key(), "is not part of the frequency cap (interstitialSeconds, quietStartSeconds)");
+        s.frequencyCap.interstitialSeconds = cap.number("interstitialSeconds", 0, 86400);
+        s.frequencyCap.quietStartSeconds = cap.number("quietStartSeconds", 0, 86400);
+    }
 
     // Banners never use the test ids: the menu banner needs entry 0, a simple in-level
     // banner entry 1 (a smart one takes entry 0 too).

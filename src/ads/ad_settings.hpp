@@ -29,6 +29,13 @@ struct AdSettings {
     BannerAdType gamePlayBannerType = BannerAdType::SimpleBanner;
     sc::AdPosition rectangleAdPosition = sc::AdPosition::BottomLeft;
     bool useTestAds = true;
+    // How often the advertising network itself lets an interstitial through, as real
+    // networks cap a placement: the network's rule, not the manager's (whose requests are
+    // answered once the cap ends). Seconds of play; 0 lifts that part of the cap.
+    struct FrequencyCap {
+        double interstitialSeconds = 0;  // at most one interstitial per this many seconds
+        double quietStartSeconds = 0;    // and none in a run's first this many seconds
+    } frequencyCap;
 };
 
 // Reads and validates a settings file; throws ContentError naming the file, the field and

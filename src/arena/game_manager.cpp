@@ -119,9 +119,10 @@ void GameManager::SetTheEnviroment() {
         for (size_t i = 0; i < kRigCameras; ++i) {
             sc::Object* child = rig->child(i);
             auto* vcam = child ? child->get<sc::VirtualCamera>() : nullptr;
-            if (vcam)
+            if (vcam) {
                 vcam->lookAt = car;
-            else
+                vcam->aim();  // on the car from the level's first frame, drawn or not
+            } else
                 log().warning("GameManager: camera rig child " + std::to_string(i) + " has no virtual camera");
         }
     }
@@ -192,7 +193,12 @@ void GameManager::ResetCar() {
         if (auto* rb = car->get<sc::RigidBody>()) rb->setVelocity(sc::Vec3::zero());
         placeAt(*car, anchor->position(), anchor->rotation());
     }
-    if (sc::ChaseCamera* chase = chaseController(m_cam)) chase->view = sc::ChaseCamera::View::SmoothFollow;
+    if (sc::ChaseCamera* chase = chaseController(m_cam)) {
+        chase->view = sc::ChaseCamera::View::SmoothFollow;
+        // The camera goes with the car: eased from where the car was, it would fly through
+        // the track to reach it.
+        chase->snap();
+    }
 }
 
 void GameManager::loadWithLoader(const std::string& sceneName) {

@@ -19,6 +19,10 @@ inline constexpr std::string_view ghostCar = "GhostCar";
 // windowed start has measured what the machine holds.
 inline constexpr std::string_view graphicsQuality = "GraphicsQuality";
 
+// The desktop window's last size and position, "x,y,width,height" in screen units: the
+// host's, not the game's (the game never reads it).
+inline constexpr std::string_view windowPlacement = "WindowPlacement";
+
 // Timed levels (the "GamePlay" scene).
 inline constexpr std::string_view level = "level";  // int: 1-based timed level, 1..20 in play
 // int: highest unlocked timed level. The bare stem, with no mode appended: a key of its

@@ -39,7 +39,8 @@ void buildMyLevelsScene(sc::Engine& e, LevelWorkshop& workshop) {
     for (int r = 0; r < MyLevelsScreen::kRows; ++r) {
         sc::Button& row = ui::button(e, &list, "Row" + std::to_string(r), at(10, 10 + float(r) * 62, 600, 54),
                                      colour::neutral);
-        ui::text(e, &row.object(), "Label", at(16, 0, 570, 54), "", 30, sc::TextAlign::Left);
+        ui::text(e, &row.object(), "Label", at(16, 0, 380, 54), "", 30, sc::TextAlign::Left);
+        ui::text(e, &row.object(), "Info", at(380, 0, 205, 54), "", 20, sc::TextAlign::Right, colour::gold);
     }
     button(e, &panel, "ScrollUp", at(770, 110, 60, 60), colour::neutral, "^", "MyLevelsScreen.scroll(-1)",
            [s] { s->scroll(-1); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/level_workshop.hpp"
+#include "editor/test_drive.hpp"
 #include "frontend/ui_layout.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -21,6 +22,18 @@ void MyLevelsScreen::onStart() { reload(); }
 
 void MyLevelsScreen::reload() {
     names_ = workshop ? workshop->store().names() : std::vector<std::string>{};
+    infos_.clear();
+    // Each file read for its line: one that cannot be used is listed all the same, so it can
+    // be opened in the editor, renamed or deleted.
+    for (const std::string& name : names_) {
+        try {
+            const UserLevel level = workshop->store().load(name, workshop->carCount());
+            infos_.push_back(level.author ? "author " + driveTimeText(level.author->time) : "no author time");
+        } catch (const std::exception& e) {
+            engine().log().warning(std::string("MY LEVELS: ") + e.what());
+            infos_.push_back("cannot be read");
+        }
+    }
     selected_ = std::clamp(selected_, 0, std::max(0, static_cast<int>(names_.size()) - 1));
     refresh();
 }
@@ -52,6 +65,8 @@ void MyLevelsScreen::refresh() {
         row->setActive(index < static_cast<int>(names_.size()));
         if (index >= static_cast<int>(names_.size())) continue;
         if (auto* label = row->find("Label")) label->get<sc::Text>()->text = names_[static_cast<size_t>(index)];
+        if (auto* info = row->find("Info"))
+            info->get<sc::Text>()->text = static_cast<size_t>(index) < infos_.size() ? infos_[static_cast<size_t>(index)] : "";
         row->get<sc::Image>()->color = index == selected_ ? ui::colour::secondary : ui::colour::neutral;
         auto* b = row->get<sc::Button>();
         b->removeAllListeners();
@@ -88,7 +103,7 @@ void MyLevelsScreen::duplicate() {
     if (!workshop || selectedName().empty()) return;
     try {
         const std::string copy = workshop->store().duplicate(selectedName(), workshop->carCount());
-        names_ = workshop->store().names();
+        reload();
         selected_ = static_cast<int>(std::find(names_.begin(), names_.end(), copy) - names_.begin());
         say("Made " + copy);
     } catch (const std::exception& e) {
@@ -114,7 +129,7 @@ bool MyLevelsScreen::renameTo(const std::string& name) {
         say(std::string("Not renamed: ") + e.what());
         return false;
     }
-    names_ = workshop->store().names();
+    reload();
     selected_ = static_cast<int>(std::find(names_.begin(), names_.end(), name) - names_.begin());
     say("Renamed to " + name);
     return true;
@@ -135,8 +150,7 @@ void MyLevelsScreen::confirmDelete() {
         say(std::string("Not deleted: ") + e.what());
         return;
     }
-    names_ = workshop->store().names();
-    selected_ = std::clamp(selected_, 0, std::max(0, static_cast<int>(names_.size()) - 1));
+    reload();
     say("Deleted " + name + " (kept as " + name + ".json.bak)");
 }
 

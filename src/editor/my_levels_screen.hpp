@@ -35,6 +35,8 @@ public:
     LevelWorkshop* workshop = nullptr;
 
     const std::vector<std::string>& names() const { return names_; }
+    // What the list says beside each level: "author 14.92 s", "no author time", "cannot be read".
+    const std::vector<std::string>& infos() const { return infos_; }
     // The selected level's name, empty when there is none.
     std::string selectedName() const;
     void select(int index);
@@ -65,6 +67,7 @@ private:
     void typeKeys();
 
     std::vector<std::string> names_;
+    std::vector<std::string> infos_;  // beside each name: its author time, or why it cannot be read
     int selected_ = 0;
     int first_ = 0;
     std::string status_;

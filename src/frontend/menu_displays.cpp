@@ -30,6 +30,14 @@ void CarAdsProgressLabel::refresh() {
     t->text = prefix + " " + std::to_string(watched) + "/" + std::to_string(CarSelectionScript::kAdsToOwn);
 }
 
+void StandShowsSelectedCar::onEnabled() {
+    if (bodies.empty()) return;
+    const int saved = prefs().getInt(keys::selectedVehicle) - 1;
+    const int shown = std::clamp(saved, 0, static_cast<int>(bodies.size()) - 1);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        if (sc::Object* body = bodies[i].get()) body->setActive(static_cast<int>(i) == shown);
+}
+
 void StandTurner::onFrame() { object().rotate({0, degreesPerSecond * engine().time().deltaTime(), 0}); }
 
 }  // namespace game

@@ -50,6 +50,16 @@ private:
     void refresh();
 };
 
+// On the main menu: whenever it opens, the stand shows the car "SelectedVehicle" names
+// (1-based; a value outside the roster shows the nearest car), as the car screen would.
+class StandShowsSelectedCar : public sc::Behaviour {
+public:
+    std::vector<sc::Ref<sc::Object>> bodies;  // the stand's car of each roster index
+
+protected:
+    void onEnabled() override;
+};
+
 // Turns its object slowly about the vertical axis (the car stand of the menu).
 class StandTurner : public sc::Behaviour {
 public:

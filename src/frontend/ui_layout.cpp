@@ -82,6 +82,13 @@ sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::U
     return b;
 }
 
+sc::Object& stuckCarHint(sc::Engine& e, sc::Object* parent) {
+    sc::Text& hint = text(e, parent, "StuckHint", at(390, 250, 500, 64), "Press R to reset", 36, sc::TextAlign::Center,
+                          colour::gold);
+    hint.object().setActive(false);
+    return hint.object();
+}
+
 sc::Object& drivingControls(sc::Engine& e, sc::Object* parent, float w, float h) {
     sc::Object& controls = group(e, parent, "ControlPanel", at(0, 0, w, h));
     keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");

@@ -52,6 +52,9 @@ sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::U
                       const char* keyName);
 // A level's "ControlPanel" over the whole w x h screen: steering on the left, pedals,
 // drift and nitro on the right, each a keyButton.
+// The stuck-car hint of a level's HUD, hidden until a StuckCarHint shows it: above the
+// car, below the clock and the callouts, clear of the driving controls.
+sc::Object& stuckCarHint(sc::Engine& e, sc::Object* parent);
 sc::Object& drivingControls(sc::Engine& e, sc::Object* parent, float w, float h);
 
 }  // namespace game::ui

@@ -425,6 +425,10 @@ void GameManagerScript::ResetCar() {
         rb->setVelocity(sc::Vec3::zero());
         rb->setAngularVelocity(sc::Vec3::zero());
     }
+    // The following camera goes with the car (after a second chance the car comes back from
+    // a fall): eased from where it was, it would pass through the deck to reach it.
+    if (sc::Object* cam = vehicleCam.get())
+        if (auto* chase = cam->get<sc::ChaseCamera>(); chase && chase->target.get() == car) chase->snap();
 }
 
 void GameManagerScript::ResetCarButton() {

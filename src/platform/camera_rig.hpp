@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/behaviour.hpp"
 #include "platform/camera.hpp"
@@ -42,24 +43,46 @@ private:
 };
 
 // A virtual camera of the camera rig. The highest `priority` among live ones is the shot a
-// renderer shows. It aims at its look-at target only when asked, by the renderer for the
-// shot it is showing: the rig's other shots, and every shot of a headless run, do no work
-// from frame to frame.
-class VirtualCamera : public Component {
+// renderer shows. It keeps aiming at its look-at target in the late frame tick, in every
+// run, drawn or not: what a shot looks at is the game's, and a headless picture of a frame
+// shows the same shot as the window's.
+class VirtualCamera : public Behaviour {
 public:
     Ref<Object> lookAt;
     int priority = 10;
     float fieldOfView = 60;  // degrees
+
+    // A rig that comes alive (the start of a level) plays its shots first as an opening
+    // sequence, each for this many seconds of the engine's real time in priority order.
+    static constexpr double kShotSeconds = 0.9;
 
     // The rotation that points the shot at its target now (the object's own without a
     // target, or with the target on the shot's own position).
     Quat aimedRotation() const;
     // Turns the object to aimedRotation().
     void aim();
+    // The engine's real time at which this shot last came alive.
+    double liveSince() const { return liveSince_; }
+
+protected:
+    void onEnabled() override;
+    void onLateFrame() override { aim(); }
+
+private:
+    double liveSince_ = 0;
 };
 
 // The live virtual camera with the highest priority (first found on a tie), or null.
 VirtualCamera* liveVirtualCamera(const Engine& engine);
+
+// The live virtual cameras in the order of the opening sequence (highest priority first).
+std::vector<VirtualCamera*> liveRig(const Engine& engine);
+// The rig's shot on screen at the engine's real time `realTime`: the opening sequence's
+// shot of that moment, counted from when the last of the live shots came alive; after the
+// sequence the live camera takes over (the rig stays switched on for the game, so showing
+// it for as long as it is live would leave the player driving out of sight), unless there
+// is none (`cameraLive` false), when the last shot stays. Null when no shot is on screen.
+VirtualCamera* rigShotOnScreen(const Engine& engine, double realTime, bool cameraLive);
 
 // ---------------------------------------------------------------- inline implementations
 
@@ -121,6 +144,26 @@ inline Quat VirtualCamera::aimedRotation() const {
 
 inline void VirtualCamera::aim() {
     if (lookAt.get()) object().setRotation(aimedRotation());
+}
+
+inline void VirtualCamera::onEnabled() { liveSince_ = time().unscaledTime(); }
+
+inline std::vector<VirtualCamera*> liveRig(const Engine& engine) {
+    std::vector<VirtualCamera*> live;
+    for (VirtualCamera* vc : engine.findAll<VirtualCamera>())
+        if (vc->isActiveAndEnabled()) live.push_back(vc);
+    std::stable_sort(live.begin(), live.end(), [](auto* a, auto* b) { return a->priority > b->priority; });
+    return live;
+}
+
+inline VirtualCamera* rigShotOnScreen(const Engine& engine, double realTime, bool cameraLive) {
+    const std::vector<VirtualCamera*> live = liveRig(engine);
+    if (live.empty()) return nullptr;
+    double start = 0;
+    for (const VirtualCamera* vc : live) start = std::max(start, vc->liveSince());
+    const size_t shot = static_cast<size_t>(std::max(0.0, realTime - start) / VirtualCamera::kShotSeconds);
+    if (shot >= live.size() && cameraLive) return nullptr;
+    return live[std::min(shot, live.size() - 1)];
 }
 
 inline VirtualCamera* liveVirtualCamera(const Engine& engine) {

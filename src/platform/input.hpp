@@ -103,6 +103,10 @@ public:
     PadLayout padLayout() const { return padLayout_; }
     void setPadLayout(PadLayout layout) { padLayout_ = layout; }
 
+    // Whether a gamepad drives (it pressed the last driving key) rather than the keyboard:
+    // what a hint names, the pad's button or the key. Not part of the keyboard state.
+    void setPadInUse(bool inUse) { padInUse_ = inUse; }
+    bool padInUse() const { return padInUse_; }
     // One watcher at most; null removes it. Not owned.
     void setWatcher(InputWatcher* watcher) { watcher_ = watcher; }
     // Called by the engine at the start of each frame. Most frames nobody touched a key
@@ -128,6 +132,7 @@ private:
     float steerAxis_ = 0;
     PadLayout padLayout_ = PadLayout::None;
     InputWatcher* watcher_ = nullptr;
+    bool padInUse_ = false;
 };
 
 }  // namespace sc

@@ -62,6 +62,11 @@ Button* buttonAt(Engine& engine, float x, float y);
 // to the screen it is a child of; when that screen is hidden the dialogue closes with it,
 // so it never comes back by itself over a screen the player returns to.
 class Modal : public Component {
+public:
+    // The control a player without a pointer finds focused when the dialogue shows: its
+    // safe answer or its close control. Unset, the first of its buttons.
+    Ref<Object> focusFirst;
+
 protected:
     void onDisabled() override;
 };

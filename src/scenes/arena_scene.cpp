@@ -35,6 +35,7 @@
 #include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
+#include "level/stuck_car_hint.hpp"
 #include "level/game_manager_script.hpp"
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"
@@ -234,6 +235,7 @@ struct Arena {
     sc::Object* hud = nullptr;
     sc::Object* chaseCamera = nullptr;
     sc::Object* brakeHint = nullptr;
+    sc::Object* stuckHint = nullptr;
     sc::Text* positionText = nullptr;
     sc::Text* stuntCallout = nullptr;
     std::vector<sc::Object*> enemyCars;
@@ -483,6 +485,7 @@ void buildPlayerCars(Arena& a) {
         // The brake hint hears a jump volume before the contact handler, which switches the
         // volume off (and with it the contact for every later behaviour).
         car.add<braketextscript>().braketxt = a.brakeHint;
+        car.add<StuckCarHint>().hint = a.stuckHint;
         auto& stunts = car.add<StuntMeter>();
         stunts.rules = a.content.stunts;
         stunts.callout = a.stuntCallout;
@@ -702,6 +705,7 @@ void buildHud(Arena& a) {
     hint.object().add<AutoHide>().realSeconds = 2.5f;
     hint.object().setActive(false);
     a.brakeHint = &hint.object();
+    a.stuckHint = &ui::stuckCarHint(e, a.hud);
 
     sc::Text& callout = ui::text(e, a.hud, "StuntCallout", at(340, 110, 600, 70), "", 44, sc::TextAlign::Center,
                                  colour::gold);

@@ -85,7 +85,8 @@ void buildBootScene(sc::Engine& engine, const AdSettings& settings) {
            centred(-130, 50, 260, 48), "AdManager.ShowPrivacy", [ref] {
                if (AdManager* m = ref.get()) m->ShowPrivacy();
            });
-    button(engine, dialog, "DeclineButton", "Decline", sc::Color{0.45f, 0.47f, 0.52f, 1},
+    // Return alone, unread, gives the less personal answer.
+    dialog.get<sc::Modal>()->focusFirst = &button(engine, dialog, "DeclineButton", "Decline", sc::Color{0.45f, 0.47f, 0.52f, 1},
            centred(-300, 120, 280, 72), "AdManager.DoNotAcceptGDPRConsenet", [ref] {
                if (AdManager* m = ref.get()) m->DoNotAcceptGDPRConsenet();
            });

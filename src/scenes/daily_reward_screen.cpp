@@ -85,8 +85,9 @@ void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewa
     layout.spacingX = kCellGapX;
     layout.spacingY = kCellGapY;
 
-    screen.status = &ui::text(e, &panel, "Status", at(140, 515, 1000, 50), "", 30);
-    sc::Button& claim = ui::button(e, &panel, "ClaimButton", at(490, 590, 300, 90), colour::primary, "CLAIM", 40);
+    // Clear of the menu's banner, which stays up along the screen's bottom edge.
+    screen.status = &ui::text(e, &panel, "Status", at(140, 495, 1000, 50), "", 30);
+    sc::Button& claim = ui::button(e, &panel, "ClaimButton", at(490, 560, 300, 90), colour::primary, "CLAIM", 40);
     DailyRewardds* rules = &screen;
     claim.addListener("DailyRewardds.ClaimReward", [rules] { rules->ClaimReward(); });
     claim.interactable = false;  // until the screen has looked at the last claim

@@ -81,6 +81,12 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_->physics->setStepHashing(options_.physicsHash);
     sc::AdSimConfig adConfig;
     adConfig.seed = options_.seed;
+    adConfig.interstitialCapSeconds = content.ads.frequencyCap.interstitialSeconds;
+    adConfig.quietStartSeconds = content.ads.frequencyCap.quietStartSeconds;
+    if (options_.adsCapSeconds) {
+        adConfig.interstitialCapSeconds = *options_.adsCapSeconds;
+        if (*options_.adsCapSeconds == 0) adConfig.quietStartSeconds = 0;
+    }
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
     std::shared_ptr<LevelContents> levels = registerGameScenes(*engine_, content);

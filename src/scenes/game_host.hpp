@@ -43,6 +43,9 @@ struct GameOptions {
     // Won runs are kept, the best of each level, under dataDir/ghosts/, and raced as
     // ghosts. Unset: kept when the saved settings are the store in dataDir (not in memory).
     std::optional<bool> keepRuns;
+    // The advertising network's interstitial cap for this run, in seconds, in place of the
+    // one data/ads.json gives; 0 lifts the cap altogether.
+    std::optional<double> adsCapSeconds;
     // Only what this scene needs ("mode3", "GamePlay"): its levels' content (with the cars,
     // stunt rules, menus and adverts settings), no other mode's, and no level built ahead.
     // A replay checks one run of one level. Empty: every content file, checked at start,

@@ -26,8 +26,9 @@ void buildHomeScene(sc::Engine& e) {
 
     sc::Object& canvas = ui::group(e, nullptr, "Canvas", at(0, 0, kW, kH));
     sc::Object& hub = ui::panel(e, &canvas, "HomePanel", at(0, 0, kW, kH), {0.06f, 0.08f, 0.14f, 1});
-    ui::text(e, &hub, "Title", at(340, 30, 600, 90), "TIMED LEVELS", 64, sc::TextAlign::Center, colour::gold);
-    ui::text(e, &hub, "Subtitle", at(290, 110, 700, 40), "Beat the clock to the finish", 28);
+    // Below the top banner a level leaves up (it stays until the next screen asks for one).
+    ui::text(e, &hub, "Title", at(340, 52, 600, 72), "TIMED LEVELS", 60, sc::TextAlign::Center, colour::gold);
+    ui::text(e, &hub, "Subtitle", at(290, 124, 700, 36), "Beat the clock to the finish", 26);
     sc::Object& coins = ui::group(e, &hub, "Coins", at(980, 40, 270, 60));
     ui::text(e, &coins, "Label", at(0, 0, 120, 60), "COINS", 28, sc::TextAlign::Right);
     sc::Text& balance = ui::text(e, &coins, "Value", at(130, 0, 140, 60), "0", 32, sc::TextAlign::Left, colour::gold);

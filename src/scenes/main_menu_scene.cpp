@@ -214,8 +214,9 @@ void buildSettingsAndDialogues(Menu& m) {
             click(e);
             options.setActive(true);
         });
-    ui::button(e, m.settingsPanel, "CloseButton", at(310, 344, 190, 70), colour::neutral, "CLOSE")
-        .addListener("MainMenuScript.SettingsCloseButton + hide SettingsPanel", [menu, panel = m.settingsPanel] {
+    sc::Button& close = ui::button(e, m.settingsPanel, "CloseButton", at(310, 344, 190, 70), colour::neutral, "CLOSE");
+    m.settingsPanel->get<sc::Modal>()->focusFirst = &close.object();
+    close.addListener("MainMenuScript.SettingsCloseButton + hide SettingsPanel", [menu, panel = m.settingsPanel] {
             menu->SettingsCloseButton();
             panel->setActive(false);
         });
@@ -224,8 +225,9 @@ void buildSettingsAndDialogues(Menu& m) {
     m.exitDialogue->add<ShowHideRectangleAds>();
     ui::button(e, m.exitDialogue, "YesButton", at(60, 180, 180, 70), colour::danger, "YES")
         .addListener("MainMenuScript.YesButton", [menu] { menu->YesButton(); });
-    ui::button(e, m.exitDialogue, "NoButton", at(280, 180, 180, 70), colour::primary, "NO")
-        .addListener("MainMenuScript.NoButton", [menu] { menu->NoButton(); });
+    sc::Button& stay = ui::button(e, m.exitDialogue, "NoButton", at(280, 180, 180, 70), colour::primary, "NO");
+    stay.addListener("MainMenuScript.NoButton", [menu] { menu->NoButton(); });
+    m.exitDialogue->get<sc::Modal>()->focusFirst = &stay.object();
 
     m.rateUsPanel = &dialogueBox(e, m.mainMenu, "RateUsPanel", 560, 300, "Enjoying Stunt Car? Rate us on the store!");
     m.rateUsPanel->add<ShowHideRectangleAds>();
@@ -319,8 +321,9 @@ void buildCarSelection(Menu& m) {
     m.unlockPanel->add<ShowHideRectangleAds>();
     ui::button(e, m.unlockPanel, "YesButton", at(60, 180, 180, 70), colour::primary, "YES")
         .addListener("CarSelectionScript.Yes", [shop] { shop->Yes(); });
-    ui::button(e, m.unlockPanel, "NoButton", at(280, 180, 180, 70), colour::neutral, "NO")
-        .addListener("CarSelectionScript.NO", [shop] { shop->NO(); });
+    sc::Button& keep = ui::button(e, m.unlockPanel, "NoButton", at(280, 180, 180, 70), colour::neutral, "NO");
+    keep.addListener("CarSelectionScript.NO", [shop] { shop->NO(); });
+    m.unlockPanel->get<sc::Modal>()->focusFirst = &keep.object();
     m.insufficientCash =
         &dialogueBox(e, m.carSelection, "InsufficientCashPanel", 520, 280, "Not enough coins! Win levels to earn more.");
     m.insufficientCash->add<ShowHideRectangleAds>();
@@ -461,6 +464,8 @@ void buildMainMenuScene(sc::Engine& engine, const FrontendSettings& settings, co
     m->menuScript->exitDialogue = m->exitDialogue;
     m->menuScript->rateUsPanel = m->rateUsPanel;
     m->carScript->mainMenu = m->mainMenu;
+    auto& stand = m->mainMenu->add<StandShowsSelectedCar>();
+    for (sc::Object* body : m->carBodies) stand.bodies.push_back(body);
     m->carScript->levelSelection = m->levelSelection;
     m->carScript->loadingPanel = m->loading;
     m->carScript->loadingBar = m->loadingBar;

@@ -12,6 +12,7 @@
 #include "frontend/ui_layout.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
+#include "level/stuck_car_hint.hpp"
 #include "level/check_point_script.hpp"
 #include "level/game_manager_script.hpp"
 #include "level/vehicle_nitro.hpp"
@@ -126,6 +127,7 @@ struct Timed {
     sc::Object* gamePanel = nullptr;
     sc::Object* camera = nullptr;
     sc::Object* brakeHint = nullptr;
+    sc::Object* stuckHint = nullptr;
     sc::Text* stuntCallout = nullptr;
 };
 
@@ -308,6 +310,7 @@ void buildCars(Timed& t) {
         sc::Object& burner2 = burner("AfterBurner2", 0.4f);
         sc::makeCar(car, tuning);
         car.add<braketextscript>().braketxt = t.brakeHint;
+        car.add<StuckCarHint>().hint = t.stuckHint;
         auto& stunts = car.add<StuntMeter>();
         stunts.rules = t.content.stunts;
         stunts.callout = t.stuntCallout;
@@ -380,7 +383,11 @@ void buildFinalCharacter(Timed& t) {
 void buildSound(Timed& t) {
     sc::Engine& e = t.e;
     createAudioScript(e);
-    t.gm->backGroundMusic = &createMusic(e, paths::kMusic, "music/timed", 120);
+    // Off in the scene data: its set-up keeps it off until GO, and a source that played on
+    // being enabled at the load would start the music during the intro.
+    sc::Object& music = createMusic(e, paths::kMusic, "music/timed", 120);
+    music.setActive(false);
+    t.gm->backGroundMusic = &music;
 }
 
 // ---------------------------------------------------------------- user interface
@@ -419,18 +426,13 @@ void buildGamePanel(Timed& t) {
             [gm] { gm->PauseButton(); });
     control(e, &game, "ResetButton", at(1080, 20, 80, 80), colour::secondary, "R", "GameManagerScript.ResetCarButton",
             [gm] { gm->ResetCarButton(); });
-    sc::Button& sound = control(e, &game, "SoundButton", at(980, 20, 80, 80), colour::neutral, "SND",
-                                "GameManagerScript.SoundButton", [gm] { gm->SoundButton(); }, true);
-    gm->soundOffLine = &ui::panel(e, &sound.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
-    sc::Button& vibrate = control(e, &game, "VibrateButton", at(880, 20, 80, 80), colour::neutral, "VIB",
-                                  "GameManagerScript.VibrateButton", [gm] { gm->VibrateButton(); }, true);
-    gm->vibrateOffLine = &ui::panel(e, &vibrate.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
 
     sc::Text& hint = ui::text(e, &game, "BrakeHint", at(390, 180, 500, 90), "BRAKE IN THE AIR TO LAND SOONER", 34,
                               sc::TextAlign::Center, colour::gold);
     hint.object().add<AutoHide>().realSeconds = 2.5f;
     hint.object().setActive(false);
     t.brakeHint = &hint.object();
+    t.stuckHint = &ui::stuckCarHint(e, &game);
 
     // Under the clock, clear of the speed and the buttons.
     sc::Text& callout = ui::text(e, &game, "StuntCallout", at(340, 124, 600, 70), "", 44, sc::TextAlign::Center,
@@ -466,6 +468,14 @@ void buildPanels(Timed& t) {
             "GameManagerScript.RestartButton", [gm] { gm->RestartButton(); });
     control(e, &pause, "HomeButton", at(490, 450, 300, 80), colour::neutral, "HOME", "GameManagerScript.HomeButton",
             [gm] { gm->HomeButton(); });
+    // The sound and vibration switches, where a paused player reaches for them: beside the
+    // panel's buttons, inside its box.
+    sc::Button& sound = control(e, &pause, "SoundButton", at(810, 250, 80, 80), colour::neutral, "SND",
+                                "GameManagerScript.SoundButton", [gm] { gm->SoundButton(); }, true);
+    gm->soundOffLine = &ui::panel(e, &sound.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
+    sc::Button& vibrate = control(e, &pause, "VibrateButton", at(810, 350, 80, 80), colour::neutral, "VIB",
+                                  "GameManagerScript.VibrateButton", [gm] { gm->VibrateButton(); }, true);
+    gm->vibrateOffLine = &ui::panel(e, &vibrate.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
     gm->pausePanel = &pause;
     addHelpButton(e, pause);
 

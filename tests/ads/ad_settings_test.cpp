@@ -23,6 +23,9 @@ json valid() {
 TEST(AdSettings, TheShippedFileLoadsWithTestAdsOn) {
     auto s = game::loadAdSettings(game::defaultAdSettingsFile(STUNTCAR_DATA_DIR));
     EXPECT_TRUE(s.useTestAds);
+    // One interstitial per three minutes of play, none in the first two.
+    EXPECT_EQ(s.frequencyCap.interstitialSeconds, 180);
+    EXPECT_EQ(s.frequencyCap.quietStartSeconds, 120);
     EXPECT_GE(s.bannerAdIds.size(), 2u);
     EXPECT_EQ(s.bannerAdIds[0], sc::kTestBannerUnitId);
     EXPECT_EQ(s.gamePlayBannerAdPosition, sc::AdPosition::Top);
@@ -36,6 +39,7 @@ TEST(AdSettings, ReadsEveryField) {
     EXPECT_EQ(s.rectangleAdPosition, sc::AdPosition::BottomLeft);
     EXPECT_EQ(s.mainMenuBannerType, game::BannerAdType::SimpleBanner);
     EXPECT_FALSE(s.useTestAds);
+    EXPECT_EQ(s.frequencyCap.interstitialSeconds, 0) << "no cap unless the file sets one";
 }
 
 TEST(AdSettings, RefusesWhatARequestWouldTripOverNamingTheField) {
@@ -61,6 +65,13 @@ TEST(AdSettings, RefusesWhatARequestWouldTripOverNamingTheField) {
         {"a misspelt field", [](json& j) { j["interstitialAdIds"] = {"x"}; }, "interstitialAdIds: is not an advertising setting"},
         {"a missing field", [](json& j) { j.erase("useTestAds"); }, "useTestAds: is missing"},
         {"a list that is not a list", [](json& j) { j["appOpenAdIds"] = "a"; }, "appOpenAdIds: expected a list"},
+        {"a cap that is not an object", [](json& j) { j["frequencyCap"] = 180; }, "frequencyCap: expected an object"},
+        {"a cap of negative seconds", [](json& j) { j["frequencyCap"] = {{"interstitialSeconds", -1}, {"quietStartSeconds", 0}}; },
+         "frequencyCap.interstitialSeconds"},
+        {"a cap missing its quiet start", [](json& j) { j["frequencyCap"] = {{"interstitialSeconds", 180}}; },
+         "frequencyCap.quietStartSeconds"},
+        {"a cap with a stray part", [](json& j) { j["frequencyCap"] = {{"interstitialSeconds", 1}, {"quietStartSeconds", 1}, {"rewardedSeconds", 1}}; },
+         "frequencyCap.rewardedSeconds: is not part of the frequency cap"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

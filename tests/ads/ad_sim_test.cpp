@@ -103,6 +103,50 @@ TEST_F(AdSimTest, InitialisationAndLoadsAnswerAfterTheirLatencyAtAFrameBoundary)
     EXPECT_TRUE(sim->initialized());
 }
 
+// The network's frequency cap: an interstitial load inside it is held, unanswered (so the
+// game sees neither a failure nor a fill), and answered when the cap ends; a rewarded load
+// is never held.
+TEST_F(AdSimTest, TheFrequencyCapHoldsInterstitialLoadsUntilItEndsAndNeverRewardedOnes) {
+    sim->config().quietStartSeconds = 120;
+    sim->config().interstitialCapSeconds = 180;
+    auto first = loadInterstitial("i");
+    std::shared_ptr<sc::RewardedAd> rewarded;
+    double rewardedAt = -1;
+    sim->loadRewarded("r", {}, [&](auto ad, auto) { rewarded = ad, rewardedAt = now(); });
+    t.engine.advance(10);
+    EXPECT_EQ(first->calls, 0) << "held in the run's quiet start";
+    EXPECT_EQ(sim->heldByCap(), 1u);
+    EXPECT_EQ(sim->interstitialCapEnds(), 120);
+    EXPECT_EQ(rewardedAt, 0.25) << "the player's own video is never capped";
+    t.engine.advance(115);
+    ASSERT_EQ(first->calls, 1);
+    EXPECT_EQ(first->at, 120);
+    EXPECT_FALSE(first->error);
+    EXPECT_EQ(sim->requests().front().outcome, sc::ReceivedRequest::Outcome::Filled);
+
+    first->ad->show();
+    const double shownAt = now();
+    sim->closeShown();
+    auto second = loadInterstitial("i");
+    t.engine.advance(170);
+    EXPECT_EQ(second->calls, 0) << "one per 180 s";
+    EXPECT_EQ(sim->lastInterstitialShownAt(), shownAt);
+    t.engine.advance(20);
+    ASSERT_EQ(second->calls, 1);
+    EXPECT_NEAR(second->at, shownAt + 180, 0.125 + 1e-9);
+
+    // Lifted (ads.policy, --ads-cap 0): held loads are answered at the next frame.
+    second->ad->show();
+    sim->closeShown();
+    auto third = loadInterstitial("i");
+    t.engine.advance(1);
+    EXPECT_EQ(third->calls, 0);
+    sim->config().interstitialCapSeconds = sim->config().quietStartSeconds = 0;
+    t.engine.runFrames(1);
+    EXPECT_EQ(third->calls, 1);
+    EXPECT_EQ(sim->interstitialCapEnds(), 0);
+}
+
 TEST_F(AdSimTest, EveryRequestIsRecordedWithItsUnitIdExtrasAndOutcome) {
     sim->setLoadPolicy("bad", FillPolicy::never());
     loadInterstitial("good", sc::AdRequest{}.addExtra("npa", "1"));

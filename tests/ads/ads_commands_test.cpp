@@ -55,6 +55,26 @@ TEST_F(AdsCommands, PolicySteersLoadsByKindAndUnitId) {
     EXPECT_EQ(reply["loadLatency"], 2);
 }
 
+TEST_F(AdsCommands, PolicySetsAndLiftsTheFrequencyCapAndStateShowsIt) {
+    Json reply = run("ads.policy", {{"cap", {{"interstitialSeconds", 180}, {"quietStartSeconds", 120}}}});
+    EXPECT_EQ(reply["cap"]["interstitialSeconds"], 180);
+    EXPECT_EQ(reply["cap"]["endsAt"], 120);
+    sim->loadInterstitial("i", {}, [](auto, auto) {});
+    t.engine.advance(1);
+    Json state = run("ads.state");
+    EXPECT_EQ(state["cap"]["heldLoads"], 1);
+    EXPECT_EQ(state["cap"]["lastInterstitialShownAt"], nullptr);
+    EXPECT_EQ(state["requests"][0]["outcome"], "pending");
+    run("ads.policy", {{"cap", {{"quietStartSeconds", 0}}}});
+    EXPECT_EQ(sim->config().interstitialCapSeconds, 180) << "the part left out stays";
+    run("ads.policy", {{"cap", 0}});
+    EXPECT_EQ(sim->config().interstitialCapSeconds, 0);
+    t.engine.advance(0.2);
+    EXPECT_EQ(run("ads.state")["requests"][0]["outcome"], "filled");
+    for (const Json& bad : {Json(180), Json("off"), Json{{"interstitialSeconds", -5}}, Json{{"everySeconds", 5}}})
+        EXPECT_NE(refusal("ads.policy", {{"cap", bad}}).find("cap"), std::string::npos) << bad.dump();
+}
+
 TEST_F(AdsCommands, PolicyRefusesBadRequestsAndChangesNothing) {
     struct Case {
         Json request;

@@ -80,6 +80,8 @@ int lines(const std::string& text, const std::string& start) {
 
 TEST(Autoplay, PlaysFromTheConsentDialogIntoTheLevels) {
     GameFixture game;
+    // Every interstitial the game asks for, as the network did before it had a cap.
+    game.host->adSim().config().interstitialCapSeconds = game.host->adSim().config().quietStartSeconds = 0;
     std::ostringstream progress;
     const AutoplaySummary s = play(game, 2, &progress);
 

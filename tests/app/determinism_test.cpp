@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "run_process.hpp"
 
@@ -31,11 +32,29 @@ std::string progressLines(const std::string& text) {
     return kept;
 }
 
-sc::test::ProcessResult playSixLevels() {
+sc::test::ProcessResult playSixLevels(const std::vector<std::string>& more = {}) {
     // No display, fresh in-memory settings: nothing on the machine changes the run.
     const std::map<std::string, std::string> env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
-    return sc::test::runProcess(STUNTCAR_EXE, {"--headless", "--autoplay", "--levels", "6", "--seed", "1"}, {}, env);
+    std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "6", "--seed", "1"};
+    args.insert(args.end(), more.begin(), more.end());
+    return sc::test::runProcess(STUNTCAR_EXE, args, {}, env);
 }
+
+// The six runs' summary up to the adverts line, the same with the network's cap or without.
+const char* const kSixLevelsPlayed =
+    "autoplay: 6 level runs, 6 of 65 levels won\n"
+    "ended: played the 6 level runs it was asked for\n"
+    "mode 1: 5 won, 0 lost\n"
+    "mode 2: 0 won, 0 lost\n"
+    "mode 3: 1 won, 0 lost\n"
+    "mode 4: 0 won, 0 lost\n"
+    "mode 5: 0 won, 0 lost\n"
+    "timed levels: 0 won, 0 lost; 0 on time over; 0 of 20 won\n"
+    "coins: 3700 earned, 3000 spent, 700 now (from 0)\n"
+    "modes opened: 3\n"
+    "cars bought: Streak (3000)\n"
+    "car driven last: Streak\n"
+    "daily rewards: 1 claimed (Got 100 Gold)\n";
 
 // Six level runs: the daily reward of day 1 on the way in, five of mode 1 with the first
 // car, the purchase of the second, and the first level of the mode that opens. (The claim
@@ -43,24 +62,13 @@ sc::test::ProcessResult playSixLevels() {
 TEST(Determinism, ACampaignSeedGivesTheSameSummaryAndPhysicsHash) {
     const sc::test::ProcessResult r = playSixLevels();
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(withoutMachineLines(r.out),
-              "autoplay: 6 level runs, 6 of 65 levels won\n"
-              "ended: played the 6 level runs it was asked for\n"
-              "mode 1: 5 won, 0 lost\n"
-              "mode 2: 0 won, 0 lost\n"
-              "mode 3: 1 won, 0 lost\n"
-              "mode 4: 0 won, 0 lost\n"
-              "mode 5: 0 won, 0 lost\n"
-              "timed levels: 0 won, 0 lost; 0 on time over; 0 of 20 won\n"
-              "coins: 3700 earned, 3000 spent, 700 now (from 0)\n"
-              "modes opened: 3\n"
-              "cars bought: Streak (3000)\n"
-              "car driven last: Streak\n"
-              "daily rewards: 1 claimed (Got 100 Gold)\n"
-              "adverts: 9 closed, 0 rewarded watched; second chance 0 taken of 0 offered\n"
-              "simulated time: 227.7 s real, 170.9 s game, 10977 frames\n"
-              "physics hash: e9d5b1bfa2ca9213\n"
-              "log: 0 warnings, 1 errors\n");
+    // The network's frequency cap (data/ads.json) lets one interstitial through in these
+    // three minutes of play, where it filled every request before.
+    EXPECT_EQ(withoutMachineLines(r.out), std::string(kSixLevelsPlayed) +
+                                              "adverts: 1 closed, 0 rewarded watched; second chance 0 taken of 0 offered\n"
+                                              "simulated time: 189.0 s real, 169.4 s game, 11042 frames\n"
+                                              "physics hash: 933f0972216241a7\n"
+                                              "log: 0 warnings, 4 errors\n");
     EXPECT_EQ(progressLines(r.err),
               "autoplay: 1/6 played, mode 1 level 1 won in 18.3 s, coins 700\n"
               "autoplay: 2/6 played, mode 1 level 2 won in 29.5 s, coins 1300\n"
@@ -68,6 +76,18 @@ TEST(Determinism, ACampaignSeedGivesTheSameSummaryAndPhysicsHash) {
               "autoplay: 4/6 played, mode 1 level 4 won in 33.8 s, coins 2500\n"
               "autoplay: 5/6 played, mode 1 level 5 won in 35.5 s, coins 3100\n"
               "autoplay: 6/6 played, mode 3 level 1 won in 21.3 s, coins 700\n");
+}
+
+// With the cap lifted the campaign is the one from before the network had a cap, to the
+// bit: the cap is all that changed it.
+TEST(Determinism, WithTheAdvertCapLiftedTheCampaignIsAsBeforeTheCap) {
+    const sc::test::ProcessResult r = playSixLevels({"--ads-cap", "0"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(withoutMachineLines(r.out), std::string(kSixLevelsPlayed) +
+                                              "adverts: 9 closed, 0 rewarded watched; second chance 0 taken of 0 offered\n"
+                                              "simulated time: 227.7 s real, 170.9 s game, 10977 frames\n"
+                                              "physics hash: e9d5b1bfa2ca9213\n"
+                                              "log: 0 warnings, 1 errors\n");
 }
 
 }  // namespace

@@ -66,23 +66,49 @@ Session readSession(const fs::path& file) {
     return s;
 }
 
-// Runs a session file through the binary on a fresh store; returns the replies.
-std::vector<json> runSession(const fs::path& file, const fs::path& dataDir, const Session& session) {
-    const sc::test::ProcessResult r = sc::test::runProcess(
-        STUNTCAR_EXE, {"--headless", "--automation", "--data-dir", dataDir.string(), "--clock", "2024-06-15T15:04:05Z"},
-        session.text, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+const char* const kXvfbRun = "/usr/bin/xvfb-run";
+
+// Headless, or in a window on a virtual display: the same protocol either way.
+enum class Mode { Headless, Window };
+
+// Runs a session's text through the binary on a fresh store; returns the reply lines, each
+// parsed (a line that is not JSON, a blank one included, fails the test).
+std::vector<json> runSession(const fs::path& file, const fs::path& dataDir, const std::string& text, Mode mode) {
+    const std::vector<std::string> game = {"--automation", "--data-dir", dataDir.string(), "--clock",
+                                           "2024-06-15T15:04:05Z"};
+    sc::test::ProcessResult r;
+    if (mode == Mode::Headless) {
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), game.begin(), game.end());
+        r = sc::test::runProcess(STUNTCAR_EXE, args, text, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    } else {
+        std::vector<std::string> args = {"-a", "-s", "-screen 0 1280x720x24", STUNTCAR_EXE};
+        args.insert(args.end(), game.begin(), game.end());
+        // The GL driver's own allocations outlive the process's exit; the game's code is
+        // leak-checked by the headless runs.
+        r = sc::test::runProcess(kXvfbRun, args, text,
+                                 {{"ASAN_OPTIONS", "detect_leaks=0"}, {"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}});
+    }
     EXPECT_EQ(r.code, 0) << file << "\n" << r.err;
     std::vector<json> replies;
     std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) replies.push_back(json::parse(line));
+    for (std::string line; std::getline(lines, line);) {
+        json reply = json::parse(line, nullptr, false);
+        EXPECT_FALSE(reply.is_discarded()) << "reply " << replies.size() + 1 << " is not JSON: '" << line << "'";
+        replies.push_back(std::move(reply));
+    }
     return replies;
 }
 
-void checkSession(const std::string& name) {
-    const fs::path file = fs::path(STUNTCAR_SOURCE_DIR) / "tests" / "app" / "sessions" / name;
+fs::path sessionFile(const std::string& name) {
+    return fs::path(STUNTCAR_SOURCE_DIR) / "tests" / "app" / "sessions" / name;
+}
+
+void checkSession(const std::string& name, Mode mode = Mode::Headless) {
+    const fs::path file = sessionFile(name);
     const Session session = readSession(file);
     sc::test::TempDir dir;
-    const std::vector<json> replies = runSession(file, dir / "data", session);
+    const std::vector<json> replies = runSession(file, dir / "data", session.text, mode);
     ASSERT_EQ(replies.size(), session.requests.size()) << "one reply per request";
     for (size_t i = 0; i < replies.size(); ++i) {
         const json& request = session.requests[i];
@@ -95,6 +121,43 @@ void checkSession(const std::string& name) {
 }
 
 TEST(Session, Mode1Level1IsPlayedToItsFinishAndPays) { checkSession("mode1_level1.jsonl"); }
+
+// From the consent dialogue to a level's end in the window with keys alone (no pointer
+// event), through the interstitials on the way, closed with Return and Escape.
+TEST(Session, AWindowIsPlayedFromConsentToALevelsEndWithTheKeyboardOnly) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << kXvfbRun << " is not installed (package xvfb)";
+    checkSession("keyboard_only.jsonl", Mode::Window);
+}
+
+// The same session in both modes gets the same replies, line for line and in order: every
+// request one reply with its own id. Only what depends on the host differs (none of it
+// here: the frames are the fixed frame time in both).
+TEST(Session, EveryRequestGetsItsOwnReplyInOrderInBothModes) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << kXvfbRun << " is not installed (package xvfb)";
+    const fs::path file = sessionFile("mode1_level1.jsonl");
+    const Session session = readSession(file);
+    // Every request numbered; many quick ones in a row, where replies ran into each other.
+    std::string text;
+    int id = 0;
+    for (const json& request : session.requests) {
+        json r = request;
+        r.erase("expect");
+        if (r["cmd"] == "quit") {
+            for (int i = 0; i < 200; ++i) text += json{{"cmd", "scene"}, {"id", ++id}}.dump() + "\n";
+        }
+        r["id"] = ++id;
+        text += r.dump() + "\n";
+    }
+    sc::test::TempDir dir;
+    const std::vector<json> headless = runSession(file, dir / "headless", text, Mode::Headless);
+    const std::vector<json> window = runSession(file, dir / "window", text, Mode::Window);
+    ASSERT_EQ(headless.size(), size_t(id));
+    ASSERT_EQ(window.size(), size_t(id)) << "one reply per request";
+    for (size_t i = 0; i < window.size(); ++i) {
+        EXPECT_EQ(window[i].value("id", -1), int(i + 1)) << window[i].dump();
+        EXPECT_EQ(window[i], headless[i]) << "line " << i + 1;
+    }
+}
 
 // The main menu's Home control, the hub, timed level 1 to its results, next, level 2.
 TEST(Session, TheTimedLevelsArePlayedFromTheHubToTheNextLevel) { checkSession("timed_levels.jsonl"); }

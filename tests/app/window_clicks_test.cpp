@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/game_fixture.hpp"
+#include "prefs/temp_dir.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ad_overlay.hpp"
 #include "backends/gl/ui_viewport.hpp"
@@ -26,7 +27,8 @@ constexpr int kWidth = 640, kHeight = 360;
 
 class WindowClicks : public ::testing::Test {
 protected:
-    sc::test::GameFixture game;
+    sc::test::TempDir dataDir;
+    sc::test::GameFixture game{{}, 1, dataDir / "data"};
     // Never torn down (and kept reachable): closing SDL's video unloads the GL driver,
     // whose allocations the leak checker would then report as ours.
     static inline app::WindowedGame* window = nullptr;
@@ -48,6 +50,8 @@ protected:
         // Short adverts, so those on the way are quickly closed.
         auto& ads = game.host->adSim().config();
         ads.interstitialSeconds = ads.rewardedSeconds = ads.appOpenSeconds = 1;
+        // And every one of them, uncapped, so that the way has some to close.
+        ads.interstitialCapSeconds = ads.quietStartSeconds = 0;
         game.host->start();
     }
     sc::Engine& engine() { return game.engine(); }
@@ -94,6 +98,16 @@ protected:
             window->pumpEvents();
             window->frame();
             closeAdvertWhenAllowed();
+        }
+        return true;
+    }
+    // Frames at the window's pace, leaving a shown advert to the test.
+    bool frameUntilNoClose(const std::function<bool()>& done, double seconds = 10) {
+        const uint64_t start = SDL_GetTicks64();
+        while (!done()) {
+            if (double(SDL_GetTicks64() - start) / 1000.0 > seconds) return false;
+            window->pumpEvents();
+            window->frame();
         }
         return true;
     }
@@ -178,10 +192,57 @@ TEST_F(WindowClicks, InATimedLevelPAndEscapePauseIt) {
     EXPECT_EQ(engine().time().timeScale(), 0);
     // The pause shows an interstitial; once it is closed, the level goes on.
     ASSERT_TRUE(frameUntil([&] { return !game.host->adSim().shown().has_value(); }));
-    click(game::timed_paths::kResumeButton);
+    // A second P is the panel's Resume, pressed as a click presses it.
+    pushKey(SDLK_p);
+    EXPECT_FALSE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "P again resumed";
     ASSERT_GT(engine().time().timeScale(), 0);
+    EXPECT_FALSE(game::GameManagerScript::instance->isGamePaused);
     pushKey(SDLK_ESCAPE);
     EXPECT_TRUE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "Escape paused it";
+    ASSERT_TRUE(frameUntil([&] { return !game.host->adSim().shown().has_value(); }));
+    // While paused the arrows move the focus over the panel's buttons, never the car, and
+    // the panel's first button, Resume, has it from the start.
+    ASSERT_NE(window->ui().focusedButton(), nullptr);
+    EXPECT_EQ(window->ui().focusedButton()->object().path(), game::timed_paths::kResumeButton);
+    pushKey(SDLK_ESCAPE);
+    EXPECT_FALSE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "Escape again resumed";
+    EXPECT_GT(engine().time().timeScale(), 0);
+}
+
+// A full-screen advert is closed from the keyboard once its close control shows: Return
+// presses the control that has the focus, Escape is the back key; nothing behind hears them.
+TEST_F(WindowClicks, AnAdvertIsClosedWithReturnOrEscapeOnceItMayBe) {
+    for (SDL_Keycode key : {SDLK_RETURN, SDLK_ESCAPE}) {
+        std::shared_ptr<sc::InterstitialAd> ad;
+        game.host->adSim().loadInterstitial(sc::testAdUnitId(sc::AdFormat::Interstitial), {},
+                                            [&](auto a, auto) { ad = a; });
+        ASSERT_TRUE(frameUntilNoClose([&] { return ad != nullptr; }));
+        ad->show();
+        pushKey(key);
+        EXPECT_TRUE(game.host->adSim().shown().has_value()) << "not during its countdown";
+        const uint64_t shownAt = SDL_GetTicks64();
+        ASSERT_TRUE(frameUntilNoClose([&] { return SDL_GetTicks64() - shownAt > 1300; }));
+        pushKey(key);
+        EXPECT_FALSE(game.host->adSim().shown().has_value()) << SDL_GetKeyName(key) << " closed it";
+    }
+}
+
+// F12 saves the frame under the data folder's screenshots/, one new file a press, and tells
+// the player its name in a toast.
+TEST_F(WindowClicks, F12SavesAPictureUnderTheDataFolderAndSaysSo) {
+    ASSERT_TRUE(frameUntil([&] { return clickable("ConsentCanvas/ConsentDialog/AcceptButton"); }));
+    for (int n = 1; n <= 2; ++n) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window->window().handle());
+        e.key.keysym.sym = SDLK_F12;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        window->pumpEvents();
+        const std::filesystem::path file = dataDir / "data" / "screenshots" / ("stuntcar-" + std::to_string(n) + ".png");
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        ASSERT_FALSE(engine().toast().shown().empty());
+        EXPECT_EQ(engine().toast().shown().back().text, "Screenshot saved: stuntcar-" + std::to_string(n) + ".png");
+    }
 }
 
 // The level editor in the window: a palette button clicked with the mouse, F5 drives the

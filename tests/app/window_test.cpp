@@ -99,3 +99,43 @@ TEST(Window, TheWindowedGamePlaysIntoTheFirstLevelAndItsFramesShowTheCarAndTheRo
 }
 
 }  // namespace
+
+namespace {
+
+// The frame the window draws, as `snapshot` reads it back, for a screen size and options.
+std::pair<int, int> drawnFrame(const std::string& screen, const std::vector<std::string>& options) {
+    sc::test::TempDir dir;
+    std::vector<std::string> args = {"-a", "-s", "-screen 0 " + screen + "x24", STUNTCAR_EXE, "--automation",
+                                     "--data-dir", (dir / "data").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const std::string shot = (dir / "frame.png").string();
+    const sc::test::ProcessResult r = sc::test::runProcess(
+        kXvfbRun, args, R"({"cmd":"frames","n":3})" "\n" R"({"cmd":"snapshot","path":")" + shot + R"("})" "\n",
+        {{"ASAN_OPTIONS", "detect_leaks=0"}, {"SDL_AUDIODRIVER", "dummy"}, {"ALSOFT_DRIVERS", "null"}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::istringstream replies(r.out);
+    std::string line;
+    std::getline(replies, line);
+    std::getline(replies, line);
+    const nlohmann::json reply = nlohmann::json::parse(line);
+    return {reply.value("width", 0), reply.value("height", 0)};
+}
+
+// With no window manager to place and size it, the window still fits the screen: a window
+// asked for larger than the screen is shrunk onto it, and fullscreen is the display's size
+// (not a frame of the display's size cropped into a smaller window).
+TEST(Window, TheWindowFitsTheScreenAndFullscreenIsTheDisplaysSize) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << kXvfbRun << " is not installed (package xvfb)";
+    struct Case {
+        const char* screen;
+        std::vector<std::string> options;
+        std::pair<int, int> frame;
+    } cases[] = {
+        {"1280x720", {"--window", "1920x1080"}, {1280, 720}},
+        {"1600x900", {"--fullscreen"}, {1600, 900}},
+        {"1600x900", {"--window", "800x600"}, {800, 600}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawnFrame(c.screen, c.options), c.frame) << c.screen << " " << c.options[0];
+}
+
+}  // namespace

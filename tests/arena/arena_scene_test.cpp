@@ -129,6 +129,23 @@ TEST_P(ArenaSceneOfMode, HoldsEverythingTheControllerIsWiredTo) {
     EXPECT_EQ(w.car().get<game::OverLapSphere>()->starParticles.get(), w.car().child(1));
 }
 
+// Every shot of the rig is aimed at the car by the game itself, from the level's first
+// frames and as the car moves, with nothing drawing them (a headless run).
+TEST_P(ArenaSceneOfMode, EveryShotOfTheCameraRigLooksAtTheCarWithoutARenderer) {
+    SceneWorld w;
+    w.start(GetParam(), 1);
+    game::GameManager& gm = w.gm();
+    auto looksAtCar = [&](size_t i) {
+        const sc::Object& shot = *gm.V_camlocation->child(i);
+        return sc::dot(shot.forward(), (w.car().position() - shot.position()).normalized());
+    };
+    for (size_t i = 0; i < 5; ++i) EXPECT_GT(looksAtCar(i), 0.999f) << gm.V_camlocation->child(i)->name();
+    w.engine.advance(3);  // the car has dropped onto the road and the rig stays live
+    for (size_t i = 0; i < 5; ++i)
+        if (gm.V_camlocation->child(i)->activeInHierarchy())
+            EXPECT_GT(looksAtCar(i), 0.999f) << gm.V_camlocation->child(i)->name() << " after 3 s";
+}
+
 TEST_P(ArenaSceneOfMode, ShowsWhatAPlayerSeesAndLaysOutEveryPanel) {
     const int mode = GetParam();
     SceneWorld w;

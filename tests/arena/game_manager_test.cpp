@@ -345,6 +345,9 @@ TEST(ArenaReset, ResetCarDuringAJumpRestoresTimeAndTheFollowView) {
     EXPECT_LT(sc::distance(w.car().position(), sc::Vec3{4, 2, -300}), 0.2f);
     EXPECT_LT(sc::angleBetween(w.car().rotation(), sc::Quat::euler(0, 90, 0)), 1.0f);
     EXPECT_LT(w.body().velocity().length(), 1.0f);
+    // The chase camera came with the car, behind it on the anchor, not on its way from the jump.
+    const sc::Vec3 cam = w.chase().object().position();
+    EXPECT_LT(sc::distance(cam, sc::Vec3{4, 2, -300}), w.chase().distance + w.chase().height + 0.5f);
 }
 
 TEST(ArenaHome, HomeLoadsTheMainMenuAtOnceAndOnAnimationPlayHidesTheControls) {

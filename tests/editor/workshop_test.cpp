@@ -328,6 +328,7 @@ TEST(MyLevels, DuplicateRenameByTypingAndDeleteWithItsConfirmation) {
         w.engine().frame();
     };
     EXPECT_EQ(screen->names(), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(screen->infos(), std::vector<std::string>{"no author time"});
     tap(game::my_levels_paths::kDuplicateButton);
     EXPECT_EQ(screen->names(), (std::vector<std::string>{"Alpha", "Alpha copy"}));
     EXPECT_EQ(screen->selectedName(), "Alpha copy");
@@ -363,6 +364,25 @@ TEST(MyLevels, DuplicateRenameByTypingAndDeleteWithItsConfirmation) {
     tap(game::my_levels_paths::kDeleteYesButton);
     EXPECT_EQ(screen->names(), std::vector<std::string>{"Alpha"});
     EXPECT_TRUE(std::filesystem::exists(w.workshop().store().folder() / "Beta 2.json.bak"));
+}
+
+TEST(MyLevels, AFileThatCannotBeReadIsListedAndSaysSo) {
+    Workshop w(game::workshop_scenes::kMyLevels);
+    game::UserLevel timed = shortLevel("Timed");
+    game::AuthorRun run;
+    run.time = 14.92f;
+    run.medals = game::standInMedalTimes(run.time);
+    timed.author = run;
+    w.save("Good", timed);
+    std::filesystem::create_directories(w.workshop().store().folder());
+    sc::test::writeFile(w.workshop().store().folder() / "Broken.json", "{ \"name\": ");
+    w.host->start();
+    w.engine().frame();
+    auto* screen = w.engine().findBehaviour<game::MyLevelsScreen>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->names(), (std::vector<std::string>{"Broken", "Good"}));
+    EXPECT_EQ(screen->infos(), (std::vector<std::string>{"cannot be read", "author 14.92 s"}));
+    EXPECT_EQ(w.engine().find("Canvas/MyLevelsPanel/List/Row1/Info")->get<sc::Text>()->text, "author 14.92 s");
 }
 
 TEST_F(Editor, BackWithChangesNotSavedAsksFirst) {

@@ -235,6 +235,8 @@ TEST_F(MainMenuTest, PrivacyLinkGoesThroughTheAdvertisingManager) {
     w.tap(paths::kPrivacyButton);
     ASSERT_FALSE(w.engine.device().openedUrls().empty());
     EXPECT_EQ(w.engine.device().openedUrls().back(), w.adSettings.privacyPolicyLink);
+    // Headless nothing opens: the log says what would have.
+    EXPECT_TRUE(w.engine.log().contains("AdManager: opening the privacy policy " + w.adSettings.privacyPolicyLink));
 }
 
 TEST_F(MainMenuTest, AddressesThatAreNotWebPagesAreRefused) {
@@ -309,6 +311,21 @@ TEST_F(MainMenuTest, TheStandHoldsADisplayModelOfEveryCarInItsColour) {
         for (const char* piece : {"Body/Cabin", "Body/FrontBumper", "Body/HeadlightLeft", "Body/TaillightRight"})
             EXPECT_NE(body->find(piece), nullptr) << piece;
         EXPECT_EQ(body->activeSelf(), i == 0);
+    }
+}
+
+// The stand shows the car the player chose ("SelectedVehicle", 1-based) each time the menu
+// opens, the first car when none was chosen, the nearest one for a value out of range.
+TEST_F(MainMenuTest, TheStandShowsTheCarTheSelectedVehicleNames) {
+    struct Case {
+        int saved, shown;
+    } cases[] = {{3, 2}, {1, 0}, {0, 0}, {99, int(w.roster.cars.size()) - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        w.prefs.setInt(keys::selectedVehicle, c.saved);
+        w.reloadMenu();
+        sc::Object& cars = w.obj(game::menu_paths::kStandCars);
+        for (size_t i = 0; i < cars.childCount(); ++i) EXPECT_EQ(cars.child(i)->activeSelf(), int(i) == c.shown) << i;
     }
 }
 

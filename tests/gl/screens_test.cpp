@@ -59,6 +59,8 @@ protected:
     void start(std::unique_ptr<sc::test::GameFixture> fixture) {
         ui.reset();
         game = std::move(fixture);
+        // The pictures show the adverts of each screen: none held back by the network's cap.
+        game->host->adSim().config().interstitialCapSeconds = game->host->adSim().config().quietStartSeconds = 0;
         ui = std::make_unique<sc::gl::UiLayer>(e(), kContent);
         world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{sc::gl::Quality::Medium});
     }
@@ -439,6 +441,14 @@ TEST_F(Screens, TimedLevelHud) {
             expectText(img, t->object().path(), 10);
             break;
         }
+    // Paused: the panel's buttons with the sound and vibration switches beside them.
+    press(game::timed_paths::kPauseButton);
+    while (ui->blocksGame()) game->host->adSim().closeShown();
+    run(0.2);
+    img = picture("timed_pause");
+    expectPanel(img, game::timed_paths::kResumeButton);
+    for (const char* path : {game::timed_paths::kSoundButton, game::timed_paths::kVibrateButton})
+        expectText(img, std::string(path) + "/Label");
 }
 
 // A jump called out over the timed level's HUD, then the results with the stunt score line.

@@ -87,4 +87,27 @@ TEST(DesktopDevice, OpensAddressesTheGameAsksForAndKeepsTheScreenAwakeWhenAsked)
     EXPECT_FALSE(device.onOpenUrl);
 }
 
+// The privacy page (any address the game opens) goes to the desktop's browser through the
+// opener, with no shell, and the player is told which address is opening, or why it cannot.
+TEST(DesktopDevice, TellsThePlayerWhichAddressIsOpeningOrWhyNot) {
+    RecordingOpener opener;
+    sc::Device device;
+    std::vector<std::string> told;
+    {
+        sc::gl::DesktopDevice desktop(device, opener.script.string(), [&](const std::string& line) { told.push_back(line); });
+        device.openUrl("https://stuntcar.example.org/privacy");
+        ASSERT_EQ(desktop.running().size(), 1u);
+        waitFor(desktop.running()[0]);
+        EXPECT_EQ(opener.args(), "https://stuntcar.example.org/privacy\n");
+    }
+    {
+        sc::gl::DesktopDevice missing(device, "/nonexistent/opener", [&](const std::string& line) { told.push_back(line); });
+        device.openUrl("https://stuntcar.example.org/privacy");
+    }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "Opening https://stuntcar.example.org/privacy in your browser");
+    EXPECT_EQ(told[1].rfind("Cannot open https://stuntcar.example.org/privacy: cannot start /nonexistent/opener", 0), 0u)
+        << told[1];
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <functional>
+
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ad_overlay.hpp"
 #include "backends/gl/ui_layer.hpp"
@@ -129,6 +131,38 @@ TEST_F(UiInputTest, FocusReachesListItemsOutOfViewByScrollingToThem) {
     EXPECT_FLOAT_EQ(list().horizontalPosition, 1) << "scrolled to the end to show it";
     ui->focusPress();
     EXPECT_EQ(items, 1);
+}
+
+// A player without a pointer answers a dialogue the moment it comes up: its first button
+// has the focus (drawn as such), Return presses it, Tab walks its buttons and wraps, and
+// nothing under the dialogue can be reached.
+TEST_F(UiInputTest, ADialogueThatComesUpGivesItsFirstButtonTheFocusAndTabWalksItsButtons) {
+    int yes = 0, no = 0;
+    sc::Object& dialogue = sc::test::uiPanel(e, e.find("Canvas"), "Dialogue", UiRect{0, 0, 1280, 720}, Color{0, 0, 0, 0.5f});
+    dialogue.add<sc::Modal>();
+    sc::test::uiButton(e, &dialogue, "Yes", UiRect{400, 300, 200, 100}, Color{0, 1, 0, 1}, &yes);
+    sc::test::uiButton(e, &dialogue, "No", UiRect{700, 300, 200, 100}, Color{1, 0, 0, 1}, &no);
+    dialogue.setActive(false);
+    ui->focusMove(0, 0);
+    ASSERT_NE(ui->focusedButton(), nullptr) << "a button of the screen first";
+
+    dialogue.setActive(true);
+    gl.target(1280, 720, {0, 0, 0});
+    ui->draw(1280, 720);  // the frame on which it shows
+    ASSERT_NE(ui->focusedButton(), nullptr);
+    EXPECT_EQ(ui->focusedButton()->object().name(), "Yes");
+    ui->focusNext();
+    EXPECT_EQ(ui->focusedButton()->object().name(), "No");
+    ui->focusNext();
+    EXPECT_EQ(ui->focusedButton()->object().name(), "Yes") << "Tab wraps inside the dialogue";
+    ui->focusNext(true);
+    EXPECT_EQ(ui->focusedButton()->object().name(), "No") << "Shift+Tab goes back";
+    ui->focusPress();
+    EXPECT_EQ(no, 1);
+    EXPECT_EQ(left + right + below + yes, 0);
+
+    // The back key has no meaning for a plain dialogue: only an advert takes it.
+    EXPECT_FALSE(ui->backPressed());
 }
 
 TEST_F(UiInputTest, ADrivingControlHoldsItsKeyWhileTouched) {
@@ -290,6 +324,49 @@ TEST_F(AdOverlayTest, AnInterstitialCoversTheGameUntilItsCountdownEndsAndThePlay
     EXPECT_FALSE(ui->blocksGame());
     EXPECT_TRUE(closed);
     EXPECT_EQ(behind, 0) << "the tap that closed the advert goes no further";
+}
+
+// The close control is the advert's one control: it has the focus as soon as it shows, and
+// Return (the focus press) or the back key closes the advert; before that, neither does.
+TEST_F(AdOverlayTest, TheKeyboardAndThePadCloseAnAdvertOnceItsCloseControlShows) {
+    struct Case {
+        const char* key;
+        std::function<void(sc::gl::UiLayer&)> press;
+    } cases[] = {
+        {"Return / pad A", [](sc::gl::UiLayer& layer) { layer.focusPress(); }},
+        {"Escape / pad Back", [](sc::gl::UiLayer& layer) { EXPECT_TRUE(layer.backPressed()) << "the advert took it"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::shared_ptr<sc::InterstitialAd> ad;
+        sim->loadInterstitial(sc::testAdUnitId(sc::AdFormat::Interstitial), {}, [&](auto a, auto) { ad = a; });
+        e.advance(1.0);
+        ASSERT_TRUE(ad);
+        ad->show();
+        run(1);
+        c.press(*ui);
+        ASSERT_TRUE(ui->blocksGame()) << "no close during the countdown";
+        run(sim->config().interstitialSeconds);
+        auto shot = picture();
+        // The focus ring around the close control, outside its white disc.
+        const int ringX = int(close.x + close.width / 2), ringY = int(close.y + close.height + 4);
+        EXPECT_GT(shot.at(ringX, ringY)[0], 200);
+        EXPECT_GT(shot.at(ringX, ringY)[1], 150);
+        c.press(*ui);
+        EXPECT_FALSE(ui->blocksGame());
+        EXPECT_EQ(behind, 0) << "the key that closed it went no further";
+    }
+    EXPECT_FALSE(ui->backPressed()) << "with no advert up the back key is the screen's";
+}
+
+// In an automation session with a window the game's frames go on behind a shown advert,
+// and the network's own countdown brings the close control as it does headless.
+TEST_F(AdOverlayTest, TheNetworksCountdownAlsoBringsTheCloseControl) {
+    interstitial->show();
+    ui->update(0);
+    e.advance(sim->config().interstitialSeconds + 0.1);
+    ui->focusPress();
+    EXPECT_FALSE(ui->blocksGame());
 }
 
 TEST_F(AdOverlayTest, ARewardedAdvertPaysWhenItsCountdownEndsAndOnlyOnce) {

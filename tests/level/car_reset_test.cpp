@@ -45,6 +45,28 @@ TEST(TimedReset, LiftsTheCarOnTheRespawnPointUprightAtItsYawAndStill) {
     EXPECT_LT(w.body().angularVelocity().length(), 0.05f);
 }
 
+// The following camera goes with the car to the respawn point at once, behind it and above
+// the road, instead of flying there from where the car fell (through the deck).
+TEST(TimedReset, TheFollowingCameraComesBackWithTheCarAtOnce) {
+    TimedWorld w;
+    w.startPlaying();
+    sc::Object& cam = *w.gm().vehicleCam;
+    ASSERT_EQ(cam.get<sc::ChaseCamera>()->target.get(), &w.car());
+    w.teleport({25, -30, 80});  // down a pit, far below and beside the deck
+    w.runSeconds(1);
+    ASSERT_LT(cam.position().y, 0) << "the camera followed it down";
+    w.gm().OneMoreChanceCarSpawner();
+    const sc::ChaseCamera& chase = *cam.get<sc::ChaseCamera>();
+    const sc::Vec3 car = w.car().position();
+    EXPECT_NEAR(cam.position().y, car.y + chase.height, 0.01f) << "above the car at once";
+    const sc::Vec3 flat{cam.position().x - car.x, 0, cam.position().z - car.z};
+    EXPECT_NEAR(flat.length(), chase.distance, 0.05f) << "behind it, not on the way there";
+    for (int i = 0; i < 30; ++i) {
+        w.engine.frame();
+        EXPECT_GT(cam.position().y, w.car().position().y) << "never below the car on the way back, frame " << i;
+    }
+}
+
 TEST(TimedReset, TheButtonIsRefusedInTheIntroWhilePausedAfterTheEndAndWhileTheCarIsOut) {
     struct Case {
         const char* when;

@@ -115,6 +115,56 @@ TEST(TimedScene, PlaysTheLevelThatLevelNamesWithEveryCarOfTheRoster) {
     EXPECT_NE(gm.finalAnimatedCharacter->child(0)->child(0), nullptr);
 }
 
+// The sound and vibration switches are the pause panel's: a paused player presses them
+// (the modal panel would refuse anything outside it), and they toggle the saved settings.
+TEST(TimedScene, TheSoundAndVibrationSwitchesArePressedOnThePausePanel) {
+    TimedSceneWorld w;
+    w.start(1);
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isGameStarted; }, 20));
+    for (const char* path : {paths::kSoundButton, paths::kVibrateButton})
+        EXPECT_FALSE(w.button(path).whyNotClickable().empty()) << path << " is not on the running level's screen";
+    ASSERT_TRUE(w.button(paths::kPauseButton).click());
+    ASSERT_TRUE(w.gm().isGamePaused);
+    struct Case {
+        const char* button;
+        std::string_view key;
+        const char* offLine;
+    } cases[] = {{paths::kSoundButton, keys::sound, paths::kSoundOffLine},
+                 {paths::kVibrateButton, keys::vibration, paths::kVibrateOffLine}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_EQ(w.button(c.button).whyNotClickable(), "");
+        EXPECT_TRUE(w.button(c.button).click());
+        EXPECT_EQ(w.prefs.getInt(c.key), 1);
+        EXPECT_TRUE(w.object(c.offLine).activeSelf());
+        EXPECT_TRUE(w.button(c.button).click());
+        EXPECT_EQ(w.prefs.getInt(c.key), 0);
+        EXPECT_FALSE(w.object(c.offLine).activeSelf());
+    }
+    EXPECT_TRUE(w.gm().isGamePaused) << "the switches leave the pause as it is";
+}
+
+// The level's music is off from the load frame on and starts at GO, never during the intro.
+TEST(TimedScene, TheMusicStartsAtGoAndNotAClipOfItBefore) {
+    TimedSceneWorld w;
+    const size_t mark = w.engine.audio().mark();
+    auto musicPlays = [&] {
+        int n = 0;
+        for (const sc::PlayedClip& clip : w.engine.audio().since(mark))
+            if (clip.clip == "music/timed") ++n;
+        return n;
+    };
+    w.start(1);
+    EXPECT_EQ(musicPlays(), 0) << "not at the load frame";
+    ASSERT_TRUE(w.runUntil([&] {
+        if (w.gm().isGameStarted) return true;
+        EXPECT_EQ(musicPlays(), 0) << "not during the intro";
+        return false;
+    }, 20));
+    w.engine.frame();
+    EXPECT_EQ(musicPlays(), 1) << "at GO, once";
+}
+
 TEST(TimedScene, ALevelOutsideOneToTwentyIsBroughtIntoRange) {
     struct Case {
         int saved, plays;

@@ -13,6 +13,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
+#include "level/stuck_car_hint.hpp"
 #include "level/check_point_script.hpp"
 #include "level/game_manager_script.hpp"
 #include "level/vehicle_nitro.hpp"
@@ -199,6 +200,9 @@ private:
 
         sc::Object& hint = e.create("BrakeHint");
         hint.setActive(false);
+        sc::Object& stuckHint = e.create("StuckHint");
+        stuckHint.add<sc::Text>();
+        stuckHint.setActive(false);
         sc::Object& cars = e.create("Cars");
         for (int i = 0; i < 2; ++i) {
             sc::Object& car = e.create("Car" + std::to_string(i), &cars);
@@ -209,6 +213,7 @@ private:
             car.setPosition(kSpawn);
             car.setLocalEulerAngles({0, kSpawnYaw, 0});
             car.add<game::braketextscript>().braketxt = &hint;
+            car.add<game::StuckCarHint>().hint = &stuckHint;
             auto& nitro = car.add<game::VehicleNitro>();
             nitro.carAfterBurner1 = car.child(0);
             nitro.carAfterBurner2 = car.child(1);

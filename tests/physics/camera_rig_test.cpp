@@ -100,15 +100,13 @@ TEST(VirtualCameras, AimAtTheirTargetAndTheHighestPriorityIsLive) {
     vb.lookAt = car.ref();
     vb.priority = 20;
     t.engine.runFrames(2);
-    // Nothing aims by itself from frame to frame: a shot turns when it is asked to.
-    EXPECT_EQ(b.rotation(), sc::Quat{});
-    EXPECT_GT(sc::dot(vb.aimedRotation() * sc::Vec3::forward(), (car.position() - b.position()).normalized()), 0.9999f);
-    vb.aim();
-    va.aim();
+    // Every live shot aims by itself from frame to frame, drawn or not, on screen or not.
     EXPECT_GT(sc::dot(b.forward(), (car.position() - b.position()).normalized()), 0.9999f);
     EXPECT_GT(sc::dot(a.forward(), (car.position() - a.position()).normalized()), 0.9999f);
     car.setPosition({-10, 0, 10});
     EXPECT_GT(sc::dot(va.aimedRotation() * sc::Vec3::forward(), (car.position() - a.position()).normalized()), 0.9999f);
+    t.engine.runFrames(1);
+    EXPECT_GT(sc::dot(a.forward(), (car.position() - a.position()).normalized()), 0.9999f) << "it follows the car";
     EXPECT_EQ(sc::liveVirtualCamera(t.engine), &vb);
     b.setActive(false);
     EXPECT_EQ(sc::liveVirtualCamera(t.engine), &va);

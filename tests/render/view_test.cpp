@@ -61,8 +61,10 @@ TEST(Views, ARigComingAlivePlaysItsShotsInPriorityOrderThenHandsBackToTheCamera)
     ViewWorld w;
     sc::gl::ViewSelector views;
     views.select(w.t.engine, 0);
+    w.t.engine.advance(10);
+    const double start = w.t.engine.time().unscaledTime(), step = sc::gl::ViewSelector::kShotSeconds;
     w.rig->setActive(true);
-    const double start = 10, step = sc::gl::ViewSelector::kShotSeconds;
+    w.t.engine.frame();  // the shots aim at the car in the game's own frame
     struct Case {
         double at;
         Vec3 eye;
@@ -80,7 +82,7 @@ TEST(Views, ARigComingAlivePlaysItsShotsInPriorityOrderThenHandsBackToTheCamera)
         if (c.rig) {
             EXPECT_EQ(v.eye, c.eye) << c.at;
             EXPECT_EQ(v.focus, (Vec3{0, 0, 50})) << c.at;
-            // The shot on screen is aimed at the car when it is drawn.
+            // The shot on screen is aimed at the car; drawing it moved nothing.
             EXPECT_GT(sc::dot(v.rotation * Vec3::forward(), (Vec3{0, 0, 50} - c.eye).normalized()), 0.9999f) << c.at;
         } else {
             EXPECT_NEAR(v.eye.z, w.chase->position().z, 1e-4f) << "the chase camera again";
@@ -88,9 +90,9 @@ TEST(Views, ARigComingAlivePlaysItsShotsInPriorityOrderThenHandsBackToTheCamera)
     }
     // Switched off and on again (the versus race's start), the rig plays from its first shot.
     w.rig->setActive(false);
-    views.select(w.t.engine, 20);
+    w.t.engine.advance(10);
     w.rig->setActive(true);
-    EXPECT_EQ(views.select(w.t.engine, 21).eye, (Vec3{0, 2, 60}));
+    EXPECT_EQ(views.select(w.t.engine, w.t.engine.time().unscaledTime() + 0.1).eye, (Vec3{0, 2, 60}));
 }
 
 // The player's field of view is the chase camera's at rest; the nitro's widening comes on
@@ -115,24 +117,27 @@ TEST(Views, ThePlayersFieldOfViewIsWhatTheChaseCameraProjects) {
 TEST(Views, TheIntroFlightIsSkippedByTheOptionOrByAKey) {
     ViewWorld w;
     sc::gl::ViewSelector views;
-    views.select(w.t.engine, 0);
+    // The rig's sequence runs on the engine's real time, counted from when its shots came
+    // alive: every moment here is inside its first shot.
+    const double now = w.t.engine.time().unscaledTime();
+    views.select(w.t.engine, now);
     w.rig->setActive(true);
-    views.select(w.t.engine, 10);
+    views.select(w.t.engine, now + 0.1);
     EXPECT_TRUE(views.showingRig());
     views.skipSequence();  // a key
-    views.select(w.t.engine, 10.1);
+    views.select(w.t.engine, now + 0.2);
     EXPECT_FALSE(views.showingRig());
     // The next start of the rig plays again, unless the option skips every one.
     w.rig->setActive(false);
-    views.select(w.t.engine, 20);
+    views.select(w.t.engine, now + 0.3);
     w.rig->setActive(true);
-    views.select(w.t.engine, 21);
+    views.select(w.t.engine, now + 0.4);
     EXPECT_TRUE(views.showingRig());
     w.rig->setActive(false);
-    views.select(w.t.engine, 30);
+    views.select(w.t.engine, now + 0.5);
     w.t.engine.presentation.skipIntro = true;
     w.rig->setActive(true);
-    views.select(w.t.engine, 31);
+    views.select(w.t.engine, now + 0.6);
     EXPECT_FALSE(views.showingRig());
 }
 

@@ -187,6 +187,28 @@ AdSim::~AdSim() {
 
 double AdSim::now() const { return engine_.time().unscaledTime(); }
 
+double AdSim::capEndsAt() const {
+    double ends = config_.quietStartSeconds;
+    if (config_.interstitialCapSeconds > 0 && lastInterstitialShown_ >= 0)
+        ends = std::max(ends, lastInterstitialShown_ + config_.interstitialCapSeconds);
+    return ends;
+}
+
+double AdSim::interstitialCapEnds() const {
+    const double ends = capEndsAt();
+    return ends > now() + kEpsilon ? ends : 0;
+}
+
+bool AdSim::heldByCapNow(const PendingLoad& load, double t) const {
+    return load.kind == AdSimKind::Interstitial && t + kEpsilon < capEndsAt();
+}
+
+size_t AdSim::heldByCap() const {
+    const double t = now();
+    return size_t(std::count_if(pending_.begin(), pending_.end(),
+                                [&](const PendingLoad& p) { return p.due <= t + kEpsilon && heldByCapNow(p, t); }));
+}
+
 void AdSim::initialize(std::function<void(const AdInitStatus&)> done) {
     pendingInits_.push_back(PendingInit{now() + config_.initLatency, std::move(done)});
 }
@@ -330,6 +352,7 @@ void AdSim::advertShow(const std::shared_ptr<SimAdCore>& ad) {
     }
     ad->stage_ = AdvertState::Stage::Showing;
     ad->shownAt_ = now();
+    if (ad->kind_ == AdSimKind::Interstitial) lastInterstitialShown_ = ad->shownAt_;
     shown_ = ad;
     ad->events().onAdFullScreenContentOpened.raise();
     ad->events().onAdImpressionRecorded.raise();
@@ -409,7 +432,7 @@ void AdSim::beforeFrame() {
 
     std::vector<PendingLoad> due;
     std::erase_if(pending_, [&](PendingLoad& p) {
-        if (p.due > t + kEpsilon) return false;
+        if (p.due > t + kEpsilon || heldByCapNow(p, t)) return false;
         due.push_back(std::move(p));
         return true;
     });

@@ -35,6 +35,13 @@ struct AdSimConfig {
     double interstitialSeconds = 5;
     double rewardedSeconds = 15;
     double appOpenSeconds = 5;
+    // The frequency cap on interstitials, as real networks cap a placement: at most one
+    // shown per `interstitialCapSeconds` of real time, and none in the run's first
+    // `quietStartSeconds`. An interstitial load made inside the cap is held, unanswered,
+    // and answered (by its policy) when the cap ends. Rewarded and app-open adverts are
+    // never capped. 0 lifts that part.
+    double interstitialCapSeconds = 0;
+    double quietStartSeconds = 0;
     // In a window the player watching a rewarded advert to the end earns the reward when
     // its countdown ends; headless only rewardShown() (a test, ads.reward) grants it.
     bool rewardWhenCountdownEnds = false;
@@ -158,6 +165,12 @@ public:
     std::vector<BannerViewState> views() const;
     std::vector<AdvertState> adverts() const;
     std::optional<ShownAdvert> shown() const;
+    // The frequency cap: the real time (engine seconds) from which an interstitial load is
+    // answered again (0 when not capped now), when the last interstitial showed (negative
+    // for none yet), and how many loads it holds.
+    double interstitialCapEnds() const;
+    double lastInterstitialShownAt() const { return lastInterstitialShown_; }
+    size_t heldByCap() const;
 
     // The player at the overlay: close it (false when nothing is shown), or watch the
     // rewarded advert to the end (false when none is shown or it already paid out).
@@ -183,6 +196,8 @@ private:
     };
 
     double now() const;
+    double capEndsAt() const;
+    bool heldByCapNow(const PendingLoad& load, double t) const;
     // Records a load and returns its seq.
     uint64_t record(AdSimKind kind, const std::string& unitId, const AdRequest& request);
     // The record of a load, or null once it was dropped.
@@ -215,6 +230,7 @@ private:
     std::vector<std::shared_ptr<adsim_detail::SimBanner>> views_;
     std::vector<std::weak_ptr<adsim_detail::SimAdCore>> adverts_;
     std::shared_ptr<adsim_detail::SimAdCore> shown_;
+    double lastInterstitialShown_ = -1;
     uint64_t nextId_ = 1;
 
     std::map<AdSimKind, FillPolicy> kindLoad_, kindShow_;

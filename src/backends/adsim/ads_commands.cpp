@@ -50,6 +50,15 @@ double readLatency(const Json& request, const char* field) {
 
 }  // namespace
 
+Json capJson(const AdSim& sim) {
+    const double last = sim.lastInterstitialShownAt();
+    return Json{{"interstitialSeconds", sim.config().interstitialCapSeconds},
+                {"quietStartSeconds", sim.config().quietStartSeconds},
+                {"endsAt", sim.interstitialCapEnds() > 0 ? Json(sim.interstitialCapEnds()) : Json(nullptr)},
+                {"lastInterstitialShownAt", last >= 0 ? Json(last) : Json(nullptr)},
+                {"heldLoads", sim.heldByCap()}};
+}
+
 Json adsStateJson(const AdSim& sim, uint64_t sinceSeq) {
     Json views = Json::array();
     for (const auto& v : sim.views())
@@ -96,7 +105,26 @@ Json adsStateJson(const AdSim& sim, uint64_t sinceSeq) {
                 {"requestCount", sim.requestCount()},
                 {"requestsDropped", sim.droppedRequests()},
                 {"requests", std::move(requests)},
-                {"policies", std::move(policies)}};
+                {"policies", std::move(policies)},
+                {"cap", capJson(sim)}};
+}
+
+// The frequency cap of a request: 0 lifts it, or {interstitialSeconds, quietStartSeconds}
+// (either may be left out and stays as it is).
+std::pair<double, double> readCap(const Json& request, const AdSimConfig& now) {
+    const Json& v = request["cap"];
+    if (v.is_number() && v.get<double>() == 0) return {0, 0};
+    if (!v.is_object())
+        throw AutomationError("cap: expected 0 (lifted) or {\"interstitialSeconds\":180,\"quietStartSeconds\":120}");
+    std::pair<double, double> cap{now.interstitialCapSeconds, now.quietStartSeconds};
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const bool every = it.key() == "interstitialSeconds", quiet = it.key() == "quietStartSeconds";
+        if (!every && !quiet) throw AutomationError("cap." + it.key() + ": expected interstitialSeconds or quietStartSeconds");
+        if (!it->is_number() || it->get<double>() < 0 || it->get<double>() > 86400)
+            throw AutomationError("cap." + it.key() + ": expected seconds from 0 to 86400");
+        (every ? cap.first : cap.second) = it->get<double>();
+    }
+    return cap;
 }
 
 void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
@@ -104,7 +132,8 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
         "ads.policy",
         "Steer the ad network. {kind: banner|rectangle|interstitial|rewarded|appOpen | unitId: ID, "
         "load: POLICY, show: POLICY, error: TEXT} with POLICY always, never, a fill rate 0..1 or a script "
-        "of S/F/N letters (FFFS); {reset: true} drops every policy; {initLatency, loadLatency} in seconds.",
+        "of S/F/N letters (FFFS); {reset: true} drops every policy; {initLatency, loadLatency} in seconds; "
+        "{cap: {interstitialSeconds, quietStartSeconds}} sets the interstitial frequency cap, {cap: 0} lifts it.",
         [&sim](const Json& request) -> Json {
             bool reset = false;
             if (request.contains("reset")) {
@@ -137,7 +166,10 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
             std::optional<double> initLatency, loadLatency;
             if (request.contains("initLatency")) initLatency = readLatency(request, "initLatency");
             if (request.contains("loadLatency")) loadLatency = readLatency(request, "loadLatency");
+            std::optional<std::pair<double, double>> cap;
+            if (request.contains("cap")) cap = readCap(request, sim.config());
             if (reset) sim.clearPolicies();
+            if (cap) sim.config().interstitialCapSeconds = cap->first, sim.config().quietStartSeconds = cap->second;
             if (load) kind ? sim.setLoadPolicy(*kind, *load) : sim.setLoadPolicy(unit, *load);
             if (show) kind ? sim.setShowPolicy(*kind, *show) : sim.setShowPolicy(unit, *show);
             if (initLatency) sim.config().initLatency = *initLatency;
@@ -146,7 +178,8 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
             for (const auto& p : sim.policies()) policies.push_back(policyJson(p));
             return Json{{"policies", std::move(policies)},
                         {"initLatency", sim.config().initLatency},
-                        {"loadLatency", sim.config().loadLatency}};
+                        {"loadLatency", sim.config().loadLatency},
+                        {"cap", capJson(sim)}};
         });
 
     commands.add("ads.state",

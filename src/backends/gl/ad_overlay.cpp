@@ -41,7 +41,9 @@ double AdOverlay::countdown(AdSimKind kind) const {
 double AdOverlay::secondsLeft() const {
     auto shown = sim_.shown();
     if (!shown) return 0;
-    return std::max(0.0, countdown(shown->kind) - (shown->id == shownId_ ? elapsed_ : 0));
+    // The network's own count too: where the game's frames run on behind the advert (an
+    // automation session in a window), they bring its close control as they do headless.
+    return std::max(0.0, std::min(shown->secondsLeft, countdown(shown->kind) - (shown->id == shownId_ ? elapsed_ : 0)));
 }
 
 void AdOverlay::update(float realSeconds) {
@@ -69,6 +71,10 @@ bool AdOverlay::press(float x, float y) {
         }
     }
     return false;
+}
+
+void AdOverlay::pressClose() {
+    if (auto shown = sim_.shown(); shown && secondsLeft() <= 0) sim_.closeShown();
 }
 
 void AdOverlay::draw(UiPainter& p) {
@@ -126,6 +132,8 @@ void AdOverlay::draw(UiPainter& p) {
 
     if (left <= 0) {
         ScreenRect x = closeRect();
+        // The focus ring: Return, Escape or the pad close it as well as a click does.
+        p.circle(x.x + x.width / 2, x.y + x.height / 2, x.width / 2 + 8, Color{1, 0.85f, 0.25f, 1});
         p.circle(x.x + x.width / 2, x.y + x.height / 2, x.width / 2, Color{1, 1, 1, 0.95f});
         p.text(x, "\xC3\x97", TextStyle{64, Color{0.1f, 0.1f, 0.12f, 1}, TextAlign::Center, false, true, false});
     }

@@ -22,6 +22,9 @@ public:
     void draw(UiPainter& painter);
     // A press at a reference point; true when an advert took it (nothing behind it acts).
     bool press(float x, float y);
+    // Return, Escape or a pad button on the close control, which has the focus as soon
+    // as it shows: closes the advert once its countdown is over.
+    void pressClose();
 
     // Where the close control is (reference pixels) and how long until it shows.
     static ScreenRect closeRect() { return {1150, 40, 90, 90}; }

@@ -35,13 +35,19 @@ void applySleep(int timeout) {
 }
 }  // namespace
 
-DesktopDevice::DesktopDevice(Device& device, std::string opener) : device_(device), opener_(std::move(opener)) {
+DesktopDevice::DesktopDevice(Device& device, std::string opener, std::function<void(const std::string&)> tell)
+    : device_(device), opener_(std::move(opener)), tell_(std::move(tell)) {
     device_.onOpenUrl = [this](const std::string& url) {
         reap();
         std::string error;
         pid_t pid = spawnUrlOpener(url, opener_, &error);
-        if (pid > 0) running_.push_back(pid);
-        else lastError_ = error;
+        if (pid > 0) {
+            running_.push_back(pid);
+            if (tell_) tell_("Opening " + url + " in your browser");
+        } else {
+            lastError_ = error;
+            if (tell_) tell_("Cannot open " + url + ": " + error);
+        }
     };
     device_.onSleepTimeout = applySleep;
     applySleep(device_.sleepTimeout());

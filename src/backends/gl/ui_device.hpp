@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,14 @@ namespace sc::gl {
 pid_t spawnUrlOpener(const std::string& url, const std::string& program = "xdg-open", std::string* error = nullptr);
 
 // The desktop side of the device services: web addresses open in the system browser
-// through xdg-open, and keeping the screen awake inhibits the screensaver. Installs its
+// through xdg-open (and the player is told which, since a browser may take a while or open
+// behind the game), and keeping the screen awake inhibits the screensaver. Installs its
 // hooks on the device and removes them when destroyed.
 class DesktopDevice {
 public:
-    explicit DesktopDevice(Device& device, std::string opener = "xdg-open");
+    // `tell` shows the player a line (the toast): which address is opening, or why not.
+    explicit DesktopDevice(Device& device, std::string opener = "xdg-open",
+                           std::function<void(const std::string&)> tell = {});
     ~DesktopDevice();
     DesktopDevice(const DesktopDevice&) = delete;
     DesktopDevice& operator=(const DesktopDevice&) = delete;
@@ -31,6 +35,7 @@ public:
 private:
     Device& device_;
     std::string opener_;
+    std::function<void(const std::string&)> tell_;
     std::vector<pid_t> running_;
     std::string lastError_;
 };

@@ -39,6 +39,7 @@ struct UiLayer::Impl {
     bool showFocus = false;
     Ref<Button> focused, hovered, pressed;
     Ref<Object> pressedObject;
+    Ref<Object> modalSeen;  // the dialogue that last took the focus
     int heldKey = -1;
 
     // Pointer and scrolling.
@@ -51,7 +52,9 @@ struct UiLayer::Impl {
     std::set<std::string> warnedSprites;
 
     Impl(Engine& e, const std::filesystem::path& contentDir)
-        : engine(e), painter(locateFonts(contentDir)), device(e.device()) {
+        : engine(e), painter(locateFonts(contentDir)), device(e.device(), "xdg-open", [&e](const std::string& line) {
+              e.toast().showLong(line, e.time().unscaledTime());
+          }) {
         if (AdSim* sim = e.service<AdSim>()) ads.emplace(*sim);
     }
 
@@ -100,6 +103,32 @@ struct UiLayer::Impl {
             if (b->whyNotClickable().empty() || (!visibleRect(o) && pressableOnceScrolledTo(*b))) out.push_back(b);
         }
         return out;
+    }
+
+    // A dialogue that has just come up gives its first button the focus, so a player
+    // without a pointer can answer it at once.
+    void focusNewDialogue() {
+        Object* modal = topModal(engine);
+        if (modal == modalSeen.get()) return;
+        modalSeen = modal;
+        if (!modal) return;
+        std::vector<Button*> candidates = focusable();
+        if (const Object* first = modal->get<Modal>()->focusFirst.get()) {
+            for (Button* b : candidates)
+                if (&b->object() == first) {
+                    focused = b;
+                    showFocus = true;
+                    return;
+                }
+        }
+        for (Button* b : candidates) {
+            for (const Object* p = &b->object(); p; p = p->parent())
+                if (p == modal) {
+                    focused = b;
+                    showFocus = true;
+                    return;
+                }
+        }
     }
 
     void bringIntoView(Button& b) {
@@ -212,6 +241,7 @@ void UiLayer::wheel(float dx, float dy) {
 void UiLayer::focusMove(int dx, int dy) {
     Impl& m = *impl_;
     if (m.ads && m.ads->fullScreenUp()) return;
+    m.focusNewDialogue();
     m.showFocus = true;
     std::vector<Button*> candidates = m.focusable();
     if (candidates.empty()) {
@@ -262,11 +292,44 @@ void UiLayer::focusMove(int dx, int dy) {
 
 void UiLayer::focusPress() {
     Impl& m = *impl_;
-    if (m.ads && m.ads->fullScreenUp()) return;
+    if (m.ads && m.ads->fullScreenUp()) {
+        m.ads->pressClose();
+        return;
+    }
+    m.focusNewDialogue();
     if (Button* b = m.focused.get()) {
         m.showFocus = true;
         b->click();
     }
+}
+
+void UiLayer::focusNext(bool backwards) {
+    Impl& m = *impl_;
+    if (m.ads && m.ads->fullScreenUp()) return;
+    m.focusNewDialogue();
+    std::vector<Button*> candidates = m.focusable();
+    if (candidates.empty()) {
+        m.focused = nullptr;
+        return;
+    }
+    auto at = std::find(candidates.begin(), candidates.end(), m.focused.get());
+    size_t i = 0;
+    if (at != candidates.end()) {
+        const size_t n = candidates.size(), here = size_t(at - candidates.begin());
+        i = backwards ? (here + n - 1) % n : (here + 1) % n;
+    } else if (backwards) {
+        i = candidates.size() - 1;
+    }
+    m.showFocus = true;
+    m.focused = candidates[i];
+    m.bringIntoView(*candidates[i]);
+}
+
+bool UiLayer::backPressed() {
+    Impl& m = *impl_;
+    if (!m.ads || !m.ads->fullScreenUp()) return false;
+    m.ads->pressClose();
+    return true;
 }
 
 void UiLayer::setTouchControlsVisible(bool visible) {
@@ -308,6 +371,7 @@ void UiLayer::draw(int fbWidth, int fbHeight) {
     // A focused button that can no longer be pressed (its panel closed) loses the focus.
     if (Button* f = m.focused.get(); f && !f->whyNotClickable().empty()) m.focused = nullptr;
     if (Button* h = m.hovered.get(); h && !h->whyNotClickable().empty()) m.hovered = nullptr;
+    m.focusNewDialogue();
 
     m.painter.begin(m.viewport);
     ControlLooks looks;

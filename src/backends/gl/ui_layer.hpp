@@ -30,8 +30,15 @@ public:
     // Wheel notches (SDL's sign: y > 0 away from the player); scrolls what is under the pointer.
     void wheel(float dx, float dy);
     // Keyboard / gamepad focus between clickable buttons; the press clicks the focused one.
+    // A dialogue that comes up takes the focus on its first button; a full-screen advert's
+    // close control takes it as soon as it shows, and the press closes the advert.
     void focusMove(int dx, int dy);
     void focusPress();
+    // Tab: the next (or previous) button in the order the screen lists them, wrapping.
+    void focusNext(bool backwards = false);
+    // The back key (Escape, the pad's Back): closes a full-screen advert once it may be
+    // closed. True when an advert took the key, so nothing behind it hears it.
+    bool backPressed();
     void setTouchControlsVisible(bool visible);
     bool touchControlsVisible() const;
     // A full-screen advert overlay is up: the game stands still behind it.

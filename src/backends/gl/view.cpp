@@ -29,31 +29,6 @@ Vec3 chaseFocus(const Object& cameraObject, Vec3 fallback) {
 
 }  // namespace
 
-namespace {
-
-std::vector<VirtualCamera*> liveRig(const Engine& engine) {
-    std::vector<VirtualCamera*> live;
-    for (VirtualCamera* vc : engine.findAll<VirtualCamera>())
-        if (vc->isActiveAndEnabled()) live.push_back(vc);
-    std::stable_sort(live.begin(), live.end(), [](auto* a, auto* b) { return a->priority > b->priority; });
-    return live;
-}
-
-}  // namespace
-
-void ViewSelector::observe(const Engine& engine, double realTime) {
-    std::vector<std::pair<const void*, int>> ids;
-    for (VirtualCamera* vc : liveRig(engine)) ids.emplace_back(vc, vc->object().sceneHandle());
-    if (ids.empty()) {
-        rig_.clear();
-    } else if (ids != rig_) {
-        // A new rig (or one switched on again): its opening sequence starts now.
-        rig_ = std::move(ids);
-        rigStart_ = realTime;
-        skipped_ = false;
-    }
-}
-
 ViewPoint ViewSelector::select(const Engine& engine, double realTime) {
     ViewPoint v;
     const Camera* cam = liveCamera(engine);
@@ -68,19 +43,20 @@ ViewPoint ViewSelector::select(const Engine& engine, double realTime) {
         v.hasCamera = true;
     }
 
-    observe(engine, realTime);
     const std::vector<VirtualCamera*> live = liveRig(engine);
-    if (live.empty()) {
-        showingRig_ = false;
-        return v;
-    }
+    double start = -1;
+    for (const VirtualCamera* vc : live) start = std::max(start, vc->liveSince());
+    // A rig that comes alive again plays its sequence again, unless the option skips all.
+    if (live.empty() || start != rigStart_) skipped_ = false;
+    rigStart_ = start;
     if (engine.presentation.skipIntro) skipped_ = true;
-    const size_t shot = skipped_ ? live.size() : static_cast<size_t>(std::max(0.0, realTime - rigStart_) / kShotSeconds);
-    showingRig_ = shot < live.size() || !cam;
-    if (!showingRig_) return v;
-    VirtualCamera* vc = live[std::min(shot, live.size() - 1)];
-    // Only the shot on screen aims at its target, and only when it is drawn.
-    vc->aim();
+    VirtualCamera* vc = nullptr;
+    if (!skipped_)
+        vc = rigShotOnScreen(engine, realTime, cam != nullptr);
+    else if (!cam && !live.empty())
+        vc = live.back();  // nothing else to show: the last shot stays
+    showingRig_ = vc != nullptr;
+    if (!vc) return v;
     v.eye = vc->object().position();
     v.rotation = vc->object().rotation();
     v.fieldOfView = vc->fieldOfView;

@@ -1,7 +1,6 @@
 #pragma once
-#include <utility>
-#include <vector>
 
+#include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 
 namespace sc::gl {
@@ -17,18 +16,16 @@ struct ViewPoint {
 };
 
 // Picks the shot on screen. The live camera is the enabled Camera highest in depth (the
-// chase camera, or the finish look-at camera above it). When a camera rig comes alive
-// (the start of a level) its virtual cameras play first as an opening sequence, each
-// for kShotSeconds of the engine's real time in priority order, then the live camera takes over; the
-// rig stays switched on for the game, so showing it for as long as it is live would
-// leave the player driving out of sight.
+// chase camera, or the finish look-at camera above it); a camera rig that comes alive
+// plays its opening sequence first (rigShotOnScreen). The shots aim themselves in the
+// game's frames: drawing one moves nothing.
 class ViewSelector {
 public:
-    static constexpr double kShotSeconds = 0.9;
+    static constexpr double kShotSeconds = VirtualCamera::kShotSeconds;
 
-    // Notes which virtual cameras are live at `realTime`: called after every engine frame
-    // (frames drawn or not), so a sequence starts when its rig came alive.
-    void observe(const Engine& engine, double realTime);
+    // Called after every engine frame (frames drawn or not). The sequence's timing is the
+    // rig's own, so there is nothing to note here any more.
+    void observe(const Engine&, double) {}
     ViewPoint select(const Engine& engine, double realTime);
     // True while the opening sequence of a rig is on screen.
     bool showingRig() const { return showingRig_; }
@@ -37,11 +34,9 @@ public:
     void skipSequence() { skipped_ = showingRig_ || skipped_; }
 
 private:
-    // The virtual cameras of the sequence in order, with their scene (addresses are reused).
-    std::vector<std::pair<const void*, int>> rig_;
-    double rigStart_ = 0;
     bool showingRig_ = false;
     bool skipped_ = false;
+    double rigStart_ = -1;  // when the live rig's last shot came alive
 };
 
 // The chase camera's field of view at rest, as the levels set it; the nitro widens it.

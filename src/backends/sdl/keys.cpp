@@ -25,4 +25,15 @@ int gameKeyFor(int32_t sdlKey) {
     return -1;
 }
 
+int32_t sdlKeyFor(int gameKey) {
+    switch (gameKey) {
+        case key::UpArrow: return SDLK_UP;
+        case key::DownArrow: return SDLK_DOWN;
+        case key::LeftArrow: return SDLK_LEFT;
+        case key::RightArrow: return SDLK_RIGHT;
+        case key::LeftShift: return SDLK_LSHIFT;
+        default: return gameKey;
+    }
+}
+
 }  // namespace sc::sdl

@@ -5,8 +5,24 @@ struct SDL_Window;
 
 namespace sc::sdl {
 
+// A window's place on the desktop, in screen units.
+struct Placement {
+    int x = 0, y = 0, width = 1280, height = 720;
+    bool operator==(const Placement&) const = default;
+};
+// Where a window asked for at `wanted` goes on a screen whose usable part (without panels
+// and docks) is `usable`: shrunk to fit, keeping its shape, and centred there unless
+// `keepPosition` and it fits where it was (a remembered place).
+Placement fitInside(Placement wanted, const Placement& usable, bool keepPosition);
+// "x,y,width,height" and back; nothing for a text that is not four whole numbers.
+std::string placementText(const Placement& p);
+bool parsePlacement(const std::string& text, Placement& out);
+
 struct WindowOptions {
     int width = 1280, height = 720;  // window size in screen units
+    // A remembered place for the window (its last one); otherwise it is centred.
+    bool hasPosition = false;
+    int x = 0, y = 0;
     bool fullscreen = false;          // desktop fullscreen
     bool vsync = true;
     int msaaSamples = 4;              // 0 for none; falls back to none when refused
@@ -37,7 +53,11 @@ public:
     void windowSize(int& width, int& height) const;
     // Window coordinates to framebuffer pixels.
     void toPixels(float& x, float& y) const;
+    // Desktop fullscreen, the window made as large as its display even where no window
+    // manager resizes it; back in a window it returns to its windowed place.
     void setFullscreen(bool on);
+    // The window's place when not fullscreen (what to remember for the next run).
+    Placement windowedPlacement() const;
     bool fullscreen() const { return fullscreen_; }
     void toggleFullscreen() { setFullscreen(!fullscreen_); }
     void swap();
@@ -52,6 +72,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;
+    Placement windowed_;
     bool vsync_ = false;
     int samples_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "backends/snapshot/snapshot.hpp"
 
+#include "platform/camera_rig.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -143,13 +145,16 @@ void drawWorld(Canvas& cv, Engine& engine) {
         for (int x = 0; x < cv.w; ++x) cv.blend(x, y, c);
     }
     const Camera* cam = liveCamera(engine);
-    if (!cam) return;
+    // The camera rig's opening shot when one is on screen, as the window shows it.
+    const VirtualCamera* shot = rigShotOnScreen(engine, engine.time().unscaledTime(), cam != nullptr);
+    if (!cam && !shot) return;
     ViewCam vc;
-    vc.pos = cam->object().position();
-    vc.inv = cam->object().rotation().inverse();
-    vc.tanHalf = std::tan(cam->fieldOfView * 0.5f * kDegToRad);
+    const Object& eye = shot ? shot->object() : cam->object();
+    vc.pos = eye.position();
+    vc.inv = eye.rotation().inverse();
+    vc.tanHalf = std::tan((shot ? shot->fieldOfView : cam->fieldOfView) * 0.5f * kDegToRad);
     vc.aspect = float(cv.w) / float(cv.h);
-    vc.nearZ = std::max(0.05f, cam->nearPlane);
+    vc.nearZ = cam ? std::max(0.05f, cam->nearPlane) : 0.1f;
     auto visit = [&](auto& self, const Object& o) -> void {
         if (!o.activeInHierarchy() || o.rect) return;  // UI is drawn afterwards
         if (o.visual) drawBox(cv, vc, o, *o.visual);
