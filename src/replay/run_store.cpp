@@ -20,6 +20,11 @@ std::optional<std::string> runFileName(const RunKey& key) {
         return "timed-" + std::to_string(key.level) + ".run";
     }
     if (key.mode < 1 || key.mode > 5 || key.level < 1 || key.level > 15) return std::nullopt;
+    if (key.number != 0) {
+        // Mode 4's level 13 driving level 7's layout: "arena-4-13-7.run".
+        if (key.mode != 4 || key.number < 13 || key.number > 15 || key.number == key.level) return std::nullopt;
+        return "arena-4-" + std::to_string(key.number) + "-" + std::to_string(key.level) + ".run";
+    }
     return "arena-" + std::to_string(key.mode) + "-" + std::to_string(key.level) + ".run";
 }
 
@@ -61,6 +66,8 @@ const RunRecord* RunStore::best(const RunKey& key) {
 
 const GhostTrack* RunStore::bestTrack(const RunKey& key) {
     const RunRecord* run = best(key);
+    // A level number that plays another's layout races that layout's best until it has one.
+    if ((!run || run->ghost.poses.empty()) && key.number != 0) run = best(key.layout());
     return run && !run->ghost.poses.empty() ? &run->ghost : nullptr;
 }
 

@@ -47,7 +47,8 @@ private:
 
 // Whether run `a` is better than run `b` by the measure the personal bests use.
 bool betterRun(const RunRecord& a, const RunRecord& b);
-// "arena-3-10.run", "timed-7.run"; none for a key outside the levels there are.
+// "arena-3-10.run", "timed-7.run", "arena-4-13-7.run" (level 13 played on level 7's
+// layout); none for a key outside the levels there are.
 std::optional<std::string> runFileName(const RunKey& key);
 
 }  // namespace game

@@ -22,6 +22,7 @@
 #include "arena/over_lap_sphere.hpp"
 #include "core/content_error.hpp"
 #include "core/instance_ref.hpp"
+#include "core/selections.hpp"
 #include "frontend/loadingscript.hpp"
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
@@ -797,7 +798,8 @@ void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) 
     buildPanels(a);
     GameManager* gm = a.gm;
     spawnGhostCar(
-        engine, [gm, mode] { return std::optional<RunKey>(RunKey{false, mode, gm->activeLevelNo + 1}); },
+        engine,
+        [gm, mode] { return std::optional<RunKey>(arenaRunKey(mode, Selections::selectedLevelNo, gm->activeLevelNo + 1)); },
         [gm] { return gm->activeCar(); });
 
     if (!a.enemyCars.empty()) {

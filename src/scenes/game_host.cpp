@@ -11,6 +11,7 @@
 #include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
 #include "scenes/save_watch.hpp"
+#include "replay/content_hash.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay/run_store.hpp"
 
@@ -72,6 +73,8 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
     registerGameScenes(*engine_, content);
+    engine_->provide<MedalBook>(content.medals);
+    engine_->provide<ContentHashes>(std::make_shared<ContentHashes>(options_.contentDir));
     if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
         parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
         engine_->provide<GhostSource>(parts_->runs);

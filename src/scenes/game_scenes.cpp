@@ -40,6 +40,7 @@ GameContent GameContent::load(const std::filesystem::path& contentDir) {
     c.roster = std::make_shared<const CarRoster>(cars.roster);
     for (int mode = 1; mode <= 5; ++mode) c.arenas[mode - 1] = loadArenaContent(contentDir, mode, cars, stunts);
     c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl, cars, stunts);
+    c.medals = std::make_shared<MedalBook>(MedalBook::load(contentDir));
     return c;
 }
 
