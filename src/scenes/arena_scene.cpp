@@ -28,6 +28,8 @@
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/level_shelf.hpp"
+#include "scenes/time_attack_ui.hpp"
+#include "stunts/time_attack_hud.hpp"
 #include "scenes/start_countdown.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
@@ -647,6 +649,13 @@ sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc:
 }
 
 
+// The stars of the level being played.
+int starsInPlay(const GameManager& gm) {
+    const size_t i = static_cast<size_t>(gm.activeLevelNo);
+    const LevelsInfo* info = gm.activeLevelNo >= 0 && i < gm.levels.size() ? gm.levels[i].get() : nullptr;
+    return info ? starsUnder(info->levelObject.get()) : 0;
+}
+
 void buildHud(Arena& a) {
     sc::Engine& e = a.e;
     GameManager* gm = a.gm;
@@ -682,6 +691,12 @@ void buildHud(Arena& a) {
         countdown.object().add<RaceCountdown>();
         countdown.object().setActive(false);
     }
+
+    TimeAttackHud& timeAttack = buildTimeAttackHud(e, *a.hud, true);
+    timeAttack.playerCar = [gm] { return gm->activeCar(); };
+    const int mode = a.mode;
+    timeAttack.level = [gm, mode] { return std::pair{mode, gm->activeLevelNo + 1}; };
+    timeAttack.starTotal = [gm] { return starsInPlay(*gm); };
 
     sc::Object& controls = ui::drivingControls(e, a.canvas, kW, kH);
     e.find("Canvas/ControlPanel/NitroButton")->get<sc::Button>()->addListener(
@@ -720,11 +735,14 @@ void buildPanels(Arena& a) {
     // Under the panel's own texts, above its buttons.
     sc::Text& stuntScore = ui::text(e, &complete, "StuntScore", at(340, 358, 600, 32), StuntMeter::scoreText(0), 24,
                                     sc::TextAlign::Center, colour::gold);
+    const ResultsLines results = buildResultsStrip(e, complete, 612);
     for (const sc::Ref<sc::Object>& car : gm->Cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;
         meter->scoreLine = &stuntScore;
         meter->endPanel = &complete;
+        wireResults(*meter, results);
+        meter->starTotal = [gm] { return starsInPlay(*gm); };
     }
     // The bests belong to the level actually played (mode 4 may swap its last ones).
     const int mode = a.mode;

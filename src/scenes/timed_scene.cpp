@@ -21,6 +21,8 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "scenes/start_countdown.hpp"
+#include "scenes/time_attack_ui.hpp"
+#include "stunts/time_attack_hud.hpp"
 #include "platform/physics.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/ghost_car.hpp"
@@ -436,6 +438,12 @@ void buildGamePanel(Timed& t) {
     callout.object().setActive(false);
     t.stuntCallout = &callout;
 
+    // The level's own clock and speed are on this panel: the splits only.
+    TimeAttackHud& splits = buildTimeAttackHud(e, game, false);
+    splits.playerCar = [gm] { return gm->activeCar.get(); };
+    const int number = t.def->number;
+    splits.level = [number] { return std::pair{kTimedMode, number}; };
+
     ui::drivingControls(e, &game, kW, kH);
 }
 
@@ -486,11 +494,13 @@ void buildPanels(Timed& t) {
     control(e, &complete, "HomeButton", at(660, 565, 260, 60), colour::neutral, "HOME", "GameManagerScript.HomeButton",
             [gm] { gm->HomeButton(); });
     gm->levelCompletePanel = &complete;
+    const ResultsLines results = buildResultsStrip(e, complete, 664);
     for (const sc::Ref<sc::Object>& car : gm->cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;
         meter->scoreLine = &stuntScore;
         meter->endPanel = &complete;
+        wireResults(*meter, results);
     }
     // The finish volume that ends the level is the track's own: the run's finish is the
     // moment the level is completed, whichever of the two heard the car first.

@@ -1,0 +1,47 @@
+#include "scenes/time_attack_ui.hpp"
+
+#include "frontend/ui_layout.hpp"
+#include "stunts/stunt_meter.hpp"
+#include "stunts/time_attack_hud.hpp"
+
+namespace game {
+
+using ui::at;
+namespace colour = ui::colour;
+
+ResultsLines buildResultsStrip(sc::Engine& e, sc::Object& completePanel, float y) {
+    sc::Object& strip = ui::panel(e, &completePanel, "Results", at(140, y, 1000, 50), colour::dialogue);
+    ResultsLines lines;
+    lines.time = &ui::text(e, &strip, "TimeLine", at(16, 0, 560, 50), "", 26, sc::TextAlign::Left);
+    lines.medal = &ui::text(e, &strip, "MedalLine", at(580, 0, 404, 50), "", 26, sc::TextAlign::Right, colour::gold);
+    return lines;
+}
+
+void wireResults(StuntMeter& meter, const ResultsLines& lines) {
+    meter.timeLine = lines.time;
+    meter.medalLine = lines.medal;
+}
+
+TimeAttackHud& buildTimeAttackHud(sc::Engine& e, sc::Object& hud, bool arena) {
+    sc::Object& group = ui::group(e, &hud, "TimeAttack", at(0, 0, ui::kReferenceWidth, ui::kReferenceHeight));
+    auto& show = group.add<TimeAttackHud>();
+    if (arena) {
+        show.timeText = &ui::text(e, &group, "RunTime", at(30, 110, 260, 56), "0:00.00", 44, sc::TextAlign::Left);
+        show.starsText = &ui::text(e, &group, "Stars", at(30, 166, 260, 40), "STARS 0", 28, sc::TextAlign::Left,
+                                   colour::gold);
+        show.speedText = &ui::text(e, &group, "Speed", at(30, 206, 260, 40), "0 KM/H", 28, sc::TextAlign::Left);
+    }
+    sc::Text& split = ui::text(e, &group, "Split", at(340, 290, 600, 56), "", 38, sc::TextAlign::Center);
+    split.object().setActive(false);
+    show.splitText = &split;
+    return show;
+}
+
+int starsUnder(const sc::Object* level) {
+    if (!level) return 0;
+    int n = level->compareTag("star") ? 1 : 0;
+    for (const sc::Object* child : level->children()) n += starsUnder(child);
+    return n;
+}
+
+}  // namespace game
