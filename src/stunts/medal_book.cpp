@@ -123,7 +123,8 @@ std::vector<int> parseSplits(const std::string& text) {
         if (ec != std::errc{} || v <= 0 || v > kMaxCentiseconds || (!out.empty() && v < out.back())) return {};
         out.push_back(v);
         p = next;
-        if (p < end && *p++ != ',') return {};
+        if (p == end) break;
+        if (*p++ != ',' || p == end) return {};
     }
     return out;
 }
