@@ -35,6 +35,7 @@
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
 #include "level/game_manager_script.hpp"
+#include "level/instant_restart.hpp"
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/camera.hpp"
@@ -803,9 +804,12 @@ void buildPanels(Arena& a) {
 }  // namespace
 
 void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) {
+    const sc::Random::State startRandom = engine.random().state();
     Arena a(engine, mode, content);
     sc::Object& manager = engine.create("GameManager");
     a.gm = &manager.add<GameManager>();
+    manager.add<InstantRestart>().startRandom = startRandom;
+    InstantRestart::takeRestarted();  // an arena level has no intro to skip
     a.gm->skyBox = arenaSkies();
 
     buildSound(a);

@@ -20,6 +20,7 @@
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "level/instant_restart.hpp"
 #include "scenes/start_countdown.hpp"
 #include "scenes/time_attack_ui.hpp"
 #include "stunts/time_attack_hud.hpp"
@@ -560,6 +561,7 @@ void buildPanels(Timed& t) {
 }  // namespace
 
 void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
+    const sc::Random::State startRandom = engine.random().state();
     Timed t(engine, content);
     const int n = chosenLevel(engine);
     t.def = &content.levels.levels[size_t(n - 1)];
@@ -573,6 +575,8 @@ void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
     t.gm->life = t.def->life;
     t.gm->levelCompleteTime = content.levels.levelCompleteTime;
     t.gm->levelFailedTime = content.levels.levelFailedTime;
+    manager.add<InstantRestart>().startRandom = startRandom;
+    t.gm->skipIntro = InstantRestart::takeRestarted();
 
     buildSound(t);
     buildCameras(t);

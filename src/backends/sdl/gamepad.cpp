@@ -14,6 +14,7 @@ DrivingKeys drivingKeysFor(const PadState& pad) {
     k.brake = pad.leftTrigger > kTriggerThreshold;
     k.handbrake = pad.a;
     k.nitro = pad.b || pad.rightShoulder;
+    k.restart = pad.y;
     return k;
 }
 
@@ -133,6 +134,7 @@ void Gamepads::sync(Input& input, const PadState& state) {
     set(held_.brake, k.brake, key::DownArrow);
     set(held_.handbrake, k.handbrake, key::Space);
     set(held_.nitro, k.nitro, key::N);
+    set(held_.restart, k.restart, key::Backspace);
     held_ = k;
 }
 

@@ -24,6 +24,7 @@ struct PadState {
 // handbrake, B or the right shoulder the nitro.
 struct DrivingKeys {
     bool left = false, right = false, throttle = false, brake = false, handbrake = false, nitro = false;
+    bool restart = false;  // Y: held, the level's instant restart (Backspace)
     bool operator==(const DrivingKeys&) const = default;
 };
 inline constexpr float kStickDeadZone = 0.3f;
