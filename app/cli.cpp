@@ -17,6 +17,7 @@
 #include "headless_run.hpp"
 #include "iso_time.hpp"
 #include "prefs_command.hpp"
+#include "replay/content_hash.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay/run_store.hpp"
 #include "replay_run.hpp"
@@ -253,6 +254,13 @@ int runReplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err) 
         return 2;
     }
     const std::filesystem::path content = game::defaultContentDir();
+    try {
+        game::ContentHashes hashes(content);
+        game::checkRunContent(run, hashes, false);
+    } catch (const game::RunFileError& e) {
+        err << "stuntcar: cannot replay: " << visibleText(*o.replay + ": " + e.what()) << '\n';
+        return 2;
+    }
     const bool windowed = !o.headless && !o.verify && hasDisplay();
     if (windowed) {
         Replay replay(run, content);

@@ -52,7 +52,7 @@ std::optional<uint64_t> ContentHashes::of(const RunKey& key, int car) {
     return sc::fnv1a(&kPhysicsVersion, sizeof kPhysicsVersion, h);
 }
 
-std::string levelName(const RunKey& key) {
+std::string runLevelName(const RunKey& key) {
     if (key.timed) return "timed level " + std::to_string(key.level);
     return "level " + std::to_string(key.mode) + "-" + std::to_string(key.level);
 }
@@ -61,12 +61,12 @@ void checkRunContent(const RunRecord& run, ContentHashes& hashes, bool required)
     if (!run.contentHash) {
         if (required)
             throw RunFileError("this run carries no record of what it was driven on (a file of format version 2 or "
-                               "older): it cannot be checked against " + levelName(run.key));
+                               "older): it cannot be checked against " + runLevelName(run.key));
         return;
     }
     const std::optional<uint64_t> now = hashes.of(run.key, run.car);
     if (!now || *now != *run.contentHash)
-        throw RunFileError("this run was driven on another version of " + levelName(run.key));
+        throw RunFileError("this run was driven on another version of " + runLevelName(run.key));
 }
 
 }  // namespace game

@@ -34,7 +34,7 @@ private:
 };
 
 // "level 3-10", "timed level 7".
-std::string levelName(const RunKey& key);
+std::string runLevelName(const RunKey& key);
 
 // Throws RunFileError when `run` was driven on other content than `hashes` has now: "this
 // run was driven on another version of level 3-10". A run without a hash (an older file)

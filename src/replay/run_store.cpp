@@ -52,6 +52,13 @@ RunStore::Entry& RunStore::entry(const RunKey& key) {
     try {
         RunRecord run = readRunFile(file);
         if (!(run.key == key)) throw RunFileError(file.string() + ": it holds a run of another level");
+        if (hashes_) {
+            try {
+                checkRunContent(run, *hashes_, false);
+            } catch (const RunFileError& why) {
+                throw RunFileError(file.string() + ": " + why.what());
+            }
+        }
         e.run = std::make_shared<const RunRecord>(std::move(run));
     } catch (const RunFileError& error) {
         log_.warning(std::string("ghost: ignored an unusable run file: ") + error.what());

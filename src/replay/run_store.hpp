@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/log.hpp"
+#include "replay/content_hash.hpp"
 #include "replay/ghost_track.hpp"
 #include "replay/run_file.hpp"
 
@@ -20,6 +21,9 @@ namespace game {
 class RunStore final : public GhostSource {
 public:
     RunStore(std::filesystem::path folder, sc::Log& log);
+    // What today's content is; a kept run driven on other content is then ignored (with
+    // the log line) instead of being raced along a track that is no longer there.
+    void checkContentWith(ContentHashes* hashes) { hashes_ = hashes; }
 
     // Keeps `run` when it beats the kept run of its level (or none is kept). Returns
     // whether it was written; a failed write is logged and changes nothing kept.
@@ -42,6 +46,7 @@ private:
 
     std::filesystem::path folder_;
     sc::Log& log_;
+    ContentHashes* hashes_ = nullptr;
     std::map<std::string, Entry> entries_;
 };
 

@@ -74,9 +74,11 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     sc::registerAdsCommands(commands_, *parts_->adSim);
     registerGameScenes(*engine_, content);
     engine_->provide<MedalBook>(content.medals);
-    engine_->provide<ContentHashes>(std::make_shared<ContentHashes>(options_.contentDir));
+    auto hashes = std::make_shared<ContentHashes>(options_.contentDir);
+    engine_->provide<ContentHashes>(hashes);
     if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
         parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
+        parts_->runs->checkContentWith(hashes.get());
         engine_->provide<GhostSource>(parts_->runs);
     }
     if (options_.recordRuns) {

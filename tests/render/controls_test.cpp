@@ -49,6 +49,7 @@ TEST(Gamepad, SticksAndTriggersDriveOnlyPastTheirDeadZones) {
         {"A", pad([](PadState& p) { p.a = true; }), {.handbrake = true}},
         {"B", pad([](PadState& p) { p.b = true; }), {.nitro = true}},
         {"right shoulder", pad([](PadState& p) { p.rightShoulder = true; }), {.nitro = true}},
+        {"Y", pad([](PadState& p) { p.y = true; }), {.restart = true}},
     };
     for (const Case& c : cases) EXPECT_EQ(sc::sdl::drivingKeysFor(c.pad), c.keys) << c.what;
 }
