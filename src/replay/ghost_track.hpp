@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -67,8 +68,11 @@ constexpr RunKey arenaRunKey(int mode, int chosen, int played) {
 class GhostSource {
 public:
     virtual ~GhostSource() = default;
-    // The best run's path for that level, or null when none is kept (or it was unreadable).
+    // The path to race on that level: a run imported for it, else the player's best; null
+    // when there is neither (or the file was unreadable).
     virtual const GhostTrack* bestTrack(const RunKey& key) = 0;
+    // Whose run bestTrack gives, when it is an imported one (its file's name); else empty.
+    virtual std::string ghostName(const RunKey&) { return {}; }
 };
 
 }  // namespace game

@@ -32,6 +32,14 @@ public:
     // The kept run of a level, null when none is kept or its file is unusable.
     const RunRecord* best(const RunKey& key);
     const GhostTrack* bestTrack(const RunKey& key) override;
+    std::string ghostName(const RunKey& key) override;
+
+    // Makes `run` the ghost to race on its level, under `name` (shown on the ghost), in
+    // `<folder>/imported/` beside the player's own runs, which it never touches. Throws
+    // RunFileError when it cannot be written.
+    void importRun(const RunRecord& run, const std::string& name);
+    // The imported run of a level, null when none.
+    const RunRecord* imported(const RunKey& key);
 
     const std::filesystem::path& folder() const { return folder_; }
     // The file of a level; none for a key outside the levels there are.
@@ -43,12 +51,23 @@ private:
         std::shared_ptr<const RunRecord> run;  // null: none kept, or unusable
     };
     Entry& entry(const RunKey& key);
+    struct Imported {
+        bool loaded = false;
+        std::shared_ptr<const RunRecord> run;
+        std::string name;
+    };
+    Imported& importedEntry(const RunKey& key);
+    std::map<std::string, Imported> imported_;
 
     std::filesystem::path folder_;
     sc::Log& log_;
     ContentHashes* hashes_ = nullptr;
     std::map<std::string, Entry> entries_;
 };
+
+// An imported run's name as the ghost shows it: the file's name without its folder and
+// ending, printable characters only, at most 32 of them; "ghost" when nothing is left.
+std::string ghostNameOf(const std::filesystem::path& file);
 
 // Whether run `a` is better than run `b` by the measure the personal bests use.
 bool betterRun(const RunRecord& a, const RunRecord& b);

@@ -822,7 +822,7 @@ void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) 
     spawnGhostCar(
         engine,
         [gm, mode] { return std::optional<RunKey>(arenaRunKey(mode, Selections::selectedLevelNo, gm->activeLevelNo + 1)); },
-        [gm] { return gm->activeCar(); });
+        [gm] { return gm->activeCar(); }, &buildGhostNameLine(engine, *a.hud, 250));
 
     if (!a.enemyCars.empty()) {
         auto& opponents = manager.add<opponentscrit>();

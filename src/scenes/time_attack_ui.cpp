@@ -37,6 +37,12 @@ TimeAttackHud& buildTimeAttackHud(sc::Engine& e, sc::Object& hud, bool arena) {
     return show;
 }
 
+sc::Text& buildGhostNameLine(sc::Engine& e, sc::Object& hud, float y) {
+    sc::Text& line = ui::text(e, &hud, "GhostName", at(30, y, 420, 36), "", 24, sc::TextAlign::Left, {0.7f, 0.85f, 1, 1});
+    line.object().setActive(false);
+    return line;
+}
+
 int starsUnder(const sc::Object* level) {
     if (!level) return 0;
     int n = level->compareTag("star") ? 1 : 0;

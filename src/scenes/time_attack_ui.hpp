@@ -27,6 +27,10 @@ void wireResults(StuntMeter& meter, const ResultsLines& lines);
 // under the versus race's position and clear of the banner at the top centre.
 TimeAttackHud& buildTimeAttackHud(sc::Engine& e, sc::Object& hud, bool arena);
 
+// The HUD line naming an imported ghost's run, hidden until the ghost shows it; `y` is its
+// top, at the left edge.
+sc::Text& buildGhostNameLine(sc::Engine& e, sc::Object& hud, float y);
+
 // The stars a level object holds (objects tagged "star" anywhere under it).
 int starsUnder(const sc::Object* level);
 

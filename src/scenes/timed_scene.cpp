@@ -588,7 +588,8 @@ void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
     buildPanels(t);
     GameManagerScript* gm = t.gm;
     spawnGhostCar(
-        engine, [n] { return std::optional<RunKey>(RunKey{true, 0, n}); }, [gm] { return gm->activeCar.get(); });
+        engine, [n] { return std::optional<RunKey>(RunKey{true, 0, n}); }, [gm] { return gm->activeCar.get(); },
+        t.gamePanel ? &buildGhostNameLine(engine, *t.gamePanel, 170) : nullptr);
 }
 
 void stockTimedLevels(sc::Engine& engine, std::shared_ptr<const TimedContent> content) {
