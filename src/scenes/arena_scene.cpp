@@ -220,6 +220,7 @@ struct Arena {
     GameManager* gm = nullptr;
     sc::Object* canvas = nullptr;
     sc::Object* hud = nullptr;
+    std::function<int()> starTotal;  // the level's stars, shared by the HUD and the results
     sc::Object* chaseCamera = nullptr;
     sc::Object* brakeHint = nullptr;
     sc::Text* positionText = nullptr;
@@ -650,11 +651,16 @@ sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc:
 }
 
 
-// The stars of the level being played.
-int starsInPlay(const GameManager& gm) {
-    const size_t i = static_cast<size_t>(gm.activeLevelNo);
-    const LevelsInfo* info = gm.activeLevelNo >= 0 && i < gm.levels.size() ? gm.levels[i].get() : nullptr;
-    return info ? starsUnder(info->levelObject.get()) : 0;
+// The stars of the level being played, counted once it has started: a taken star goes.
+std::function<int()> starsInPlay(GameManager* gm) {
+    auto total = std::make_shared<int>(-1);
+    return [gm, total] {
+        if (*total >= 0) return *total;
+        const size_t i = static_cast<size_t>(gm->activeLevelNo);
+        const LevelsInfo* info = gm->activeLevelNo >= 0 && i < gm->levels.size() ? gm->levels[i].get() : nullptr;
+        *total = info ? starsUnder(info->levelObject.get()) : 0;
+        return *total;
+    };
 }
 
 void buildHud(Arena& a) {
@@ -697,7 +703,8 @@ void buildHud(Arena& a) {
     timeAttack.playerCar = [gm] { return gm->activeCar(); };
     const int mode = a.mode;
     timeAttack.level = [gm, mode] { return std::pair{mode, gm->activeLevelNo + 1}; };
-    timeAttack.starTotal = [gm] { return starsInPlay(*gm); };
+    a.starTotal = starsInPlay(gm);
+    timeAttack.starTotal = a.starTotal;
 
     sc::Object& controls = ui::drivingControls(e, a.canvas, kW, kH);
     e.find("Canvas/ControlPanel/NitroButton")->get<sc::Button>()->addListener(
@@ -737,13 +744,15 @@ void buildPanels(Arena& a) {
     sc::Text& stuntScore = ui::text(e, &complete, "StuntScore", at(340, 358, 600, 32), StuntMeter::scoreText(0), 24,
                                     sc::TextAlign::Center, colour::gold);
     const ResultsLines results = buildResultsStrip(e, complete, 612);
+    const int boardMode = a.mode;
+    buildBoardColumn(e, complete, 972, 130, 300, [gm, boardMode] { return std::pair{boardMode, gm->activeLevelNo + 1}; });
     for (const sc::Ref<sc::Object>& car : gm->Cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;
         meter->scoreLine = &stuntScore;
         meter->endPanel = &complete;
         wireResults(*meter, results);
-        meter->starTotal = [gm] { return starsInPlay(*gm); };
+        meter->starTotal = a.starTotal;
     }
     // The bests belong to the level actually played (mode 4 may swap its last ones).
     const int mode = a.mode;

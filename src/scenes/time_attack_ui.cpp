@@ -1,6 +1,7 @@
 #include "scenes/time_attack_ui.hpp"
 
 #include "frontend/ui_layout.hpp"
+#include "stunts/level_board.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "stunts/time_attack_hud.hpp"
 
@@ -20,6 +21,21 @@ ResultsLines buildResultsStrip(sc::Engine& e, sc::Object& completePanel, float y
 void wireResults(StuntMeter& meter, const ResultsLines& lines) {
     meter.timeLine = lines.time;
     meter.medalLine = lines.medal;
+    // The builders name cars "Car<index>_<name>".
+    const std::string& object = meter.object().name();
+    const size_t mark = object.find('_');
+    meter.carName = mark == std::string::npos ? object : object.substr(mark + 1);
+}
+
+void buildBoardColumn(sc::Engine& e, sc::Object& completePanel, float x, float y, float width,
+                      std::function<std::pair<int, int>()> level) {
+    sc::Object& column = ui::panel(e, &completePanel, "Board", at(x, y, width, 330), colour::dialogue);
+    ui::text(e, &column, "Title", at(0, 6, width, 34), "TOP 10", 26, sc::TextAlign::Center, colour::gold);
+    auto& board = column.add<LevelBoardDisplay>();
+    board.level = std::move(level);
+    for (size_t i = 0; i < kBoardSize; ++i)
+        board.lines.push_back(&ui::text(e, &column, "Place" + std::to_string(i + 1),
+                                        at(12, 44 + float(i) * 28, width - 24, 28), "", 18, sc::TextAlign::Left));
 }
 
 TimeAttackHud& buildTimeAttackHud(sc::Engine& e, sc::Object& hud, bool arena) {

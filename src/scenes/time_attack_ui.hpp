@@ -19,8 +19,13 @@ struct ResultsLines {
     sc::Text* medal = nullptr;
 };
 ResultsLines buildResultsStrip(sc::Engine& e, sc::Object& completePanel, float y);
-// Points a car's stunt meter at the strip's lines.
+// Points a car's stunt meter at the strip's lines, and names its car for the board.
 void wireResults(StuntMeter& meter, const ResultsLines& lines);
+
+// The level's board of its ten fastest runs, a column beside the completion panel's box at
+// `x`, `y`; `level` gives the level the bests count when the panel comes up.
+void buildBoardColumn(sc::Engine& e, sc::Object& completePanel, float x, float y, float width,
+                      std::function<std::pair<int, int>()> level);
 
 // The time-attack lines of a level's HUD: the split line in the middle of the screen, and in
 // an arena (`arena`) the run's time, the stars and the speed in a column at the top left,

@@ -496,6 +496,8 @@ void buildPanels(Timed& t) {
             [gm] { gm->HomeButton(); });
     gm->levelCompletePanel = &complete;
     const ResultsLines results = buildResultsStrip(e, complete, 664);
+    const int boardLevel = t.def->number;
+    buildBoardColumn(e, complete, 998, 80, 276, [boardLevel] { return std::pair{kTimedMode, boardLevel}; });
     for (const sc::Ref<sc::Object>& car : gm->cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;

@@ -1,9 +1,12 @@
 #include "stunts/stunt_meter.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "platform/clock.hpp"
 #include "platform/engine.hpp"
+#include "stunts/level_board.hpp"
 #include "stunts/medal_book.hpp"
 #include "stunts/personal_bests.hpp"
 #include "platform/time.hpp"
@@ -33,6 +36,14 @@ std::string turnsName(int turns, const char* one) {
 }
 
 float flat(sc::Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+// "2027-01-04".
+std::string utcDate(sc::SystemTime t) {
+    const std::chrono::year_month_day d{std::chrono::floor<std::chrono::days>(t)};
+    auto two = [](unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    return std::to_string(static_cast<int>(d.year())) + "-" + two(static_cast<unsigned>(d.month())) + "-" +
+           two(static_cast<unsigned>(d.day()));
+}
 
 }  // namespace
 
@@ -241,6 +252,7 @@ void StuntMeter::saveRun(sc::Prefs& prefs, int mode, int level) {
     const MedalBook* book = engine().service<MedalBook>();
     const std::optional<int> author = book ? book->authors.of(mode, level) : std::nullopt;
     if (book && runCs > 0) saveMedal(prefs, mode, level, book->medalFor(mode, level, runCs));
+    if (runCs > 0) saveToBoard(prefs, mode, level, {runCs, score_, utcDate(engine().clock().utcNow()), carName});
     if (sc::Text* t = timeLine.get()) {
         t->text = runCs > 0 ? "TIME " + formatRunTime(runCs) : std::string("TIME -");
         if (runCs > 0 && before.centiseconds > 0) t->text += "  " + signedSeconds(runCs - before.centiseconds) + " VS BEST";

@@ -47,6 +47,8 @@ public:
     sc::Ref<sc::Text> medalLine;
     // The stars the level holds in all, for the time line; none leaves the stars out.
     std::function<int()> starTotal;
+    // The car's name, as the level's board shows it.
+    std::string carName;
     // The level's end panel: once it is up the run is over and nothing more is scored.
     sc::Ref<sc::Object> endPanel;
     // Layers of the hazards that count for near misses; only those on kinematic bodies

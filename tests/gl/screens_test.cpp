@@ -19,6 +19,9 @@
 #include "scenes/ghost_car.hpp"
 #include "scenes/home_scene.hpp"
 #include "scenes/timed_scene.hpp"
+#include "scenes/arena_scene.hpp"
+#include "stunts/level_board.hpp"
+#include "stunts/medal_book.hpp"
 #include "stunts/personal_bests.hpp"
 
 namespace {
@@ -410,6 +413,40 @@ TEST_F(Screens, TimedLevelHub) {
     expectText(img, levels + "1/Label", 20);
     expectText(img, bests + "2");
     EXPECT_TRUE(object(levels + "7/Lock").activeInHierarchy());
+}
+
+// Time attack: the autopilot drives level 1-5 against a best that was faster at its first
+// checkpoint; the HUD shows the run's time, stars and speed and the split in red, then the
+// results strip with the medal and the level's board beside the completion panel.
+TEST_F(Screens, TimeAttackSplitsAndAMedal) {
+    auto f = std::make_unique<sc::test::GameFixture>("mode1");
+    f->prefs.setInt(game::keys::mode, 1);
+    f->prefs.setInt(game::keys::levelNo(1), 5);
+    f->prefs.setInt(game::keys::unlockedLevel(1), 5);
+    f->prefs.setInt(game::keys::selectedVehicle, 1);
+    f->prefs.setString(game::medal_keys::splits(1, 5), "700,1100,2400");
+    f->prefs.setInt(game::best_keys::time(1, 5), 2600);
+    f->prefs.setString(game::board_keys::board(1, 5), "2600,300,2026-12-30,Rookie;2810,250,2026-12-28,Streak");
+    game::Selections::selectedLevelNo = 5;
+    f->host->start();
+    start(std::move(f));
+    run(0.1);
+    ASSERT_TRUE(game::setAutopilot(e(), true));
+    sc::Object& split = object("Canvas/HUD/TimeAttack/Split");
+    for (int i = 0; i < 60 * 20 && !split.activeInHierarchy(); ++i) run(1 / 60.0);
+    run(0.3);
+    auto img = picture("hud_splits");
+    expectText(img, "Canvas/HUD/TimeAttack/Split");
+    expectText(img, "Canvas/HUD/TimeAttack/RunTime");
+    expectText(img, "Canvas/HUD/TimeAttack/Speed", 20);
+
+    sc::Object& complete = object("Canvas/LevelCompletePanel");
+    for (int i = 0; i < 60 * 40 && !complete.activeInHierarchy(); ++i) run(1 / 60.0);
+    run(1.0);
+    img = picture("results_medal");
+    expectText(img, "Canvas/LevelCompletePanel/Results/MedalLine");
+    expectText(img, "Canvas/LevelCompletePanel/Results/TimeLine");
+    expectText(img, "Canvas/LevelCompletePanel/Board/Place1", 20);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "replay_fixture.hpp"
+#include "stunts/level_board.hpp"
 #include "stunts/medal_book.hpp"
 #include "stunts/personal_bests.hpp"
 #include "stunts/time_attack_hud.hpp"
@@ -44,6 +45,7 @@ TEST_P(TimeAttackEnd, TheMedalAndSplitsAreWrittenInTheLevelEndsOwnTransaction) {
     EXPECT_TRUE(has(*end, c.unlock)) << "the medal is not in the level end's own transaction";
     EXPECT_TRUE(has(*end, splitsKey));
     EXPECT_TRUE(has(*end, game::best_keys::time(c.mode, c.key.level)));
+    EXPECT_TRUE(has(*end, game::board_keys::board(c.mode, c.key.level)));
     EXPECT_FALSE(has(level.prefs.loose, medalKey));
 
     // What was kept is what the run did, and what the author time gives it.
@@ -55,6 +57,14 @@ TEST_P(TimeAttackEnd, TheMedalAndSplitsAreWrittenInTheLevelEndsOwnTransaction) {
     EXPECT_EQ(game::readMedal(level.prefs, c.mode, c.key.level), medal);
     ASSERT_FALSE(run.splits.empty());
     EXPECT_EQ(game::parseSplits(level.prefs.getString(splitsKey).value_or("")), run.splits);
+
+    // The board: the run, its date (the device clock's) and its car, shown beside the panel
+    // once it is up (the timed level's after its celebration).
+    for (int i = 0; i < 600 && !level.visible(c.panel); ++i) level.engine().frame();
+    const std::vector<game::BoardEntry> board = game::readBoard(level.prefs, c.mode, c.key.level);
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0], (game::BoardEntry{cs, run.score.value_or(0), "2024-06-15", "Rookie"}));
+    EXPECT_EQ(textAt(level.engine(), std::string(c.panel) + "/Board/Place1"), game::boardLine(1, board[0]));
 
     const std::string panel = std::string(c.panel) + "/Results/";
     EXPECT_EQ(textAt(level.engine(), panel + "TimeLine").rfind("TIME " + game::formatRunTime(cs), 0), 0u)

@@ -7,6 +7,7 @@
 
 #include "core/content_error.hpp"
 #include "engine/prefs/memory_prefs.hpp"
+#include "stunts/level_board.hpp"
 #include "stunts/medal_book.hpp"
 #include "stunts/medal_rules.hpp"
 
@@ -111,6 +112,33 @@ TEST(Splits, TheirTextComesBackAndADamagedOneReadsAsNone) {
     EXPECT_EQ(game::parseSplits("890,1016,2376"), (std::vector<int>{890, 1016, 2376}));
     for (const char* bad : {"890,,1016", "890,x", "1016,890", "-5", "890,"}) EXPECT_TRUE(game::parseSplits(bad).empty()) << bad;
     EXPECT_TRUE(game::parseSplits("").empty());
+}
+
+TEST(LevelBoard, KeepsTheTenFastestInOrderWithTheirDateAndCar) {
+    sc::MemoryPrefs prefs;
+    EXPECT_EQ(game::board_keys::board(2, 4), "Board2_4");
+    struct Step {
+        int cs;
+        int place;  // what saveToBoard says
+    };
+    // 3000, 2000, ..., then a tie and runs too slow for a full board.
+    const Step steps[] = {{3000, 1}, {2000, 1}, {2500, 2}, {2000, 2}, {4000, 5}, {1000, 1}, {5000, 7}, {5100, 8},
+                          {5200, 9}, {5300, 10}, {6000, 0}, {1500, 2}, {5300, 0}, {0, 0}};
+    for (const Step& s : steps)
+        EXPECT_EQ(game::saveToBoard(prefs, 2, 4, {s.cs, 7, "2027-01-04", "Rook;ie,"}), s.place) << s.cs;
+    const std::vector<game::BoardEntry> board = game::readBoard(prefs, 2, 4);
+    ASSERT_EQ(board.size(), 10u);
+    std::vector<int> times;
+    for (const auto& e : board) times.push_back(e.centiseconds);
+    EXPECT_EQ(times, (std::vector<int>{1000, 1500, 2000, 2000, 2500, 3000, 4000, 5000, 5100, 5200}));
+    EXPECT_EQ(board[0].car, "Rookie") << "separators are left out of names";
+    EXPECT_EQ(game::boardLine(1, board[0]), " 1  0:10.00  Rookie  2027-01-04");
+    EXPECT_EQ(game::boardLine(10, board[9]), "10  0:52.00  Rookie  2027-01-04");
+    // A damaged part is left out, the rest still read.
+    prefs.setString("Board2_5", "1200,3,2027-01-01,Rookie;x,1,d,c;900,0,2027-01-02,Streak;;");
+    const auto damaged = game::readBoard(prefs, 2, 5);
+    ASSERT_EQ(damaged.size(), 2u);
+    EXPECT_EQ(damaged[0].car, "Streak");
 }
 
 }  // namespace
