@@ -21,6 +21,7 @@
 #include "replay/run_recorder.hpp"
 #include "replay/run_store.hpp"
 #include "replay_run.hpp"
+#include "replay_viewer.hpp"
 #include "run_transfer.hpp"
 #include "scene_map.hpp"
 #include "scenes/game_host.hpp"
@@ -285,14 +286,14 @@ int runReplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err) 
     }
     const bool windowed = !o.headless && !o.verify && hasDisplay();
     if (windowed) {
-        Replay replay(run, content);
+        ReplayViewer viewer(run, content);
         sc::sdl::WindowOptions window;
         if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
         window.fullscreen = o.fullscreen;
         window.vsync = !o.noVsync;
         window.touchControls = !o.noTouchControls;
         try {
-            return runWindowedReplay(*replay.host, *replay.player, window, o.frameStats, out, err);
+            return runWindowedReplay(viewer, window, o.frameStats, out, err);
         } catch (const WindowUnavailable& e) {
             err << "stuntcar: " << e.what() << ": checking the replay headless\n";
         }

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "automation_server.hpp"
+#include "replay_controls.hpp"
+#include "replay_viewer.hpp"
 #include "backends/audio/openal_audio.hpp"
 #include "dev_overlay.hpp"
 #include "backends/gl/frame_capture.hpp"
@@ -79,24 +81,46 @@ std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& opt
 
 WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options,
                            const sc::gl::RendererOptions& look)
-    : impl_(openWindow(options, look)), host_(host) {
-    impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
+    : impl_(openWindow(options, look)), host_(&host) {
     impl_->touchControlsAllowed = options.touchControls;
-    impl_->ui->setTouchControlsVisible(options.touchControls);
+    bind();
+    impl_->lastCounter = SDL_GetPerformanceCounter();
+}
+
+void WindowedGame::bind() {
+    game::GameHost& host = *host_;
+    impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
+    impl_->ui->setTouchControlsVisible(impl_->touchControlsAllowed && !watchOnly_);
+    if (overlay_) impl_->ui->setOverlay(overlay_);
     impl_->engine = &host.engine();
     impl_->audio = sc::audio::installOpenAlAudio(host.engine(), host.options().contentDir);
     host.engine().addSystem(impl_.get());
     sc::Device& device = host.engine().device();
     device.onVibrate = [this] { impl_->pads.rumble(); };
-    impl_->lastCounter = SDL_GetPerformanceCounter();
 }
 
-WindowedGame::~WindowedGame() {
-    sc::Device& device = host_.engine().device();
+void WindowedGame::unbind() {
+    sc::Device& device = host_->engine().device();
     device.onVibrate = nullptr;
-    host_.engine().removeSystem(impl_.get());
+    host_->engine().removeSystem(impl_.get());
     impl_->audio.reset();
     impl_->ui.reset();
+    impl_->engine = nullptr;
+}
+
+WindowedGame::~WindowedGame() { unbind(); }
+
+void WindowedGame::rebind(game::GameHost& host) {
+    unbind();
+    host_ = &host;
+    bind();
+    // The new game stands part-way into the level: no opening shots again.
+    impl_->renderer->skipOpening(host.engine());
+}
+
+void WindowedGame::setOverlay(std::function<void(sc::gl::UiPainter&)> overlay) {
+    overlay_ = std::move(overlay);
+    impl_->ui->setOverlay(overlay_);
 }
 
 sc::sdl::Window& WindowedGame::window() { return *impl_->window; }
@@ -145,7 +169,7 @@ void WindowedGame::setWatchOnly(bool watchOnly) {
 }
 
 bool WindowedGame::pumpEvents() {
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -168,10 +192,24 @@ bool WindowedGame::pumpEvents() {
         if (w.overlay->handle(e)) continue;
         if (watchOnly_) {
             if (e.type == SDL_QUIT) closed_ = true;
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            if (e.type == SDL_KEYDOWN) {
                 const SDL_Keycode sym = e.key.keysym.sym;
-                if (sym == SDLK_ESCAPE) closed_ = true;
-                if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) w.window->toggleFullscreen();
+                if (sym == SDLK_ESCAPE && !e.key.repeat) closed_ = true;
+                if (!e.key.repeat && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+                    w.window->toggleFullscreen();
+                else if (onWatchKey)
+                    onWatchKey(static_cast<int>(sym), e.key.repeat != 0);
+            }
+            const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+            if (onWatchPointer && (e.type == SDL_MOUSEMOTION || (button && e.button.button == SDL_BUTTON_LEFT))) {
+                float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+                float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+                w.window->toPixels(x, y);
+                int fbW = 0, fbH = 0;
+                w.window->drawableSize(fbW, fbH);
+                const sc::gl::UiViewport vp = sc::gl::fitReference(fbW, fbH);
+                onWatchPointer(vp.toReferenceX(x), vp.toReferenceY(y),
+                               e.type == SDL_MOUSEBUTTONDOWN ? 0 : e.type == SDL_MOUSEMOTION ? 1 : 2);
             }
             continue;
         }
@@ -179,8 +217,8 @@ bool WindowedGame::pumpEvents() {
             case SDL_QUIT: closed_ = true; break;
             case SDL_WINDOWEVENT:
                 if (!followFocus_) break;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_.setForeground(false);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host_.setForeground(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_->setForeground(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host_->setForeground(true);
                 break;
             case SDL_KEYDOWN: {
                 if (e.key.repeat) break;
@@ -267,7 +305,7 @@ bool WindowedGame::pumpEvents() {
 }
 
 void WindowedGame::frame(bool advance) {
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     const uint64_t now = SDL_GetPerformanceCounter();
     const double delta = double(now - w.lastCounter) / double(SDL_GetPerformanceFrequency());
@@ -309,9 +347,9 @@ sc::Snapshot WindowedGame::capture() {
     Impl& w = *impl_;
     int fbW = 0, fbH = 0;
     w.window->drawableSize(fbW, fbH);
-    w.renderer->draw(host_.engine(), fbW, fbH);
+    w.renderer->draw(host_->engine(), fbW, fbH);
     w.ui->draw(fbW, fbH);
-    w.overlay->redraw(host_.engine());
+    w.overlay->redraw(host_->engine());
     return sc::gl::readFrame(fbW, fbH);
 }
 
@@ -369,27 +407,27 @@ private:
 
 }  // namespace
 
-int runWindowedReplay(game::GameHost& host, game::RunPlayer& player, const sc::sdl::WindowOptions& options,
-                      bool frameStats, std::ostream& out, std::ostream& err) {
-    WindowedGame game(host, options);
+int runWindowedReplay(ReplayViewer& viewer, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
+                      std::ostream& err) {
+    WindowedGame game(*viewer.replay().host, options);
     game.setWatchOnly(true);
-    double owed = 0;
+    ReplayControls controls(viewer);
+    // A seek back plays a fresh replay to the moment: the window shows that one from then on.
+    controls.onFreshReplay = [&] { game.rebind(*viewer.replay().host); };
+    game.onWatchKey = [&](int key, bool repeat) { controls.key(key, repeat); };
+    game.onWatchPointer = [&](float x, float y, int kind) { controls.pointer(x, y, kind); };
+    game.setOverlay([&](sc::gl::UiPainter& p) { controls.draw(p); });
     uint64_t last = SDL_GetPerformanceCounter();
-    while (game.pumpEvents() && !player.done()) {
+    while (game.pumpEvents() && !viewer.done()) {
         const uint64_t now = SDL_GetPerformanceCounter();
-        owed += double(now - last) / double(SDL_GetPerformanceFrequency());
+        controls.advance(double(now - last) / double(SDL_GetPerformanceFrequency()));
         last = now;
-        // The recorded frames as real time brings them due; a slow display skips drawing,
-        // never the game's own frames.
-        for (int i = 0; i < 8 && !player.done() && owed >= player.nextFrameTime(); ++i) {
-            owed -= player.nextFrameTime();
-            player.step();
-        }
-        if (owed > 1) owed = 0;
         game.frame(false);
+        if (controls.paused()) SDL_Delay(5);
     }
+    game::RunPlayer& player = *viewer.replay().player;
     if (frameStats) game.frameStats().print(out);
-    if (!player.done()) {
+    if (!viewer.done()) {
         err << "stuntcar: the window closed before the end of the run\n";
         return 0;
     }

@@ -6,7 +6,13 @@
 #include <filesystem>
 #include <functional>
 
+#include <SDL.h>
+
 #include "app/game_fixture.hpp"
+#include "replay/run_file.hpp"
+
+#include "replay_controls.hpp"
+#include "replay_viewer.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
@@ -447,6 +453,42 @@ TEST_F(Screens, TimeAttackSplitsAndAMedal) {
     expectText(img, "Canvas/LevelCompletePanel/Results/MedalLine");
     expectText(img, "Canvas/LevelCompletePanel/Results/TimeLine");
     expectText(img, "Canvas/LevelCompletePanel/Board/Place1", 20);
+}
+
+// The replay viewer over the author run of level 1-5, sought to 8 s and paused: the
+// "REPLAY" label, the time bar and the run's clock over the recorded car; no driving buttons.
+TEST_F(Screens, TheReplayViewerPausedPartWayThroughARun) {
+    const game::RunRecord run = game::readRunFile(kContent / "ghosts" / "arena-1-5.run");
+    app::ReplayViewer viewer(run, kContent);
+    app::ReplayControls controls(viewer);
+    sc::Engine& engine = viewer.replay().host->engine();
+    ui = std::make_unique<sc::gl::UiLayer>(engine, kContent);
+    ui->setTouchControlsVisible(false);
+    ui->setOverlay([&](sc::gl::UiPainter& p) { controls.draw(p); });
+    world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{1024, 45});
+    controls.seek(8.0);
+    world->skipOpening(engine);
+    // A few frames watched in the window, then paused.
+    for (int i = 0; i < 60; ++i) {
+        controls.advance(1 / 60.0);
+        world->observe(engine);
+        ui->update(1 / 60.0f);
+    }
+    controls.key(SDLK_SPACE, false);
+    gl.target(1280, 720);
+    world->draw(engine, 1280, 720);
+    ui->draw(1280, 720);
+    Image img = gl.read();
+    EXPECT_TRUE(img.writePng(kOut / "replay_viewer.png"));
+    EXPECT_TRUE(halfSize(img).writePng(kOut / "small" / "replay_viewer.png"));
+    EXPECT_EQ(controls.stateText().rfind("0:08.", 0), 0u) << controls.stateText();
+    EXPECT_NE(controls.stateText().find("PAUSED"), std::string::npos);
+    // The label's red, and the bar's gold up to where the run is.
+    EXPECT_LT(distance(img.at(40, 30), rgb({0.75f, 0.1f, 0.1f, 1})), 60);
+    const sc::ScreenRect& bar = app::ReplayControls::kTimeBar;
+    EXPECT_LT(distance(img.at(int(bar.x + 30), int(bar.y + bar.height / 2)), rgb({1, 0.8f, 0.15f, 1})), 60);
+    EXPECT_GT(distance(img.at(int(bar.x + bar.width - 30), int(bar.y + bar.height / 2)), rgb({1, 0.8f, 0.15f, 1})), 100);
+    ui.reset();
 }
 
 }  // namespace

@@ -261,6 +261,11 @@ WorldRenderer::~WorldRenderer() {
     for (GLuint p : {impl_->litProgram, impl_->depthProgram, impl_->skyProgram, impl_->vignetteProgram}) glDeleteProgram(p);
 }
 
+void WorldRenderer::skipOpening(const Engine& engine) {
+    // A rig that came alive long ago has shown all its shots.
+    impl_->views.observe(engine, -1e9);
+}
+
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }

@@ -39,6 +39,9 @@ public:
     void draw(const Engine& engine, int fbWidth, int fbHeight);
     // Keeps track of the game between drawn frames (the automation interface runs many
     // frames per picture): call after every engine frame.
+    // The level shown already played its opening shots (a replay sought to a later moment):
+    // the live camera from now on.
+    void skipOpening(const Engine& engine);
     void observe(const Engine& engine);
     const RenderStats& stats() const { return stats_; }
     const ViewPoint& lastView() const { return lastView_; }
