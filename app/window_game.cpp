@@ -118,6 +118,10 @@ void WindowedGame::rebind(game::GameHost& host) {
     impl_->renderer->skipOpening(host.engine());
 }
 
+void WindowedGame::setViewOverride(std::function<std::optional<sc::gl::ViewPoint>(const sc::gl::ViewPoint&)> view) {
+    impl_->renderer->setViewOverride(std::move(view));
+}
+
 void WindowedGame::setOverlay(std::function<void(sc::gl::UiPainter&)> overlay) {
     overlay_ = std::move(overlay);
     impl_->ui->setOverlay(overlay_);
@@ -417,6 +421,13 @@ int runWindowedReplay(ReplayViewer& viewer, const sc::sdl::WindowOptions& option
     game.onWatchKey = [&](int key, bool repeat) { controls.key(key, repeat); };
     game.onWatchPointer = [&](float x, float y, int kind) { controls.pointer(x, y, kind); };
     game.setOverlay([&](sc::gl::UiPainter& p) { controls.draw(p); });
+    uint64_t shot = SDL_GetPerformanceCounter();
+    game.setViewOverride([&](const sc::gl::ViewPoint& live) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double real = double(now - shot) / double(SDL_GetPerformanceFrequency());
+        shot = now;
+        return controls.view(live, real);
+    });
     uint64_t last = SDL_GetPerformanceCounter();
     while (game.pumpEvents() && !viewer.done()) {
         const uint64_t now = SDL_GetPerformanceCounter();

@@ -58,6 +58,8 @@ public:
     std::function<void(float x, float y, int kind)> onWatchPointer;
     // Drawn over the screens each frame (the replay viewer's controls).
     void setOverlay(std::function<void(sc::gl::UiPainter&)> overlay);
+    // A camera of the viewer's own in place of the game's (see WorldRenderer).
+    void setViewOverride(std::function<std::optional<sc::gl::ViewPoint>(const sc::gl::ViewPoint&)> view);
     // Shows another game from now on (a replay started afresh for a seek back).
     void rebind(game::GameHost& host);
     const FrameStats& frameStats() const { return stats_; }

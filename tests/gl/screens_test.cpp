@@ -488,6 +488,21 @@ TEST_F(Screens, TheReplayViewerPausedPartWayThroughARun) {
     const sc::ScreenRect& bar = app::ReplayControls::kTimeBar;
     EXPECT_LT(distance(img.at(int(bar.x + 30), int(bar.y + bar.height / 2)), rgb({1, 0.8f, 0.15f, 1})), 60);
     EXPECT_GT(distance(img.at(int(bar.x + bar.width - 30), int(bar.y + bar.height / 2)), rgb({1, 0.8f, 0.15f, 1})), 100);
+
+    // The same moment from the nearest trackside point.
+    controls.key(SDLK_c, false);
+    controls.key(SDLK_c, false);
+    world->setViewOverride([&](const sc::gl::ViewPoint& live) { return controls.view(live, 0); });
+    gl.target(1280, 720);
+    world->draw(engine, 1280, 720);
+    ui->draw(1280, 720);
+    const Image side = gl.read();
+    EXPECT_TRUE(side.writePng(kOut / "replay_trackside.png"));
+    EXPECT_TRUE(halfSize(side).writePng(kOut / "small" / "replay_trackside.png"));
+    int changed = 0;
+    for (int y = 100; y < 600; y += 4)
+        for (int x = 0; x < 1280; x += 4) changed += distance(img.at(x, y), side.at(x, y)) > 40;
+    EXPECT_GT(changed, 2000) << "another shot";
     ui.reset();
 }
 

@@ -131,3 +131,56 @@ TEST(ReplayControls, KeysAndTheTimeBarPauseStepSpeedAndSeek) {
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer's cameras: the game's chase camera, an orbit around the car, the nearest
+// trackside point looking at the car, and a free camera that flies from where it started.
+TEST(ReplayControls, TheCamerasLookAtTheCarFromWhereEachStands) {
+    const game::RunRecord run = game::readRunFile(kContent / "ghosts" / "arena-1-5.run");
+    app::ReplayViewer v(run, kContent);
+    app::ReplayControls c(v);
+    c.seek(10);
+    const sc::Object* car = game::level_probe::playerCar();
+    ASSERT_NE(car, nullptr);
+    const sc::Vec3 at = car->position() + sc::Vec3::up() * 0.8f;
+    sc::gl::ViewPoint live;
+    live.eye = {1, 2, 3};
+    EXPECT_FALSE(c.view(live, 0)) << "the chase camera is the game's own";
+
+    auto looksAtTheCar = [&](const sc::gl::ViewPoint& shot) {
+        const sc::Vec3 to = at - shot.eye;
+        const sc::Vec3 ahead = shot.rotation * sc::Vec3::forward();
+        return (ahead - to * (1 / to.length())).length() < 1e-3f;
+    };
+    c.key(SDLK_c, false);
+    ASSERT_EQ(c.camera(), app::ReplayControls::Camera::Orbit);
+    const auto orbit = c.view(live, 1.0);
+    ASSERT_TRUE(orbit);
+    EXPECT_NEAR((orbit->eye - at).length(), std::hypot(app::ReplayControls::kOrbitMetres, 3.5f), 1e-3);
+    EXPECT_TRUE(looksAtTheCar(*orbit));
+    EXPECT_GT((c.view(live, 1.0)->eye - orbit->eye).length(), 1) << "the orbit turns with time";
+
+    c.key(SDLK_c, false);
+    ASSERT_EQ(c.camera(), app::ReplayControls::Camera::Trackside);
+    const auto side = c.view(live, 0);
+    ASSERT_TRUE(side);
+    ASSERT_GT(c.tracksidePoints().size(), 3u);
+    for (const sc::Vec3& p : c.tracksidePoints()) EXPECT_LE((side->eye - at).length(), (p - at).length() + 1e-4f);
+    EXPECT_TRUE(looksAtTheCar(*side));
+
+    c.key(SDLK_c, false);
+    ASSERT_EQ(c.camera(), app::ReplayControls::Camera::Free);
+    const auto start = c.view(live, 0);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->eye, live.eye);
+    c.key(SDLK_w, false);
+    c.key(SDLK_e, true);
+    const auto moved = c.view(live, 0);
+    EXPECT_NEAR((moved->eye - live.eye).length(), std::hypot(1.5f, 1.5f), 1e-3);
+    c.key(SDLK_c, false);
+    EXPECT_EQ(c.camera(), app::ReplayControls::Camera::Chase);
+    EXPECT_NE(c.stateText().find("CHASE"), std::string::npos);
+}
+
+}  // namespace
