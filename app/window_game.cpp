@@ -1,6 +1,8 @@
 #include "window_game.hpp"
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "automation_server.hpp"
+#include "replay/watch_best.hpp"
 #include "replay_controls.hpp"
 #include "replay_viewer.hpp"
 #include "backends/audio/openal_audio.hpp"
@@ -359,8 +362,34 @@ sc::Snapshot WindowedGame::capture() {
 
 // ---------------------------------------------------------------- the two loops
 
+namespace {
+
+// "WATCH BEST" in the window: the replay viewer in a window of its own, a process of this
+// same program (no shell: the run file is an argument, never a command line).
+class SpawnedViewer final : public game::RunWatcher {
+public:
+    explicit SpawnedViewer(sc::Log& log) : log_(log) {}
+    void watch(const std::filesystem::path& run) override {
+        std::string self = "/proc/self/exe", flag = "--replay", file = run.string();
+        char* argv[] = {self.data(), flag.data(), file.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            log_.warning("WatchBest: the replay viewer could not be started");
+            return;
+        }
+        // Reaped when it ends, so that no finished viewer lingers.
+        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    }
+
+private:
+    sc::Log& log_;
+};
+
+}  // namespace
+
 int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
                 std::ostream& err) {
+    host.engine().provide<game::RunWatcher>(std::make_shared<SpawnedViewer>(host.engine().log()));
     WindowedGame game(host, options);
     err << "stuntcar: " << game.window().rendererName() << ", " << game.window().msaaSamples() << "x MSAA, vsync "
         << (game.window().vsync() ? "on" : "off") << '\n';

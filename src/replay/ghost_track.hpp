@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ public:
     virtual const GhostTrack* bestTrack(const RunKey& key) = 0;
     // Whose run bestTrack gives, when it is an imported one (its file's name); else empty.
     virtual std::string ghostName(const RunKey&) { return {}; }
+    // The file of the player's own best run of that level (to watch), none when none is kept.
+    virtual std::optional<std::filesystem::path> bestFile(const RunKey&) { return std::nullopt; }
 };
 
 }  // namespace game

@@ -118,6 +118,12 @@ const RunRecord* RunStore::imported(const RunKey& key) {
     return importedEntry(key).run.get();
 }
 
+std::optional<std::filesystem::path> RunStore::bestFile(const RunKey& key) {
+    if (best(key)) return fileOf(key);
+    if (key.number != 0 && best(key.layout())) return fileOf(key.layout());
+    return std::nullopt;
+}
+
 std::string RunStore::ghostName(const RunKey& key) {
     const RunRecord* run = imported(key);
     return run && !run->ghost.poses.empty() ? importedEntry(key).name : std::string();

@@ -33,6 +33,7 @@ public:
     const RunRecord* best(const RunKey& key);
     const GhostTrack* bestTrack(const RunKey& key) override;
     std::string ghostName(const RunKey& key) override;
+    std::optional<std::filesystem::path> bestFile(const RunKey& key) override;
 
     // Makes `run` the ghost to race on its level, under `name` (shown on the ghost), in
     // `<folder>/imported/` beside the player's own runs, which it never touches. Throws

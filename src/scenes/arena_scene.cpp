@@ -745,7 +745,11 @@ void buildPanels(Arena& a) {
                                     sc::TextAlign::Center, colour::gold);
     const ResultsLines results = buildResultsStrip(e, complete, 612);
     const int boardMode = a.mode;
-    buildBoardColumn(e, complete, 972, 130, 300, [gm, boardMode] { return std::pair{boardMode, gm->activeLevelNo + 1}; });
+    buildBoardColumn(
+        e, complete, 972, 130, 300, [gm, boardMode] { return std::pair{boardMode, gm->activeLevelNo + 1}; },
+        [gm, boardMode] {
+            return std::optional<RunKey>(arenaRunKey(boardMode, Selections::selectedLevelNo, gm->activeLevelNo + 1));
+        });
     for (const sc::Ref<sc::Object>& car : gm->Cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;

@@ -1,6 +1,7 @@
 #include "scenes/time_attack_ui.hpp"
 
 #include "frontend/ui_layout.hpp"
+#include "replay/watch_best.hpp"
 #include "stunts/level_board.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "stunts/time_attack_hud.hpp"
@@ -28,8 +29,16 @@ void wireResults(StuntMeter& meter, const ResultsLines& lines) {
 }
 
 void buildBoardColumn(sc::Engine& e, sc::Object& completePanel, float x, float y, float width,
-                      std::function<std::pair<int, int>()> level) {
+                      std::function<std::pair<int, int>()> level, std::function<std::optional<RunKey>()> run) {
     sc::Object& column = ui::panel(e, &completePanel, "Board", at(x, y, width, 330), colour::dialogue);
+    auto& watch = completePanel.add<WatchBest>();
+    watch.level = std::move(run);
+    sc::Button& button = ui::button(e, &completePanel, "WatchBestButton", at(x, y + 340, width, 60), colour::secondary,
+                                    "WATCH BEST", 26);
+    WatchBest* w = &watch;
+    button.addListener("WatchBest.watchNow", [w] { w->watchNow(); });
+    button.object().setActive(false);
+    watch.button = &button;
     ui::text(e, &column, "Title", at(0, 6, width, 34), "TOP 10", 26, sc::TextAlign::Center, colour::gold);
     auto& board = column.add<LevelBoardDisplay>();
     board.level = std::move(level);

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
 #include "platform/ui.hpp"
+#include "replay/ghost_track.hpp"
 
 namespace game {
 
@@ -23,9 +25,10 @@ ResultsLines buildResultsStrip(sc::Engine& e, sc::Object& completePanel, float y
 void wireResults(StuntMeter& meter, const ResultsLines& lines);
 
 // The level's board of its ten fastest runs, a column beside the completion panel's box at
-// `x`, `y`; `level` gives the level the bests count when the panel comes up.
+// `x`, `y`, with "WATCH BEST" under it; `level` gives the level the bests count and `run`
+// the level the run was driven on, when the panel comes up.
 void buildBoardColumn(sc::Engine& e, sc::Object& completePanel, float x, float y, float width,
-                      std::function<std::pair<int, int>()> level);
+                      std::function<std::pair<int, int>()> level, std::function<std::optional<RunKey>()> run);
 
 // The time-attack lines of a level's HUD: the split line in the middle of the screen, and in
 // an arena (`arena`) the run's time, the stars and the speed in a column at the top left,

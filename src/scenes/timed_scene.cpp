@@ -497,7 +497,9 @@ void buildPanels(Timed& t) {
     gm->levelCompletePanel = &complete;
     const ResultsLines results = buildResultsStrip(e, complete, 664);
     const int boardLevel = t.def->number;
-    buildBoardColumn(e, complete, 998, 80, 276, [boardLevel] { return std::pair{kTimedMode, boardLevel}; });
+    buildBoardColumn(
+        e, complete, 998, 80, 276, [boardLevel] { return std::pair{kTimedMode, boardLevel}; },
+        [boardLevel] { return std::optional<RunKey>(RunKey{true, 0, boardLevel}); });
     for (const sc::Ref<sc::Object>& car : gm->cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "prefs/temp_dir.hpp"
+#include "replay/watch_best.hpp"
 #include "replay_fixture.hpp"
 #include "stunts/level_board.hpp"
 #include "stunts/medal_book.hpp"
@@ -103,6 +105,32 @@ TEST(TimeAttackHud, EachCheckpointShowsTheSplitAgainstTheBestsInItsColour) {
     EXPECT_EQ(seen.back().first.rfind("FINISH ", 0), 0u) << seen.back().first;
     EXPECT_NE(seen.back().first.find(" BEST"), std::string::npos) << seen.back().first;
     EXPECT_NE(stars.find("/"), std::string::npos) << stars;
+}
+
+// "WATCH BEST" comes up with the results once the won run is kept, and opens it; with no
+// window to watch in (headless) it stays hidden.
+class Watcher final : public game::RunWatcher {
+public:
+    std::vector<std::filesystem::path> watched;
+    void watch(const std::filesystem::path& run) override { watched.push_back(run); }
+};
+
+TEST(WatchBest, TheResultsOfferTheBestRunToWatchWhenThereIsAWindow) {
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        sc::test::TempDir dir;
+        RecordedLevel level({false, 1, 1}, dir.path());
+        auto watcher = std::make_shared<Watcher>();
+        if (window) level.engine().provide<game::RunWatcher>(watcher);
+        ASSERT_TRUE(level.play());
+        const std::string button = "Canvas/LevelCompletePanel/WatchBestButton";
+        for (int i = 0; i < 120 && !level.visible(button); ++i) level.engine().frame();
+        EXPECT_EQ(level.visible(button), window);
+        if (!window) continue;
+        ASSERT_TRUE(level.tap(button));
+        ASSERT_EQ(watcher->watched.size(), 1u);
+        EXPECT_EQ(watcher->watched[0], dir.path() / "ghosts" / "arena-1-1.run");
+    }
 }
 
 }  // namespace
