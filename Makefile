@@ -28,7 +28,8 @@ PREFIX ?= /usr/local
 install: build-release
 	cmake --install build/release --prefix $(PREFIX)
 
-# A Debian package of the release build in build/release/ (stuntcar_VERSION_ARCH.deb).
+# A Debian package of the release build in build/release/ (stuntcar_VERSION_ARCH.deb): the
+# program in /usr/games, the fonts left to fonts-dejavu-core.
 package: build-release
 	cd build/release && cpack -G DEB
 

@@ -466,7 +466,13 @@ void AutomationServer::addCoreCommands() {
                   Json lines = Json::array();
                   for (const sc::LogLine& line : engine.log().since(since))
                       lines.push_back({{"level", sc::toString(line.level)}, {"text", line.text}});
-                  return Json{{"lines", std::move(lines)}, {"mark", engine.log().mark()}};
+                  Json reply{{"lines", std::move(lines)}, {"mark", engine.log().mark()}};
+                  // Lines older than the ring keeps are gone: say how many were asked for.
+                  if (since < engine.log().oldestMark()) {
+                      reply["oldestMark"] = engine.log().oldestMark();
+                      reply["dropped"] = engine.log().oldestMark() - since;
+                  }
+                  return reply;
               });
 
     core_.add("audio", "clips started since a mark (default 0) and the listener volume: {\"since\":3}",

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "visible_text.hpp"
 
@@ -132,6 +133,15 @@ int run(const Request& request, const std::filesystem::path& dataDir, std::ostre
         return 0;
     }
 
+    // A change goes through the game's own lock: made beside a running game, it would be
+    // lost under the game's next save (or undo part of it).
+    std::optional<sc::DataFolderLock> lock;
+    try {
+        lock.emplace(dataDir);
+    } catch (const sc::DataFolderBusy& busy) {
+        err << "prefs: " << busy.what() << "; close the game to change saved settings (list and get work beside it)\n";
+        return 1;
+    }
     sc::PrefsStore store = sc::openPrefsStore(dataDir);
     if (store.warning) err << "prefs: warning: " << *store.warning << '\n';
     sc::SqlitePrefs& prefs = *store.prefs;

@@ -15,6 +15,11 @@ Replay::Replay(const game::RunRecord& r, const std::filesystem::path& contentDir
     options.fakeClockStart = sc::SystemTime{std::chrono::milliseconds{run.clockMillis}};
     options.recordRuns = false;
     options.keepRuns = false;
+    // One run of one level: that level's content alone, nothing built ahead.
+    options.onlyScene = run.scene;
+    // It compares the world's state each second on its own; the whole run's fingerprint is
+    // never reported.
+    options.physicsHash = false;
     host = std::make_unique<game::GameHost>(std::move(options));
     player = std::make_unique<game::RunPlayer>(host->engine(), run, host->worldTap());
 }

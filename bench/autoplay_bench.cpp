@@ -345,9 +345,9 @@ BENCHMARK(BM_WholeLevel)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_LevelFrames)->Args({3, 10})->Args({5, 15})->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrames)->Args({3, 10})->Args({5, 15})->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_CampaignFrames)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CampaignFrames)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ReloadFrames)->DenseRange(1, 5)->Iterations(200)->Unit(benchmark::kMillisecond);
 

@@ -137,4 +137,42 @@ void BM_DeleteAllAndRefill(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteAllAndRefill)->UseRealTime();
 
+// A session of the game: the store opened, a hundred durable writes, the store closed,
+// per write. On a store played on before, the log the store keeps between sessions already
+// has its working size and every commit writes over blocks the file has; with the log
+// taken away at each close (as SQLite does unless told to keep it) every session grows a
+// new one and each commit also syncs the file's new length. Both against
+// BM_DiskAppendFdatasync of the same run.
+void sessionWrites(benchmark::State& state, bool keptLog) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stuntcar-prefs-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::filesystem::path dir = pattern, file = dir / "prefs.sqlite3";
+    {
+        // Earlier play: more than a checkpoint's worth of writes, so the log has cycled.
+        sc::SqlitePrefs earlier(file);
+        for (int i = 0; i < 1200; ++i) earlier.setInt("key" + std::to_string(i % 60), i);
+    }
+    constexpr int kWritesPerSession = 100;
+    int32_t n = 0;
+    std::error_code ec;
+    for (auto _ : state) {
+        if (!keptLog) {
+            state.PauseTiming();
+            for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(std::filesystem::path(file) += side, ec);
+            state.ResumeTiming();
+        }
+        sc::SqlitePrefs prefs(file);
+        for (int i = 0; i < kWritesPerSession; ++i) prefs.setInt("TotalEarning", ++n);
+    }
+    state.SetItemsProcessed(state.iterations() * kWritesPerSession);
+    std::filesystem::remove_all(dir, ec);
+}
+void BM_SessionWritesUsedStore(benchmark::State& state) { sessionWrites(state, true); }
+BENCHMARK(BM_SessionWritesUsedStore)->UseRealTime();
+void BM_SessionWritesNewLogEachSession(benchmark::State& state) { sessionWrites(state, false); }
+BENCHMARK(BM_SessionWritesNewLogEachSession)->UseRealTime();
+
 }  // namespace

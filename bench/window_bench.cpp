@@ -1,15 +1,19 @@
-// The game in a window on the heaviest arena level (the most track blocks and hazards of
-// every mode), the autopilot at the wheel, for a stretch of real time at 1280x720: frame
-// time median, p99 and max. Beside it the same level headless (the engine's own cost of
-// a 1/60 s frame, without drawing). Run it under a display, e.g.
+// The game in a window on the heaviest arena level (every level of every mode measured
+// headless first, the one with the costliest median frame taken), the autopilot at the
+// wheel, for a stretch of real time at 1280x720: frame time median, p99, max and the share
+// of the time in frames over 1/60 s and 1/30 s. Beside it the same level headless (the
+// engine's own cost of a 1/60 s frame, without drawing). Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench --seconds 60
 // A level won before the time is up restarts; adverts that come up are closed.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "arena/game_manager.hpp"
 #include "arena/route_driver.hpp"
@@ -27,20 +31,14 @@ namespace {
 
 struct Choice {
     int mode = 1, level = 1;
-    size_t weight = 0;
+    double frameUs = 0;  // processor time per frame, headless, on average
+    int plays = 0;       // the layout the level played (mode 4's last levels draw one)
 };
 
-// Blocks plus props, props counted thrice: a hazard is several moving parts.
-Choice heaviestLevel() {
-    Choice best;
-    for (int mode = 1; mode <= 5; ++mode) {
-        auto content = game::loadArenaContent(game::defaultContentDir(), mode);
-        for (size_t i = 0; i < content->layouts.size(); ++i) {
-            const size_t weight = content->layouts[i].blocks.size() + 3 * content->layouts[i].props.size();
-            if (weight > best.weight) best = {mode, content->levels.levels[i].number, weight};
-        }
-    }
-    return best;
+double threadMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
 }
 
 struct LevelRun {
@@ -74,6 +72,45 @@ struct LevelRun {
     }
 };
 
+// Every level of every mode played headless for `seconds`, the autopilot at the wheel: the
+// heaviest is the one whose frames take the most processor time on average (a count of its
+// blocks and props says little: mode 4's last levels play another level's layout).
+Choice heaviestLevel(double seconds) {
+    std::vector<Choice> all;
+    for (int mode = 1; mode <= 5; ++mode) {
+        auto content = game::loadArenaContent(game::defaultContentDir(), mode);
+        for (const auto& level : content->levels.levels) all.push_back(Choice{mode, level.number});
+    }
+    // Every level twice, in two passes over them all, the cheaper of its two figures kept:
+    // what another program on the machine did to a pass (caches, memory bandwidth) then
+    // does not pick the level.
+    constexpr int kPasses = 2;
+    for (int pass = 0; pass < kPasses; ++pass)
+        for (Choice& c : all) {
+            LevelRun run(c);
+            run.host->start();
+            sc::Engine& e = run.host->engine();
+            const int frames = std::max(1, int(seconds * 60));
+            double spent = 0;
+            for (int i = 0; i < frames; ++i) {
+                run.tend();
+                const double t0 = threadMicros();
+                e.frame();
+                spent += threadMicros() - t0;
+            }
+            const double us = spent / frames;
+            c.frameUs = pass == 0 ? us : std::min(c.frameUs, us);
+            if (game::GameManager* gm = game::GameManager::instance.get()) c.plays = gm->activeLevelNo + 1;
+        }
+    std::sort(all.begin(), all.end(), [](const Choice& a, const Choice& b) { return a.frameUs > b.frameUs; });
+    std::printf("levels measured: %zu, %d passes; the heaviest (processor time per frame, headless):", all.size(),
+                kPasses);
+    for (size_t i = 0; i < std::min<size_t>(5, all.size()); ++i)
+        std::printf("%s mode %d level %d %.1f us", i ? "," : "", all[i].mode, all[i].level, all[i].frameUs);
+    std::printf("\n");
+    return all.empty() ? Choice{} : all.front();
+}
+
 void print(const char* what, const app::FrameStats& s) {
     std::printf("%-9s %s", what, "");
     s.print(std::cout);
@@ -83,20 +120,22 @@ void print(const char* what, const app::FrameStats& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60;
+    double seconds = 60, measureSeconds = 10;
     int width = 1280, height = 720, msaa = 4;
     bool msaaAsked = false;
     const char* picture = nullptr;
     sc::gl::RendererOptions look;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--measure-seconds")) measureSeconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--window")) std::sscanf(argv[++i], "%dx%d", &width, &height);
         else if (!std::strcmp(argv[i], "--msaa")) msaa = std::atoi(argv[++i]), msaaAsked = true;
         else if (!std::strcmp(argv[i], "--picture")) picture = argv[++i];
         else if (!std::strcmp(argv[i], "--shadow-map")) look.shadowMapSize = std::atoi(argv[++i]);
     }
-    const Choice level = heaviestLevel();
-    std::printf("heaviest arena level: mode %d level %d (%zu blocks + 3 x props)\n", level.mode, level.level, level.weight);
+    const Choice level = heaviestLevel(measureSeconds);
+    std::printf("heaviest arena level: mode %d level %d (plays layout %d), %.1f us a frame headless\n", level.mode,
+                level.level, level.plays, level.frameUs);
 
     // Headless: the engine's cost per frame at the fixed 1/60 s.
     app::FrameStats headless;

@@ -3,10 +3,68 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/json_depth.hpp"
 
 namespace game {
+
+namespace {
+
+// Walks a document without building it, to say where the parser stopped: "cars[2].price".
+// Only used once a parse has failed, so the common case pays nothing for it.
+class PathAtError : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::string path;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool key(string_t& k) override {
+        frames_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        for (const Frame& f : frames_) {
+            if (f.array)
+                path += "[" + std::to_string(f.index) + "]";
+            else if (!f.key.empty())
+                path += (path.empty() ? "" : ".") + f.key;
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array = false;
+        size_t index = 0;
+        std::string key;
+    };
+    bool value() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+        return true;
+    }
+    bool open(bool array) {
+        frames_.push_back({array, 0, {}});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return value();
+    }
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
 
 nlohmann::json JsonReader::parseFile(const std::filesystem::path& file) {
     std::error_code ec;
@@ -26,8 +84,11 @@ nlohmann::json JsonReader::parseFile(const std::filesystem::path& file) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::out_of_range& e) {
-        // A number such as 1e400: nlohmann names only the text of the number.
-        throw ContentError(file, "", std::string("holds a number outside the range of a double: ") + e.what());
+        // A number such as 1e400: nlohmann names only the text of the number, the walk
+        // names the field it stands in.
+        PathAtError where;
+        nlohmann::json::sax_parse(text, &where);
+        throw ContentError(file, where.path, std::string("holds a number outside the range of a double: ") + e.what());
     } catch (const nlohmann::json::exception& e) {
         throw ContentError(file, "", std::string("is not valid JSON: ") + e.what());
     }

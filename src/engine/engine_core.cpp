@@ -337,6 +337,11 @@ void EngineCore::releaseFreed(size_t count) {
     if (freedNext_ == freed_.size()) {
         freed_.clear();
         freedNext_ = 0;
+    } else if (freedNext_ >= 1024 && freedNext_ * 2 >= freed_.size()) {
+        // Never empty while loads keep coming: the released front goes, so the list holds
+        // only what waits.
+        freed_.erase(freed_.begin(), freed_.begin() + static_cast<std::ptrdiff_t>(freedNext_));
+        freedNext_ = 0;
     }
 }
 
@@ -737,10 +742,15 @@ void EngineCore::frame(float realSeconds) {
     lateFrameTicks();
     sceneLoading();
     flushDestroyed();
-    if (framesSinceLoad_ >= kLoadFramesWithoutRelease)
-        releaseFreed(kReleasePerFrame);
-    else
+    // A quarter of what waits, at least 300 a frame: the backlog of a few scenes loaded
+    // close together goes in a handful of frames instead of growing.
+    const size_t heldBack = freed_.size() - freedNext_;
+    if (framesSinceLoad_ >= kLoadFramesWithoutRelease) {
+        releaseFreed(std::max(kReleasePerFrame, heldBack / 4));
+    } else {
         ++framesSinceLoad_;
+        if (heldBack > kMostHeldBack) releaseFreed(heldBack - kMostHeldBack);
+    }
     compact();
     for (EngineSystem* s : systems) s->afterFrame();
 }

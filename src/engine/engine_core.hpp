@@ -142,6 +142,10 @@ private:
     std::vector<std::unique_ptr<Object>> freed_;
     size_t freedNext_ = 0;
     static constexpr size_t kReleasePerFrame = 300;
+    // Freed objects held back at most, even in a load's frames: loads that follow each
+    // other faster than the release keeps up with (an automation loading scene after scene)
+    // would otherwise hold every old scene's memory.
+    static constexpr size_t kMostHeldBack = 4000;
     static constexpr int kLoadFramesWithoutRelease = 2;
     int framesSinceLoad_ = kLoadFramesWithoutRelease;
     std::vector<Object*> roots_;

@@ -23,10 +23,17 @@ const char* toString(LogLevel level) {
 void Log::write(LogLevel level, std::string_view text) {
     lines_.push_back(LogLine{level, std::string(text)});
     if (sink_) sink_(lines_.back());
-    if (lines_.size() > capacity_) {
-        size_t drop = lines_.size() - capacity_ / 2;
-        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
-        first_ += drop;
+    while (lines_.size() > capacity_) {
+        lines_.pop_front();
+        ++first_;
+    }
+}
+
+void Log::setCapacity(size_t lines) {
+    capacity_ = lines == 0 ? 1 : lines;
+    while (lines_.size() > capacity_) {
+        lines_.pop_front();
+        ++first_;
     }
 }
 

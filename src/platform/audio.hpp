@@ -49,7 +49,7 @@ public:
 
     // The record keeps the newest entries: past kCapacity the oldest half is dropped.
     // Marks count every entry ever recorded, so a mark stays valid across a drop.
-    static constexpr size_t kCapacity = 100000;
+    static constexpr size_t kCapacity = 10000;
     void recordPlay(PlayedClip p);
     // The mark of the next entry to be recorded.
     size_t mark() const { return dropped_ + played_.size(); }

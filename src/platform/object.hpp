@@ -17,9 +17,16 @@ class Object;
 
 namespace detail {
 // The component classes a scene load looks up by type thousands of times (the engine its
-// behaviours, the physics world bodies and colliders) carry a bit of their own, which
+// behaviours, the physics world bodies and colliders), and those a car's behaviours look
+// up every physics tick (its controller, its chassis box), carry a bit of their own, which
 // get<T>() tests instead of a dynamic_cast. Each is specialised right after its class.
-enum ComponentKind : uint8_t { kBehaviourKind = 1, kRigidBodyKind = 2, kColliderKind = 4 };
+enum ComponentKind : uint8_t {
+    kBehaviourKind = 1,
+    kRigidBodyKind = 2,
+    kColliderKind = 4,
+    kBoxColliderKind = 8,
+    kCarControllerKind = 16
+};
 template <class T>
 inline constexpr uint8_t kComponentKind = 0;
 }  // namespace detail
@@ -176,6 +183,8 @@ public:
         for (const Object* p = parent_; p; p = p->parent_) s = s > p->stamp_ ? s : p->stamp_;
         return s;
     }
+    // The newest stamp of any object: while it stays the same, no transform changed anywhere.
+    static uint64_t newestTransformStamp() { return stampCounter_; }
 
     // Counts a watch on (+1) or off (-1) this object's transform: while any is on, writes
     // to it or to an ancestor reach the engine's TransformWatcher.

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -143,13 +144,17 @@ inline constexpr uint8_t detail::kComponentKind<Collider> = detail::kColliderKin
 
 class BoxCollider : public Collider {
 public:
-    explicit BoxCollider(Vec3 size = Vec3::one()) : Collider(Kind::Box), size_(size) {}
+    explicit BoxCollider(Vec3 size = Vec3::one()) : Collider(Kind::Box), size_(size) {
+        markKind(detail::kBoxColliderKind);
+    }
     Vec3 size() const { return size_; }  // full edge lengths
     void setSize(Vec3 size) { size_ = size, shapeChanged(); }
 
 private:
     Vec3 size_;
 };
+template <>
+inline constexpr uint8_t detail::kComponentKind<BoxCollider> = detail::kBoxColliderKind;
 
 class SphereCollider : public Collider {
 public:
@@ -212,6 +217,17 @@ public:
                                                  const RigidBody* ignore) = 0;
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers) {
         return overlapSphere(center, radius, layers, nullptr);
+    }
+    // The colliders any of the spheres of `radius` around `centers` overlaps, each once:
+    // those of the first sphere in serial order, then those the second adds, and so on; the
+    // same as asking overlapSphere of each in turn, in one look at the world.
+    virtual std::vector<Collider*> overlapSpheres(const std::vector<Vec3>& centers, float radius, LayerMask layers,
+                                                  const RigidBody* ignore) {
+        std::vector<Collider*> all;
+        for (Vec3 c : centers)
+            for (Collider* found : overlapSphere(c, radius, layers, ignore))
+                if (std::find(all.begin(), all.end(), found) == all.end()) all.push_back(found);
+        return all;
     }
 };
 

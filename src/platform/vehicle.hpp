@@ -49,7 +49,7 @@ struct CarTuning {
 // holds the car with full brakes.
 class CarController : public Component, public PhysicsLink {
 public:
-    explicit CarController(CarTuning tuning = {}) : tuning_(tuning) {}
+    explicit CarController(CarTuning tuning = {}) : tuning_(tuning) { markKind(detail::kCarControllerKind); }
 
     // The driver's pedals and wheel, read at every physics tick; values outside the
     // ranges are clamped there. Positive throttle drives forwards, negative reverses (and
@@ -78,6 +78,8 @@ protected:
 private:
     CarTuning tuning_;
 };
+template <>
+inline constexpr uint8_t detail::kComponentKind<CarController> = detail::kCarControllerKind;
 
 // The engine sound of a car: reports the gear and engine pitch of the CarController on
 // its object (a renderer or audio backend reads them).

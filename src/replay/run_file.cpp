@@ -7,10 +7,13 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/fnv1a.hpp"
 
@@ -25,6 +28,111 @@ constexpr size_t kChecksum = 8;
 // that a damaged count cannot make the reader allocate much.
 constexpr uint64_t kMaxItems = 50'000'000;
 constexpr uint64_t kMaxText = 4096;
+
+// What the game can produce, far beyond any real run and small enough that a crafted file
+// cannot keep a replay busy for long: two hours of game time, two million frames (two
+// hours at 277 frames a second).
+constexpr uint32_t kMaxTicks = 360'000;
+constexpr uint64_t kMaxFrames = 2'000'000;
+// A session's clocks: a century of seconds, the device clock from 1970 to 2200 (the
+// replay's clock counts nanoseconds, which run out in 2262).
+constexpr double kMaxSessionSeconds = 3.2e9;
+constexpr int64_t kMaxClockMillis = 7'258'118'400'000;
+constexpr uint64_t kMaxCounter = uint64_t{1} << 40;
+// The game's time scales are 0, 0.3 and 1; a frame's game time is at most 1/3 s of it.
+constexpr float kMaxTimeScale = 4;
+constexpr float kMaxGameDelta = kMaxTimeScale / 3;
+// A real frame may last long (a machine that slept), never more than a day.
+constexpr float kMaxRealDelta = 86'400;
+// The tracks lie within a few kilometres of the origin; a car falls a long way at most.
+constexpr float kMaxCoordinate = 1e5f;
+constexpr float kMaxRunSeconds = kMaxTicks * 0.02f;
+// A file read from the ghosts folder or the command line: far above the largest real run
+// (a few hundred kilobytes), small enough to read whole.
+constexpr uint64_t kMaxFileBytes = 64ull << 20;
+
+[[noreturn]] void outOfRange(const std::string& field, const std::string& value, const std::string& range) {
+    throw RunFileError("the field " + field + " (" + value + ") is out of range (" + range + ")");
+}
+
+std::string shown(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+template <typename T>
+T within(const char* field, T v, T lo, T hi) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(v) || v < lo || v > hi) outOfRange(field, shown(v), shown(lo) + " to " + shown(hi));
+    } else if (v < lo || v > hi) {
+        outOfRange(field, std::to_string(v), std::to_string(lo) + " to " + std::to_string(hi));
+    }
+    return v;
+}
+
+// The broadphase's counters as the physics world hands them on (its stage, update
+// percentages, pair and proxy counters, the trees' paths and look-ahead): each must be a
+// value Bullet itself could hold there, or the next step indexes out of its tables.
+enum class Held { Range, LookAhead, Ratio };
+struct StateField {
+    const char* name;
+    uint64_t hi;
+    Held kind = Held::Range;
+};
+constexpr uint64_t kInt = 0x7fffffff, kUnsigned = 0xffffffff;
+// Counters Bullet adds to (ids, pairs): far from the top of an int, which they would pass
+// in the next step's arithmetic. The clean-up id is an index among the pairs.
+constexpr uint64_t kCount = uint64_t{1} << 30, kPairs = uint64_t{1} << 24;
+constexpr StateField kBroadphaseFields[] = {
+    {"stage", 2},
+    {"fixed updates", 100},
+    {"dynamic updates", 100},
+    {"clean-up updates", 100},
+    {"new pairs", kCount},
+    {"fixed left", kCount},
+    {"update calls", kUnsigned},
+    {"updates done", kUnsigned},
+    {"update ratio", kUnsigned, Held::Ratio},
+    {"proxy id", kCount},
+    {"clean-up id", kPairs},
+    {"generation", kCount},
+    {"tree 0 path", kUnsigned},
+    {"tree 0 look-ahead", kInt, Held::LookAhead},
+    {"tree 1 path", kUnsigned},
+    {"tree 1 look-ahead", kInt, Held::LookAhead},
+};
+
+bool holds(const StateField& f, uint64_t v) {
+    switch (f.kind) {
+    case Held::Range: return v <= f.hi;
+    case Held::LookAhead: return v <= f.hi || v == kUnsigned;  // -1: none, as its 32-bit pattern
+    case Held::Ratio: {
+        if (v > kUnsigned) return false;
+        const float ratio = std::bit_cast<float>(static_cast<uint32_t>(v));
+        return std::isfinite(ratio) && ratio >= 0;
+    }
+    }
+    return false;
+}
+
+void checkPhysicsState(const std::vector<uint64_t>& state) {
+    if (state.empty()) return;
+    if (state.size() != std::size(kBroadphaseFields))
+        outOfRange("physicsState", std::to_string(state.size()) + " values",
+                   "none or " + std::to_string(std::size(kBroadphaseFields)));
+    for (size_t i = 0; i < state.size(); ++i) {
+        const StateField& f = kBroadphaseFields[i];
+        if (holds(f, state[i])) continue;
+        outOfRange(std::string("physicsState[") + std::to_string(i) + "] (" + f.name + ")", std::to_string(state[i]),
+                   f.kind == Held::Ratio ? std::string("a number of 0 or more") : "0 to " + std::to_string(f.hi));
+    }
+}
+
+bool unitQuaternion(const sc::Quat& q) {
+    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    return std::fabs(n - 1.0f) < 1e-3f;
+}
 
 uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
 uint64_t bitsOf(double d) { return std::bit_cast<uint64_t>(d); }
@@ -99,11 +207,6 @@ public:
         return static_cast<size_t>(n);
     }
     float f32() { return std::bit_cast<float>(static_cast<uint32_t>(fixed(4))); }
-    float finite(const char* what) {
-        const float f = f32();
-        if (!std::isfinite(f)) throw RunFileError(std::string("a ") + what + " is not a number");
-        return f;
-    }
     double f64() { return std::bit_cast<double>(fixed(8)); }
     std::string text(const char* what) {
         const uint64_t n = var();
@@ -268,20 +371,22 @@ RunRecord decodeRun(const std::string& bytes) {
     if (r.key.timed != (r.key.mode == 0)) throw RunFileError("the mode does not fit the level kind");
     r.car = in.ranged("car", 0, 255);
     r.scene = in.text("scene name");
+    if (r.scene != (r.key.timed ? std::string("GamePlay") : "mode" + std::to_string(r.key.mode)))
+        throw RunFileError("the field scene ('" + r.scene + "') is not the scene of the run's level");
     for (uint64_t& s : r.random.s) s = in.fixed(8);
-    r.time.timeScale = in.finite("time scale");
-    r.time.deltaTime = in.finite("frame time");
-    r.time.unscaledDeltaTime = in.finite("frame time");
-    r.time.time = in.f64();
-    r.time.unscaledTime = in.f64();
-    r.time.fixedTime = in.f64();
-    if (!std::isfinite(r.time.time) || !std::isfinite(r.time.unscaledTime) || !std::isfinite(r.time.fixedTime))
-        throw RunFileError("a start time is not a number");
-    r.time.frameCount = in.var();
-    r.time.physicsTicks = in.var();
-    r.clockMillis = in.svar();
+    r.time.timeScale = within("time.timeScale", in.f32(), 0.0f, kMaxTimeScale);
+    r.time.deltaTime = within("time.deltaTime", in.f32(), 0.0f, kMaxGameDelta);
+    r.time.unscaledDeltaTime = within("time.unscaledDeltaTime", in.f32(), 0.0f, kMaxRealDelta);
+    r.time.time = within("time.time", in.f64(), 0.0, kMaxSessionSeconds);
+    r.time.unscaledTime = within("time.unscaledTime", in.f64(), 0.0, kMaxSessionSeconds);
+    // The frame loop leaves fixed time less than one physics step behind game time.
+    r.time.fixedTime = within("time.fixedTime", in.f64(), r.time.time - 0.020001, r.time.time + 1e-6);
+    r.time.frameCount = within("time.frameCount", in.var(), uint64_t{0}, kMaxCounter);
+    r.time.physicsTicks = within("time.physicsTicks", in.var(), uint64_t{0}, kMaxCounter);
+    r.clockMillis = within("clockMillis", in.svar(), int64_t{0}, kMaxClockMillis);
     r.physicsState.resize(in.count("physics state values"));
     for (uint64_t& v : r.physicsState) v = in.var();
+    checkPhysicsState(r.physicsState);
     if (version >= 2) {
         r.input.keys.resize(in.count("held keys"));
         for (auto& [code, bits] : r.input.keys) {
@@ -308,11 +413,11 @@ RunRecord decodeRun(const std::string& bytes) {
             s.number = in.ranged("setting's value", INT32_MIN, INT32_MAX);
     }
 
-    r.selectedLevel = in.ranged("selected level", INT32_MIN, INT32_MAX);
-    r.selectedMode = in.ranged("selected mode", INT32_MIN, INT32_MAX);
-    r.vehicleIndex = in.ranged("selected car", INT32_MIN, INT32_MAX);
+    r.selectedLevel = in.ranged("selected level", 0, 20);
+    r.selectedMode = in.ranged("selected mode", 0, 5);
+    r.vehicleIndex = in.ranged("selected car", 0, 255);
 
-    r.seconds = in.finite("run time");
+    r.seconds = within("seconds", in.f32(), 0.0f, kMaxRunSeconds);
     const uint8_t scored = in.u8();
     if (scored > 1) throw RunFileError("the score flag is out of range");
     if (scored) r.score = in.ranged("score", 0, INT32_MAX);
@@ -337,9 +442,10 @@ RunRecord decodeRun(const std::string& bytes) {
     const size_t spans = in.count("frame spans");
     for (size_t i = 0; i < spans; ++i) {
         const uint64_t n = in.var();
-        const float f = in.finite("frame time");
-        if (n == 0 || n > kMaxItems || r.frames.size() + n > kMaxItems || f < 0)
-            throw RunFileError("a span of frames is out of range");
+        const float f = within("frames (a frame's real time)", in.f32(), 0.0f, kMaxRealDelta);
+        if (n == 0 || n > kMaxFrames || r.frames.size() + n > kMaxFrames)
+            outOfRange("frames", "a span of " + std::to_string(n) + " after " + std::to_string(r.frames.size()),
+                       "1 to " + std::to_string(kMaxFrames) + " frames in all");
         r.frames.insert(r.frames.end(), static_cast<size_t>(n), f);
     }
 
@@ -363,9 +469,12 @@ RunRecord decodeRun(const std::string& bytes) {
         c.inTick = inTick == 1;
         (c.inTick ? c.tick : c.frame) = in.u32var("click's moment");
         c.path = in.text("button path");
+        if (!c.inTick && c.frame > r.frames.size()) throw RunFileError("a click lies after the run's last frame");
     }
 
-    r.ticks = in.u32var("tick count");
+    r.ticks = within("ticks", in.u32var("tick count"), uint32_t{0}, kMaxTicks);
+    for (const RunRecord::Click& c : r.clicks)
+        if (c.inTick && c.tick > r.ticks) throw RunFileError("a click lies after the run's last tick");
     r.inputs.resize(in.count("car inputs"));
     RunRecord::CarInputs last;
     uint64_t tick = 0;
@@ -376,10 +485,10 @@ RunRecord decodeRun(const std::string& bytes) {
         c.tick = static_cast<uint32_t>(tick);
         const uint8_t mask = in.u8();
         if (mask > 15) throw RunFileError("a car input is malformed");
-        if (mask & kThrottle) c.throttle = in.finite("throttle");
-        if (mask & kBrake) c.brake = in.finite("brake");
-        if (mask & kHandbrake) c.handbrake = in.finite("handbrake");
-        if (mask & kSteer) c.steer = in.finite("steering");
+        if (mask & kThrottle) c.throttle = within("inputs.throttle", in.f32(), -1.0f, 1.0f);
+        if (mask & kBrake) c.brake = within("inputs.brake", in.f32(), 0.0f, 1.0f);
+        if (mask & kHandbrake) c.handbrake = within("inputs.handbrake", in.f32(), 0.0f, 1.0f);
+        if (mask & kSteer) c.steer = within("inputs.steer", in.f32(), -1.0f, 1.0f);
         last = c;
     }
 
@@ -391,27 +500,54 @@ RunRecord decodeRun(const std::string& bytes) {
     uint32_t lastPose = 0;
     for (size_t i = 0; i < r.ghost.poses.size(); ++i) {
         GhostPose& p = r.ghost.poses[i];
-        p.tick = in.u32var("pose tick");
+        p.tick = within("ghost.tick", in.u32var("pose tick"), uint32_t{0}, r.ticks);
         if (i > 0 && p.tick <= lastPose) throw RunFileError("the ghost poses are out of order");
         lastPose = p.tick;
         float f[7];
-        for (float& v : f) v = in.finite("ghost pose");
+        for (int k = 0; k < 3; ++k) f[k] = within("ghost.position", in.f32(), -kMaxCoordinate, kMaxCoordinate);
+        for (int k = 3; k < 7; ++k) f[k] = within("ghost.rotation", in.f32(), -1.001f, 1.001f);
         p.position = {f[0], f[1], f[2]};
         p.rotation = {f[3], f[4], f[5], f[6]};
+        if (!unitQuaternion(p.rotation)) throw RunFileError("the field ghost.rotation is not a rotation (not of length 1)");
     }
     if (!in.done()) throw RunFileError("the file has bytes after its content");
     return r;
 }
 
 RunRecord readRunFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw RunFileError(file.string() + ": cannot be opened: " + std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw RunFileError(file.string() + ": cannot be read");
+    const auto fail = [&](const std::string& why) -> RunFileError { return RunFileError(file.string() + ": " + why); };
+    // Never through a link, never blocking on a pipe: a ghost's name in the data folder is
+    // outside input like any file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        throw fail(error == ELOOP ? "is a symbolic link, not a run file" : std::string("cannot be opened: ") + std::strerror(error));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw fail("is a folder, not a run file");
+    if (!S_ISREG(st.st_mode)) throw fail("is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+        throw fail("is " + std::to_string(st.st_size) + " bytes, more than a run file can be (" +
+                   std::to_string(kMaxFileBytes) + ")");
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw fail(std::string("cannot be read: ") + std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
     try {
         return decodeRun(bytes);
     } catch (const RunFileError& e) {
-        throw RunFileError(file.string() + ": " + e.what());
+        throw fail(e.what());
     }
 }
 

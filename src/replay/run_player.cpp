@@ -22,9 +22,13 @@ RunPlayer::RunPlayer(sc::Engine& engine, const RunRecord& run, WorldTap world)
             prefs.setInt(s.key, s.number);
     }
     engine_.addSystem(this);
+    engine_.provide<LevelEndListener>(std::shared_ptr<LevelEndListener>(this, [](LevelEndListener*) {}));
 }
 
-RunPlayer::~RunPlayer() { engine_.removeSystem(this); }
+RunPlayer::~RunPlayer() {
+    if (engine_.service<LevelEndListener>() == this) engine_.provide<LevelEndListener>(nullptr);
+    engine_.removeSystem(this);
+}
 
 void RunPlayer::note(std::string problem) {
     if (problem_.empty()) problem_ = std::move(problem);
@@ -68,6 +72,11 @@ bool RunPlayer::step() {
     }
     engine_.frame(run_.frames[nextFrame_]);
     ++nextFrame_;
+    if (ticks_ > run_.ticks) {
+        note("the replay ran past the run's " + std::to_string(run_.ticks) + " physics ticks");
+        nextFrame_ = run_.frames.size();
+        return false;
+    }
     if (done() && ticks_ != run_.ticks)
         note("the replay ran " + std::to_string(ticks_) + " physics ticks; the run had " + std::to_string(run_.ticks));
     return !done();
@@ -90,7 +99,8 @@ void RunPlayer::applyInputs() {
 }
 
 void RunPlayer::beforePhysicsStep() {
-    if (!started_) return;
+    if (!started_ || ended_) return;
+    tickOpen_ = true;
     // The driver's presses of this tick (the reset), in the order they came.
     for (; nextClick_ < run_.clicks.size(); ++nextClick_) {
         const RunRecord::Click& c = run_.clicks[nextClick_];
@@ -104,7 +114,21 @@ void RunPlayer::beforePhysicsStep() {
 }
 
 void RunPlayer::afterPhysicsStep() {
-    if (!started_) return;
+    if (!started_ || ended_ || !tickOpen_) return;
+    tickOpen_ = false;
+    endTick();
+}
+
+void RunPlayer::levelWon() {
+    if (!started_ || ended_) return;
+    if (tickOpen_) {
+        tickOpen_ = false;
+        endTick();
+    }
+    ended_ = true;
+}
+
+void RunPlayer::endTick() {
     ++ticks_;
     if (ticks_ % RunRecord::kCheckTicks == 0) {
         const size_t index = ticks_ / RunRecord::kCheckTicks - 1;

@@ -6,6 +6,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/vehicle.hpp"
+#include "replay/level_end.hpp"
 #include "replay/level_probe.hpp"
 #include "replay/run_file.hpp"
 #include "replay/world_tap.hpp"
@@ -17,8 +18,9 @@ namespace game {
 // choices, starts it from the random state and clocks it started with, runs the recorded
 // frames with the recorded keys and button presses, and at every physics tick gives the
 // player's car the recorded inputs in place of whoever would drive it. After every
-// second of game time it compares the world's fingerprint with the recorded one.
-class RunPlayer final : public sc::EngineSystem {
+// second of game time it compares the world's fingerprint with the recorded one. A replay
+// that runs more ticks than the run had stops there.
+class RunPlayer final : public sc::EngineSystem, public LevelEndListener {
 public:
     // Writes the run's saved settings into the engine's store: give it a store of its own.
     RunPlayer(sc::Engine& engine, const RunRecord& run, WorldTap world);
@@ -47,8 +49,11 @@ public:
     void beforePhysicsStep() override;
     void afterPhysicsStep() override;
     void beforeSceneLoad(int buildIndex) override;
+    // LevelEndListener: the run ends where the recorder ended it; later ticks are not its.
+    void levelWon() override;
 
 private:
+    void endTick();
     void applyInputs();
     void note(std::string problem);
 
@@ -57,6 +62,8 @@ private:
     WorldTap world_;
     int sceneIndex_ = -1;
     bool started_ = false;
+    bool ended_ = false;     // the level was won: the run's ticks are all counted
+    bool tickOpen_ = false;
     size_t nextFrame_ = 0;
     size_t nextKey_ = 0, nextClick_ = 0, nextInput_ = 0;
     uint32_t ticks_ = 0;

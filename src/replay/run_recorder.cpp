@@ -97,6 +97,7 @@ void RunRecorder::afterFrame() {
 }
 
 void RunRecorder::beforePhysicsStep() {
+    tickOpen_ = true;
     if (!run_) return;
     const sc::CarController* c = car_.controller();
     if (!c) return;
@@ -109,6 +110,12 @@ void RunRecorder::beforePhysicsStep() {
 }
 
 void RunRecorder::afterPhysicsStep() {
+    if (!tickOpen_) return;  // the tick already ended with the run
+    tickOpen_ = false;
+    endTick();
+}
+
+void RunRecorder::endTick() {
     if (!run_) return;
     const uint32_t tick = ticks_++;
     if (tick % RunRecord::kPoseTicks == 0) {
@@ -129,6 +136,17 @@ void RunRecorder::clicked(sc::Button& button) {
     const bool inTick = engine_.time().inPhysicsTick();
     if (inFrame_ && !inTick) return;
     run_->clicks.push_back({inTick, nextFrame_, ticks_, button.object().path()});
+}
+
+void RunRecorder::levelWon() {
+    if (!run_ || !level_probe::completed()) return;
+    // Won in the physics step (a finish volume): that tick is the run's last, as a replay
+    // counts it at the same moment.
+    if (tickOpen_) {
+        tickOpen_ = false;
+        endTick();
+    }
+    finish();
 }
 
 void RunRecorder::finish() {

@@ -8,6 +8,7 @@
 #include "platform/input.hpp"
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
+#include "replay/level_end.hpp"
 #include "replay/level_probe.hpp"
 #include "replay/run_file.hpp"
 #include "replay/world_tap.hpp"
@@ -18,9 +19,14 @@ namespace game {
 // that builds its scene to the frame it is won, whoever drives the player's car: the car's
 // inputs at every physics tick as the step used them, the frames' real deltas, keys pressed
 // and buttons pressed from outside the game's own frame, the world's fingerprint every
-// second and the car's pose for a ghost. It only observes. A won run goes to `onFinished`;
-// a run left unfinished (the scene went, the game ended) is dropped.
-class RunRecorder final : public sc::EngineSystem, public sc::InputWatcher, public sc::ClickWatcher {
+// second and the car's pose for a ghost. It only observes. A won run goes to `onFinished`
+// when the level scene tells of the win (levelWon, before the bests are saved) or, for a
+// win not told, at the end of its frame; a run left unfinished (the scene went, the game
+// ended) is dropped.
+class RunRecorder final : public sc::EngineSystem,
+                          public sc::InputWatcher,
+                          public sc::ClickWatcher,
+                          public LevelEndListener {
 public:
     RunRecorder(sc::Engine& engine, WorldTap world);
     ~RunRecorder() override;
@@ -43,9 +49,12 @@ public:
     void keyChanged(int code, bool down) override;
     // ClickWatcher.
     void clicked(sc::Button& button) override;
+    // LevelEndListener: the run ends here, its tick under way counted as done.
+    void levelWon() override;
 
 private:
     void finish();
+    void endTick();
 
     sc::Engine& engine_;
     WorldTap world_;
@@ -54,6 +63,7 @@ private:
     uint32_t nextFrame_ = 0;  // index of the next frame to begin
     uint32_t ticks_ = 0;      // physics ticks done in the run
     bool inFrame_ = false;
+    bool tickOpen_ = false;  // between a tick's beforePhysicsStep and its afterPhysicsStep
     RunRecord::CarInputs lastInputs_;
     level_probe::PlayerCar car_;
 };

@@ -35,7 +35,29 @@ bool betterRun(const RunRecord& a, const RunRecord& b) {
     return centiseconds(a.seconds) < centiseconds(b.seconds);
 }
 
-RunStore::RunStore(std::filesystem::path folder, sc::Log& log) : folder_(std::move(folder)), log_(log) {}
+RunStore::RunStore(std::filesystem::path folder, sc::Log& log) : folder_(std::move(folder)), log_(log) {
+    removeStaleTemporaries();
+}
+
+void RunStore::removeStaleTemporaries() {
+    // A write killed between making its temporary file and renaming it leaves the file
+    // behind; nothing else writes here while this game holds the data folder.
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder_, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isTemporaryName(name)) continue;
+        std::error_code removed;
+        if (std::filesystem::remove(it->path(), removed))
+            log_.info("ghost: removed the unfinished write " + name);
+    }
+}
+
+bool isTemporaryName(const std::string& name) {
+    // ".<file>.tmp-XXXXXX" as writeRunFile makes them.
+    const size_t mark = name.rfind(".run.tmp-");
+    return name.size() > 1 && name[0] == '.' && mark != std::string::npos && name.size() == mark + 9 + 6;
+}
 
 std::optional<std::filesystem::path> RunStore::fileOf(const RunKey& key) const {
     std::optional<std::string> name = runFileName(key);
@@ -49,7 +71,8 @@ RunStore::Entry& RunStore::entry(const RunKey& key) {
     e.loaded = true;
     const std::filesystem::path file = *fileOf(key);
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return e;
+    // Whatever sits there, a link included, is looked at; only a name with nothing is none.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return e;
     try {
         RunRecord run = readRunFile(file);
         if (!(run.key == key)) throw RunFileError(file.string() + ": it holds a run of another level");

@@ -15,7 +15,9 @@ namespace game {
 // The best run of each level, one file per level under `<data dir>/ghosts/`
 // ("arena-3-10.run", "timed-7.run"). A won run replaces the kept one when it is better:
 // a higher stunt score, or on a tie (or without a score) a faster time. A kept file that
-// cannot be read is ignored with a log line and replaced by the next won run. Also the
+// cannot be read (damaged, not a regular file, a link) is ignored with a log line and
+// replaced by the next won run; temporary files of writes a crash cut short are removed
+// when the store is made. Also the
 // ghost source the level scenes race against; files are read when first asked for, then
 // kept in memory.
 class RunStore final : public GhostSource {
@@ -47,6 +49,7 @@ public:
     std::optional<std::filesystem::path> fileOf(const RunKey& key) const;
 
 private:
+    void removeStaleTemporaries();
     struct Entry {
         bool loaded = false;
         std::shared_ptr<const RunRecord> run;  // null: none kept, or unusable
@@ -72,6 +75,8 @@ std::string ghostNameOf(const std::filesystem::path& file);
 
 // Whether run `a` is better than run `b` by the measure the personal bests use.
 bool betterRun(const RunRecord& a, const RunRecord& b);
+// Whether a file name is one of writeRunFile's temporary files (".arena-1-2.run.tmp-Ab12Cd").
+bool isTemporaryName(const std::string& name);
 // "arena-3-10.run", "timed-7.run", "arena-4-13-7.run" (level 13 played on level 7's
 // layout); none for a key outside the levels there are.
 std::optional<std::string> runFileName(const RunKey& key);

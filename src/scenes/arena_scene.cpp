@@ -28,6 +28,7 @@
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/level_shelf.hpp"
+#include "replay/level_end.hpp"
 #include "scenes/time_attack_ui.hpp"
 #include "stunts/time_attack_hud.hpp"
 #include "scenes/start_countdown.hpp"
@@ -760,7 +761,9 @@ void buildPanels(Arena& a) {
     }
     // The bests belong to the level actually played (mode 4 may swap its last ones).
     const int mode = a.mode;
-    gm->onLevelEnd = [gm, mode](sc::Prefs& prefs) {
+    gm->onLevelEnd = [gm, mode, engine = &e](sc::Prefs& prefs) {
+        // The run goes to disk before the transaction that records its bests.
+        if (auto* end = engine->service<LevelEndListener>()) end->levelWon();
         sc::Object* car = gm->activeCar();
         if (auto* meter = car ? car->get<StuntMeter>() : nullptr) meter->saveRun(prefs, mode, gm->activeLevelNo + 1);
     };

@@ -7,6 +7,7 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
 #include "backends/bullet/bullet_world.hpp"
+#include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
@@ -39,10 +40,13 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (options_.dataDir.empty()) options_.dataDir = defaultDataDir();
     // Content first: a data file that does not validate stops the game before the saved
     // settings are even opened.
-    GameContent content = GameContent::load(options_.contentDir);
+    GameContent content = GameContent::load(options_.contentDir, options_.onlyScene);
 
     sc::Prefs* prefs = options_.prefsOverride;
     if (!prefs) {
+        // Two games on one folder would each save over the other's progress: the second
+        // is refused before it reads anything.
+        folderLock_ = std::make_unique<sc::DataFolderLock>(options_.dataDir);
         auto store = sc::openPrefsStore(options_.dataDir);
         storeWarning_ = store.warning;
         ownedPrefs_ = std::move(store.prefs);
@@ -68,6 +72,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     parts_ = std::make_unique<Parts>();
     if (ownedPrefs_) parts_->saveWatch = std::make_unique<SaveWatch>(*engine_, *ownedPrefs_);
     parts_->physics = sc::bullet::installBulletPhysics(*engine_);
+    parts_->physics->setStepHashing(options_.physicsHash);
     sc::AdSimConfig adConfig;
     adConfig.seed = options_.seed;
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
@@ -85,6 +90,8 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
         parts_->recorder = std::make_unique<RunRecorder>(*engine_, worldTap());
         // The engine holds the watcher without owning it; ~GameHost takes it back first.
         engine_->provide<sc::ClickWatcher>(std::shared_ptr<sc::ClickWatcher>(parts_->recorder.get(), [](sc::ClickWatcher*) {}));
+        engine_->provide<LevelEndListener>(
+            std::shared_ptr<LevelEndListener>(parts_->recorder.get(), [](LevelEndListener*) {}));
         if (RunStore* store = parts_->runs.get())
             parts_->recorder->onFinished = [store](const RunRecord& run) { store->offer(run); };
     }
@@ -98,6 +105,7 @@ GameHost::~GameHost() {
     if (parts_) parts_->saveWatch.reset();
     if (parts_ && parts_->recorder) {
         engine_->provide<sc::ClickWatcher>(nullptr);
+        engine_->provide<LevelEndListener>(nullptr);
         parts_->recorder.reset();
     }
     engine_.reset();

@@ -12,6 +12,7 @@
 
 namespace sc {
 class AdSim;
+class DataFolderLock;
 class SqlitePrefs;
 }
 
@@ -42,6 +43,14 @@ struct GameOptions {
     // Won runs are kept, the best of each level, under dataDir/ghosts/, and raced as
     // ghosts. Unset: kept when the saved settings are the store in dataDir (not in memory).
     std::optional<bool> keepRuns;
+    // Only what this scene needs ("mode3", "GamePlay"): its levels' content (with the cars,
+    // stunt rules, menus and adverts settings), no other mode's, and no level built ahead.
+    // A replay checks one run of one level. Empty: every content file, checked at start,
+    // and the levels of each mode kept built ahead.
+    std::string onlyScene;
+    // The physics world folds every step into the fingerprint the campaign's summary prints
+    // (physicsHash()); a game that never reports it turns the fold off.
+    bool physicsHash = true;
 };
 
 // The whole game wired together: saved settings, clock, engine, physics, the advertising
@@ -73,7 +82,8 @@ public:
     void setForeground(bool foreground);
     // The simulated advertising network (fill policies, shown adverts, requests).
     sc::AdSim& adSim();
-    // The physics world's fingerprint of everything it simulated so far.
+    // The physics world's fingerprint of everything it simulated so far (unchanged from its
+    // start value when the options turned the fold off).
     uint64_t physicsHash() const;
     // The physics world as runs see it: its fingerprint now (what a run records every
     // second) and the state it carries from scene to scene.
@@ -86,6 +96,7 @@ public:
 private:
     struct Parts;
     GameOptions options_;
+    std::unique_ptr<sc::DataFolderLock> folderLock_;  // held while the game runs on its data folder
     std::unique_ptr<sc::SqlitePrefs> ownedPrefs_;
     std::unique_ptr<sc::Clock> clock_;
     std::shared_ptr<sc::FakeClock> fakeClock_;

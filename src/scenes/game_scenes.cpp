@@ -1,6 +1,7 @@
 #include "scenes/game_scenes.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ const std::vector<std::string>& gameSceneNames() {
     return names;
 }
 
-GameContent GameContent::load(const std::filesystem::path& contentDir) {
+GameContent GameContent::load(const std::filesystem::path& contentDir, const std::string& onlyScene) {
     GameContent c;
+    c.buildAhead = onlyScene.empty();
     c.ads = loadAdSettings(defaultAdSettingsFile(contentDir));
     c.frontend = std::make_shared<const FrontendSettings>(FrontendSettings::load(contentDir / "frontend.json"));
     // A splash aimed at a scene nobody registers would wait on its screen forever.
@@ -38,11 +40,23 @@ GameContent GameContent::load(const std::filesystem::path& contentDir) {
     const CarContent cars = CarContent::load(contentDir / "cars.json");
     const StuntRules stunts = StuntRules::load(stuntRulesFile(contentDir));
     c.roster = std::make_shared<const CarRoster>(cars.roster);
-    for (int mode = 1; mode <= 5; ++mode) c.arenas[mode - 1] = loadArenaContent(contentDir, mode, cars, stunts);
-    c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl, cars, stunts);
+    auto wanted = [&onlyScene](const std::string& scene) { return onlyScene.empty() || onlyScene == scene; };
+    for (int mode = 1; mode <= 5; ++mode)
+        if (wanted("mode" + std::to_string(mode)))
+            c.arenas[mode - 1] = loadArenaContent(contentDir, mode, cars, stunts);
+    if (wanted("GamePlay")) c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl, cars, stunts);
     c.medals = std::make_shared<MedalBook>(MedalBook::load(contentDir));
     return c;
 }
+
+namespace {
+
+// A scene whose content a game started for one scene alone did not read.
+[[noreturn]] void notRead(const std::string& scene) {
+    throw std::runtime_error("the scene " + scene + " cannot be built: this game read only the content of another scene");
+}
+
+}  // namespace
 
 void registerGameScenes(sc::Engine& engine, const GameContent& content) {
     AdSettings ads = content.ads;
@@ -52,8 +66,10 @@ void registerGameScenes(sc::Engine& engine, const GameContent& content) {
     engine.scenes().add("Splash", [frontend](sc::Engine& e) { buildSplashScene(e, *frontend); });
     // Every mode is reached from the menu: while it is up, the levels of each are built ahead.
     auto arenas = content.arenas;
-    engine.scenes().add("MainMenu", [frontend, roster, arenas](sc::Engine& e) {
-        for (int mode = 1; mode <= 5; ++mode) stockArenaLevels(e, mode, arenas[size_t(mode - 1)]);
+    const bool ahead = content.buildAhead;
+    engine.scenes().add("MainMenu", [frontend, roster, arenas, ahead](sc::Engine& e) {
+        for (int mode = 1; mode <= 5; ++mode)
+            if (ahead && arenas[size_t(mode - 1)]) stockArenaLevels(e, mode, arenas[size_t(mode - 1)]);
         buildMainMenuScene(e, *frontend, *roster);
     });
     for (int mode = 1; mode <= 5; ++mode) {
@@ -61,15 +77,20 @@ void registerGameScenes(sc::Engine& engine, const GameContent& content) {
         // From its first load on, a mode's levels are kept built ahead (the level played is
         // built again in a quiet frame), so that a later load of the mode, from the menu or
         // for its next level, builds only the level it starts.
-        engine.scenes().add("mode" + std::to_string(mode), [arena, mode](sc::Engine& e) {
-            stockArenaLevels(e, mode, arena);
+        const std::string name = "mode" + std::to_string(mode);
+        engine.scenes().add(name, [arena, mode, ahead, name](sc::Engine& e) {
+            if (!arena) notRead(name);
+            if (ahead) stockArenaLevels(e, mode, arena);
             buildArenaScene(e, mode, *arena);
         });
     }
     auto timed = content.timed;
-    engine.scenes().add("GamePlay", [timed](sc::Engine& e) { buildTimedScene(e, *timed); });
+    engine.scenes().add("GamePlay", [timed](sc::Engine& e) {
+        if (!timed) notRead("GamePlay");
+        buildTimedScene(e, *timed);
+    });
     // The timed levels are played one after the other: each is built ahead, before its load.
-    stockTimedLevels(engine, timed);
+    if (ahead && timed) stockTimedLevels(engine, timed);
     engine.scenes().add("Home", [](sc::Engine& e) { buildHomeScene(e); });
 }
 

@@ -21,12 +21,15 @@ struct GameContent {
     AdSettings ads;
     std::shared_ptr<const FrontendSettings> frontend;
     std::shared_ptr<const CarRoster> roster;
-    std::array<std::shared_ptr<const ArenaContent>, 5> arenas;  // mode 1..5
+    std::array<std::shared_ptr<const ArenaContent>, 5> arenas;  // mode 1..5 (null: not read)
     std::shared_ptr<const TimedContent> timed;                   // the "GamePlay" levels
     std::shared_ptr<MedalBook> medals;                           // the medal rule, the author times
+    bool buildAhead = true;  // the levels of each mode are kept built ahead
 
-    // Throws ContentError naming the file, the field and what was expected.
-    static GameContent load(const std::filesystem::path& contentDir);
+    // Throws ContentError naming the file, the field and what was expected. With
+    // `onlyScene` ("mode3", "GamePlay") the levels of that scene alone are read, and none is
+    // built ahead.
+    static GameContent load(const std::filesystem::path& contentDir, const std::string& onlyScene = {});
 };
 
 // The names registerGameScenes gives the scenes, in build order.

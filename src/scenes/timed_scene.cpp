@@ -21,6 +21,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "level/instant_restart.hpp"
+#include "replay/level_end.hpp"
 #include "scenes/start_countdown.hpp"
 #include "scenes/time_attack_ui.hpp"
 #include "stunts/time_attack_hud.hpp"
@@ -510,11 +511,13 @@ void buildPanels(Timed& t) {
     // The finish volume that ends the level is the track's own: the run's finish is the
     // moment the level is completed, whichever of the two heard the car first.
     const int level = t.def->number;
-    gm->onLevelEnd = [gm, level](sc::Prefs& prefs) {
+    gm->onLevelEnd = [gm, level, engine = &e](sc::Prefs& prefs) {
         sc::Object* car = gm->activeCar.get();
         auto* meter = car ? car->get<StuntMeter>() : nullptr;
         if (!meter) return;
         meter->finishHere();
+        // The run goes to disk before the transaction that records its bests.
+        if (auto* end = engine->service<LevelEndListener>()) end->levelWon();
         meter->saveRun(prefs, kTimedMode, level);
     };
 

@@ -193,14 +193,16 @@ void StuntMeter::watchHazards() {
     const sc::Vec3 along = object().rotation() * sc::Vec3::forward();
     const auto* own = get<sc::RigidBody>();
 
-    std::vector<const sc::RigidBody*> inReach;
+    samples_.clear();
     for (int i = 0; i < kSamples; ++i) {
         const float t = (static_cast<float>(i) + 0.5f) * slice - size.z / 2;
-        for (sc::Collider* c : physics->overlapSphere(centre + along * t, reach, hazardLayers, own)) {
-            const sc::RigidBody* body = c->attachedRigidBody();
-            if (!body || !body->isKinematic()) continue;
-            if (std::find(inReach.begin(), inReach.end(), body) == inReach.end()) inReach.push_back(body);
-        }
+        samples_.push_back(centre + along * t);
+    }
+    std::vector<const sc::RigidBody*> inReach;
+    for (sc::Collider* c : physics->overlapSpheres(samples_, reach, hazardLayers, own)) {
+        const sc::RigidBody* body = c->attachedRigidBody();
+        if (!body || !body->isKinematic()) continue;
+        if (std::find(inReach.begin(), inReach.end(), body) == inReach.end()) inReach.push_back(body);
     }
     for (const sc::RigidBody* body : inReach)
         if (!hazardOf(body)) near_.push_back({const_cast<sc::RigidBody*>(body), false});

@@ -126,6 +126,7 @@ private:
     float landingFor_ = 0;
 
     std::vector<Hazard> near_;
+    std::vector<sc::Vec3> samples_;  // scratch: the points along the body the near misses are looked for around
 
     std::deque<std::string> queue_;
     bool showing_ = false;

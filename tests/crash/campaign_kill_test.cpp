@@ -5,10 +5,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <future>
 #include <iostream>
+#include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +30,17 @@ constexpr int32_t kLevelPayout = 600;
 constexpr int kKilled = 128 + SIGKILL;
 
 // Two levels of mode 1 and, with the coins given beforehand, one car bought first.
-std::vector<std::string> campaign(const fs::path& dataDir) {
-    return {"--headless", "--autoplay", "--levels", "2", "--seed", "3", "--clock", "2024-06-15T15:04:05Z",
-            "--data-dir", dataDir.string()};
+std::vector<std::string> campaign(const fs::path& dataDir, int levels = 2) {
+    return {"--headless", "--autoplay", "--levels", std::to_string(levels), "--seed", "3", "--clock",
+            "2024-06-15T15:04:05Z", "--data-dir", dataDir.string()};
+}
+
+// SC_CAMPAIGN_LEVELS=N plays a longer campaign in the kill test of kept runs (for a
+// measurement by hand; the suite plays two levels).
+int keptRunsCampaignLevels() {
+    const char* text = std::getenv("SC_CAMPAIGN_LEVELS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 2;
 }
 
 void giveCoins(const fs::path& dataDir) {
@@ -74,7 +85,8 @@ Progress progressOf(const std::vector<sc::PrefEntry>& entries) {
         ++p.carsBought;
         coins -= cars[car]["price"].get<int64_t>();
     }
-    p.levelsWon = std::max(0, valueOf(entries, "UnlockedLevel1") - 1);
+    for (int mode = 1; mode <= 5; ++mode)
+        p.levelsWon += std::max(0, valueOf(entries, "UnlockedLevel" + std::to_string(mode)) - 1);
     coins += int64_t{kLevelPayout} * p.levelsWon;
     p.claims = valueOf(entries, "currentStreak");
     for (int day = 0; day < p.claims && size_t(day) < rewards.size(); ++day) coins += rewards[size_t(day)]["value"].get<int64_t>();
@@ -163,6 +175,165 @@ TEST(CampaignKill, EveryFsyncOfAShortCampaignLeavesWholeEventsOnly) {
     RecordProperty("points_killed", points);
     RecordProperty("stores_opened", static_cast<int>(sum(opened)));
     RecordProperty("half_events", static_cast<int>(sum(halfEvents)));
+}
+
+// The fsyncs of the saved settings and of the kept runs (the temporary file, the folder).
+const std::map<std::string, std::string> kStoreAndGhosts{{"SC_SHIM_PATH", "prefs.sqlite3:ghosts"}};
+
+std::vector<std::string> withGhosts(std::vector<std::string> args) {
+    args.push_back("--save-ghosts");
+    return args;
+}
+
+// Levels whose bests the store holds without their kept run beside them, and the
+// temporary files of run writes lying in the ghosts folder.
+struct Ghosts {
+    int bestsWithoutRun = 0;
+    int temporaries = 0;
+    std::string why;
+};
+
+Ghosts ghostsOf(const fs::path& data, const std::vector<sc::PrefEntry>& entries) {
+    Ghosts g;
+    for (const sc::PrefEntry& e : entries) {
+        for (const char* prefix : {"BestScore", "BestTime"}) {
+            if (e.key.rfind(prefix, 0) != 0) continue;
+            const std::string rest = e.key.substr(std::string_view(prefix).size());  // "M_L"
+            const size_t bar = rest.find('_');
+            const std::string mode = rest.substr(0, bar), level = rest.substr(bar + 1);
+            const fs::path run = data / "ghosts" / (mode == "0" ? "timed-" + level + ".run" : "arena-" + mode + "-" + level + ".run");
+            if (fs::is_regular_file(run) && fs::file_size(run) > 0) continue;
+            ++g.bestsWithoutRun;
+            g.why += " " + e.key + " without " + run.filename().string();
+        }
+    }
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(data / "ghosts", ec))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++g.temporaries;
+    return g;
+}
+
+TEST(CampaignKill, EveryFsyncOfACampaignKeepingItsRunsLeavesNoBestWithoutItsRun) {
+    signal(SIGPIPE, SIG_IGN);
+    sc::test::TempDir dir;
+    const fs::path reference = dir / "reference";
+    giveCoins(reference);
+    auto faults = kStoreAndGhosts;
+    faults["SC_SHIM_COUNT_FILE"] = (dir / "count").string();
+    const ProcessResult whole = sc::test::runUnderShim(withGhosts(campaign(reference, keptRunsCampaignLevels())), faults);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    long syncs = 0;
+    std::ifstream(dir / "count") >> syncs;
+    {
+        const auto entries = sc::openPrefsStore(reference).prefs->entries();
+        const Ghosts g = ghostsOf(reference, entries);
+        ASSERT_EQ(g.bestsWithoutRun, 0) << g.why;
+        ASSERT_TRUE(has(entries, "BestScore1_1") || has(entries, "BestTime1_1")) << "the campaign sets bests";
+    }
+
+    const int points = static_cast<int>(syncs);
+    std::vector<int> killed(size_t(points) + 1), halfEvents(size_t(points) + 1), orphans(size_t(points) + 1),
+        leftByKill(size_t(points) + 1), leftAfterStart(size_t(points) + 1);
+    std::vector<std::string> findings(size_t(points) + 1);
+    runInParallel(points, [&](int n) {
+        const fs::path data = dir / ("kill-" + std::to_string(n));
+        giveCoins(data);
+        auto kill = kStoreAndGhosts;
+        kill["SC_SHIM_KILL_AT_SYNC"] = std::to_string(n);
+        killed[size_t(n)] =
+            sc::test::runUnderShim(withGhosts(campaign(data, keptRunsCampaignLevels())), kill).code == kKilled;
+        try {
+            std::vector<sc::PrefEntry> entries;
+            {
+                sc::PrefsStore store = sc::openPrefsStore(data);
+                entries = store.prefs->entries();
+            }
+            const Progress p = progressOf(entries);
+            halfEvents[size_t(n)] = !p.whole;
+            const Ghosts g = ghostsOf(data, entries);
+            orphans[size_t(n)] = g.bestsWithoutRun;
+            leftByKill[size_t(n)] = g.temporaries;
+            // The next start of the game clears what the kill left.
+            const ProcessResult next =
+                sc::test::runGame({"--headless", "--frames", "2", "--data-dir", data.string()});
+            if (next.code != 0) findings[size_t(n)] = "the next start failed: " + next.err;
+            leftAfterStart[size_t(n)] = ghostsOf(data, entries).temporaries;
+            if (!p.whole || g.bestsWithoutRun) findings[size_t(n)] += p.why + g.why;
+        } catch (const std::exception& error) {
+            findings[size_t(n)] = error.what();
+        }
+    });
+    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0); };
+    for (int n = 1; n <= points; ++n)
+        if (!findings[size_t(n)].empty()) ADD_FAILURE() << "after fsync " << n << ": " << findings[size_t(n)];
+    EXPECT_EQ(sum(killed), points);
+    EXPECT_EQ(sum(halfEvents), 0);
+    EXPECT_EQ(sum(orphans), 0);
+    EXPECT_EQ(sum(leftAfterStart), 0);
+    std::cout << "campaign kill with kept runs: " << points << " points killed, " << sum(halfEvents) << " half events, "
+              << sum(orphans) << " bests without their run, " << sum(leftByKill) << " temporary files left by the kills, "
+              << sum(leftAfterStart) << " after the next start\n";
+    RecordProperty("points_killed", points);
+    RecordProperty("half_events", sum(halfEvents));
+    RecordProperty("bests_without_run", sum(orphans));
+    RecordProperty("temporaries_after_start", sum(leftAfterStart));
+}
+
+// A failed fsync is never counted as saved: from that fsync on every save of the campaign
+// fails, the player is told once, the run ends with an error, and the store still opens
+// whole. A single failed fsync is got over by reopening the store: the progress is all
+// saved by the end.
+TEST(CampaignKill, AFailedFsyncAtAnyPointIsToldAndTheStoreRecoversFromASingleOne) {
+    signal(SIGPIPE, SIG_IGN);
+    sc::test::TempDir dir;
+    const fs::path reference = dir / "reference";
+    giveCoins(reference);
+    ProcessResult whole;
+    const sc::test::ShimCounts counts = sc::test::countedRun(campaign(reference), dir / "count", &whole);
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const std::vector<sc::PrefEntry> end = sc::openPrefsStore(reference).prefs->entries();
+
+    const auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    const int points = static_cast<int>(counts.syncs);
+    std::vector<std::string> findings(size_t(points) + 1);
+    std::vector<int> recovered(size_t(points) + 1);
+    runInParallel(points, [&](int n) {
+        std::string& f = findings[size_t(n)];
+        for (bool sticky : {true, false}) {
+            const fs::path data = dir / ((sticky ? "from-" : "at-") + std::to_string(n));
+            giveCoins(data);
+            const ProcessResult r = sc::test::runUnderShim(
+                campaign(data), {{sticky ? "SC_SHIM_EIO_FROM_SYNC" : "SC_SHIM_EIO_AT_SYNC", std::to_string(n)}});
+            const std::string what = (sticky ? " (every fsync from it failing)" : " (that fsync alone failing)");
+            const int told = count(r.err, "progress could not be saved");
+            try {
+                sc::PrefsStore store = sc::openPrefsStore(data);
+                if (store.warning || !store.prefs->integrityOk()) f += what + " the store is not whole";
+                const std::vector<sc::PrefEntry> kept = store.prefs->entries();
+                const Progress p = progressOf(kept);
+                if (!p.whole) f += what + p.why;
+                if (!sticky) recovered[size_t(n)] = kept == end;
+                // Told once and ended with an error, or (a sync of the closing checkpoint,
+                // after every write was synced in the log) nothing lost and nothing to tell.
+                const bool toldOnce = r.code == 1 && told == 1;
+                const bool nothingLost = r.code == 0 && told == 0 && kept == end;
+                if (!toldOnce && !nothingLost)
+                    f += what + " exit " + std::to_string(r.code) + ", told " + std::to_string(told) + " times:\n" + r.err;
+            } catch (const std::exception& error) {
+                f += what + error.what();
+            }
+        }
+    });
+    for (int n = 1; n <= points; ++n)
+        if (!findings[size_t(n)].empty()) ADD_FAILURE() << "fsync " << n << ":" << findings[size_t(n)];
+    const int whole_ = static_cast<int>(std::count(recovered.begin(), recovered.end(), 1));
+    // The last few saves come too late for a retry before the campaign ends: they are told.
+    EXPECT_GE(whole_, points - 3) << "a single failed fsync loses nothing once the store reopens";
+    std::cout << "failed fsync: " << points << " points, " << whole_ << " recovered everything\n";
 }
 
 TEST(CampaignKill, AKillDuringTheVeryFirstStartNeverLeavesAStoreThatWillNotOpen) {

@@ -1,9 +1,13 @@
 /* Preloaded into a process under test (LD_PRELOAD) to crash it or fail its disk at chosen
- * moments. Only files whose path contains SC_SHIM_PATH (default "prefs.sqlite3") count.
+ * moments. Only files whose path contains SC_SHIM_PATH (default "prefs.sqlite3"; several
+ * parts separated by ':' for any of them) count.
  *
  *   SC_SHIM_KILL_AT_SYNC=N    SIGKILL the process right after its N-th fsync/fdatasync
  *   SC_SHIM_EIO_FROM_SYNC=N   the N-th and every later fsync/fdatasync fails with EIO
+ *   SC_SHIM_EIO_AT_SYNC=N     only the N-th fsync/fdatasync fails with EIO
  *   SC_SHIM_ENOSPC_FROM_WRITE=N  the N-th and every later write fails with ENOSPC
+ *   SC_SHIM_ENOSPC_WHILE=PATH every write fails with ENOSPC while PATH exists (a full
+ *                             disk that frees up when the test removes PATH)
  *   SC_SHIM_COUNT_FILE=PATH   at exit, write "syncs writes" counted to PATH
  */
 #define _GNU_SOURCE
@@ -31,8 +35,19 @@ static int watched(int fd) {
     ssize_t n = readlink(link, target, sizeof target - 1);
     if (n <= 0) return 0;
     target[n] = '\0';
-    const char* part = getenv("SC_SHIM_PATH");
-    return strstr(target, part && *part ? part : "prefs.sqlite3") != NULL;
+    const char* parts = getenv("SC_SHIM_PATH");
+    if (!parts || !*parts) parts = "prefs.sqlite3";
+    char part[256];
+    while (*parts) {
+        size_t n = strcspn(parts, ":");
+        if (n >= sizeof part) n = sizeof part - 1;
+        memcpy(part, parts, n);
+        part[n] = '\0';
+        if (n > 0 && strstr(target, part)) return 1;
+        parts += n;
+        if (*parts == ':') ++parts;
+    }
+    return 0;
 }
 
 static void* real(const char* name) { return dlsym(RTLD_NEXT, name); }
@@ -42,7 +57,7 @@ static int sync_with(int fd, const char* name) {
     if (!watched(fd)) return next(fd);
     ++syncs;
     const long eioFrom = envNumber("SC_SHIM_EIO_FROM_SYNC");
-    if (eioFrom > 0 && syncs >= eioFrom) {
+    if ((eioFrom > 0 && syncs >= eioFrom) || envNumber("SC_SHIM_EIO_AT_SYNC") == syncs) {
         errno = EIO;
         return -1;
     }
@@ -58,7 +73,8 @@ static int failWrite(int fd) {
     if (!watched(fd)) return 0;
     ++writes;
     const long from = envNumber("SC_SHIM_ENOSPC_FROM_WRITE");
-    if (from > 0 && writes >= from) {
+    const char* flag = getenv("SC_SHIM_ENOSPC_WHILE");
+    if ((from > 0 && writes >= from) || (flag && *flag && access(flag, F_OK) == 0)) {
         errno = ENOSPC;
         return 1;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,48 @@ TEST_F(LifecycleTest, TheOldScenesMemoryGoesBackFromTheSecondFrameAfterTheLoad) 
     t.engine.frame();
     EXPECT_EQ(alive, 3) << "the frame after it";
     t.engine.frame();
+    EXPECT_EQ(alive, 0);
+}
+
+// Scenes loaded one right after another (an automation loading scene after scene) never
+// pile up the memory of the old ones: what waits goes a quarter at a time, and no more
+// than a few thousand objects ever wait, not even in loads' frames.
+TEST_F(LifecycleTest, ScenesLoadedBackToBackHoldOnlyABoundedBacklogOfFreedObjects) {
+    struct Counted : sc::Behaviour {
+        explicit Counted(int& n) : alive(n) { ++alive; }
+        ~Counted() override { --alive; }
+        int& alive;
+    };
+    constexpr int kObjects = 1500;  // more than a frame's usual release of 300
+    int alive = 0;
+    t.engine.scenes().add("big", [&](Engine& e) {
+        for (int i = 0; i < kObjects; ++i) e.create("O" + std::to_string(i)).add<Counted>(alive);
+    });
+    struct Case {
+        int framesBetweenLoads;
+        int mostAlive;  // the scene in play and the backlog still waiting
+    } cases[] = {
+        {0, kObjects + 4000},  // every frame a load's frame: the hard bound
+        {1, kObjects + 4000},
+        {3, kObjects + 2500},  // release frames between loads: a quarter of the backlog each
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.framesBetweenLoads) + " frames between loads");
+        int most = 0;
+        for (int load = 0; load < 40; ++load) {
+            t.engine.scenes().load("big");
+            t.engine.frame();
+            for (int f = 0; f < c.framesBetweenLoads; ++f) t.engine.frame();
+            most = std::max(most, alive);
+        }
+        EXPECT_LE(most, c.mostAlive);
+        for (int f = 0; f < 40; ++f) t.engine.frame();
+        EXPECT_EQ(alive, kObjects) << "the backlog is gone after a few quiet frames";
+    }
+    // Nothing of the test's scene outlives the counter it counts in.
+    t.engine.scenes().add("empty", [](Engine&) {});
+    t.engine.scenes().load("empty");
+    for (int f = 0; f < 40; ++f) t.engine.frame();
     EXPECT_EQ(alive, 0);
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
+#include "backends/gl/font_face.hpp"
 #include "backends/gl/ui_text.hpp"
 
 namespace {
@@ -130,6 +134,39 @@ TEST(FontFace, AFileThatIsNotAFontIsNamedInTheError) {
         EXPECT_NE(std::string(e.what()).find("ads.json"), std::string::npos) << e.what();
     }
     EXPECT_THROW(sc::gl::FontFace("/nonexistent/font.ttf"), std::runtime_error);
+}
+
+// The package leaves the faces to the system's font package; a build from source brings its own.
+TEST(LocateFonts, TheContentsOwnFacesElseTheFirstSystemFolderWithBothElseAnErrorNamingEach) {
+    const auto root = std::filesystem::temp_directory_path() / ("stuntcar-fonts-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const auto content = root / "content", onlyRegular = root / "half", system = root / "system";
+    for (const auto& dir : {content / "fonts", onlyRegular, system}) std::filesystem::create_directories(dir);
+    auto put = [](const std::filesystem::path& dir, const char* name) {
+        std::filesystem::copy_file(kFonts / name, dir / name);
+    };
+    put(onlyRegular, sc::gl::Fonts::kRegularFile);
+    put(system, sc::gl::Fonts::kRegularFile);
+    put(system, sc::gl::Fonts::kBoldFile);
+
+    EXPECT_EQ(sc::gl::locateFonts(content, {onlyRegular, system}), system) << "a folder with one face is passed over";
+    sc::gl::Fonts fromSystem{sc::gl::locateFonts(content, {system})};
+    EXPECT_TRUE(fromSystem.bold.has('A'));
+
+    put(content / "fonts", sc::gl::Fonts::kRegularFile);
+    put(content / "fonts", sc::gl::Fonts::kBoldFile);
+    EXPECT_EQ(sc::gl::locateFonts(content, {system}), content / "fonts");
+
+    try {
+        sc::gl::locateFonts(root / "elsewhere", {onlyRegular});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find((root / "elsewhere" / "fonts").string()), std::string::npos) << what;
+        EXPECT_NE(what.find(onlyRegular.string()), std::string::npos) << what;
+        EXPECT_NE(what.find("fonts-dejavu-core"), std::string::npos) << what;
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -78,7 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"gears", 0, "tuning.gears: expected a whole number from 1 to 12"},
                       BadCase{"gears", 2.5, "tuning.gears: expected a whole number from 1 to 12"},
                       BadCase{"maxSteerDegrees", 95, "tuning.maxSteerDegrees: expected degrees from 0 to 80"},
-                      BadCase{"topSped", 40, "tuning.topSped: unknown field"}),
+                      BadCase{"topSped", 40, "tuning.topSped: unknown field"},
+                      // Tunings the loader takes apart from each other but under which the car
+                      // never gets going.
+                      BadCase{"engineForce", 0, "tuning.engineForce: expected a positive number of N, got 0"},
+                      BadCase{"engineForce", 100, "tuning.engineForce: expected a force that can move the car: at least 600 N"},
+                      BadCase{"mass", 1e7, "tuning.engineForce: expected a force that can move the car"},
+                      BadCase{"drag", 0.9, "tuning.drag: expected a share per second that leaves the car a speed"}),
     [](const auto& p) { return std::string(p.param.field) + "_" + std::to_string(p.index); });
 
 TEST(CarTuning, NonObjectIsRefused) {

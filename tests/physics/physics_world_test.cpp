@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -29,6 +30,29 @@ Object& looseBall(PhysicsWorld& w, Vec3 at, float mass) {
     o.add<SphereCollider>(0.5f);
     o.add<RigidBody>(mass);
     return o;
+}
+
+// The whole run's fingerprint is folded at every step only while asked for; the fingerprint
+// of the world as it is now does not depend on it.
+TEST(PhysicsWorld, StepHashingOffLeavesTheRunsFingerprintAsItWas) {
+    struct Run {
+        uint64_t runHash, nowHash;
+    };
+    auto run = [](bool hashing) {
+        PhysicsWorld w(kTick);
+        w.world->setStepHashing(hashing);
+        EXPECT_EQ(w.world->stepHashing(), hashing);
+        w.ground();
+        looseBall(w, {0, 3, 0}, 1);
+        const uint64_t start = w.world->stateHash();
+        w.engine().runFrames(30);
+        EXPECT_EQ(w.world->stateHash() == start, !hashing);
+        return Run{w.world->stateHash(), w.world->currentStateHash()};
+    };
+    const Run on = run(true), off = run(false), again = run(true);
+    EXPECT_EQ(on.runHash, again.runHash);
+    EXPECT_NE(on.runHash, off.runHash);
+    EXPECT_EQ(on.nowHash, off.nowHash) << "the simulation itself is the same";
 }
 
 // ---------------------------------------------------------------- bodies and forces
@@ -427,6 +451,56 @@ TEST(SphereOverlapQuery, SeesABodyWhereTheGameJustPutItAndReportsEachColliderOnc
     ASSERT_EQ(here.size(), 1u);
     EXPECT_EQ(here[0], car.get<Collider>());
     EXPECT_TRUE(physics->overlapSphere({0, 0.8f, 0}, 1, sc::layerBit(2)).empty());
+}
+
+// Several spheres in one look at the world answer as the queries of each would in turn:
+// boxes, spheres and a moving (kinematic) body, each found once, in the order of the first
+// sphere that reaches it; the asking body left out.
+TEST(SphereOverlapQuery, SeveralSpheresAnswerAsEachInTurn) {
+    PhysicsWorld w;
+    w.ground();
+    std::vector<Object*> things;
+    for (int i = 0; i < 6; ++i) {
+        Object& o = w.engine().create("Thing" + std::to_string(i));
+        o.setPosition({static_cast<float>(i) * 1.5f - 4, 1, static_cast<float>(i % 2)});
+        if (i % 2)
+            o.add<SphereCollider>(0.4f);
+        else
+            o.add<BoxCollider>(Vec3{0.8f, 0.8f, 0.8f});
+        if (i == 3) o.add<RigidBody>(1).setKinematic(true);
+        things.push_back(&o);
+    }
+    Object& asking = looseBall(w, {0, 1, 3}, 1);
+    w.runSeconds(0.1);
+    auto* physics = w.engine().service<sc::Physics>();
+    const RigidBody* ignore = asking.get<RigidBody>();
+    struct Case {
+        std::vector<Vec3> centers;
+        float radius;
+    } cases[] = {
+        {{{-4, 1, 0}, {-1, 1, 0}, {2, 1, 1}, {0, 1, 3}}, 1.0f},  // a car's length of samples
+        {{{3, 1, 0}, {-3, 1, 0}}, 2.0f},                          // far apart, out of order
+        {{{0, 1, 3}}, 0.6f},                                      // one: only the asking body
+        {{{0.5f, 1, 0}, {0.5f, 1, 0.5f}}, 1.5f},                  // the moving body, twice
+        {{{0, 40, 0}, {0, 50, 0}}, 1.0f},                         // nothing there
+    };
+    for (const Case& c : cases) {
+        std::vector<Collider*> oneByOne;
+        for (Vec3 at : c.centers)
+            for (Collider* found : physics->overlapSphere(at, c.radius, sc::kAllLayers, ignore))
+                if (std::find(oneByOne.begin(), oneByOne.end(), found) == oneByOne.end()) oneByOne.push_back(found);
+        EXPECT_EQ(physics->overlapSpheres(c.centers, c.radius, sc::kAllLayers, ignore), oneByOne)
+            << c.centers.size() << " spheres of " << c.radius;
+    }
+    std::vector<std::string> names;
+    for (Collider* c : physics->overlapSpheres(cases[0].centers, 1.0f, sc::kAllLayers, ignore))
+        names.push_back(c->object().name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Thing0", "Thing2", "Thing4"})) << "the ground only grazed";
+    bool kinematic = false;
+    for (Collider* c : physics->overlapSpheres(cases[3].centers, 1.5f, sc::kAllLayers, ignore))
+        kinematic |= c->attachedRigidBody() && c->attachedRigidBody()->isKinematic();
+    EXPECT_TRUE(kinematic);
+    EXPECT_TRUE(physics->overlapSpheres({}, 1.0f, sc::kAllLayers, ignore).empty());
 }
 
 // The ground probe from inside a car: the asking body is left out, whatever the mask says,

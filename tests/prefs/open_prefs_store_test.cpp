@@ -36,6 +36,10 @@ void makeDamagedStore(const fs::path& file) {
         sc::SqlitePrefs prefs(file);
         for (int i = 0; i < 400; ++i) prefs.putString("key" + std::to_string(i), std::string(300, 'a' + i % 26));
     }
+    // Everything is in the main file now; the log kept beside it would still hold the page
+    // damaged below, whole, and hide the damage.
+    fs::remove(fs::path(file) += "-wal");
+    fs::remove(fs::path(file) += "-shm");
     std::string bytes = sc::test::readFile(file);
     const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
     ASSERT_GT(bytes.size(), 6 * pageSize);

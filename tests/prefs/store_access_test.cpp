@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "engine/prefs/open_prefs_store.hpp"
+#include "prefs_command.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -156,7 +158,8 @@ TEST_F(StoreAccess, AFileWithoutPermissionIsReportedAndNeverMovedAside) {
         EXPECT_EQ(what.find("readonly database"), std::string::npos) << what;
     }
     fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(folder(), std::vector<std::string>{"prefs.sqlite3"});
+    // The store and the journal it keeps between sessions, nothing moved aside.
+    EXPECT_EQ(folder(), (std::vector<std::string>{"prefs.sqlite3", "prefs.sqlite3-shm", "prefs.sqlite3-wal"}));
     EXPECT_EQ(sc::test::readFile(file_), before);
     EXPECT_EQ(sc::openPrefsStore(dataDir_).prefs->getInt("TotalEarning"), 4200) << "progress is where it was";
 }
@@ -175,6 +178,55 @@ TEST_F(StoreAccess, AFolderWithoutWritePermissionIsNamedInTheMessage) {
         EXPECT_NE(what.find("permission denied"), std::string::npos) << what;
         EXPECT_EQ(folder(), before);
     }
+}
+
+// A data folder the player can read but not write (a read-only mount, a folder of another
+// user): looking at the settings works and changes nothing; the game says what is wrong.
+TEST_F(StoreAccess, AReadOnlyFolderIsReadAndTheGameSaysItIsReadOnly) {
+  for (bool keptLog : {true, false}) {
+    SCOPED_TRACE(keptLog ? "with the log the store keeps" : "without a log beside it");
+    fs::permissions(dataDir_, fs::perms::all);
+    fs::remove_all(dataDir_);
+    fs::create_directories(dataDir_);
+    fs::permissions(dataDir_, fs::perms::all);
+    makeHealthyStore();
+    {
+        sc::SqlitePrefs more(file_);
+        more.putString("GameOver", "TimeUp");
+    }
+    if (!keptLog)
+        for (const char* side : {"-wal", "-shm"}) fs::remove(fs::path(file_) += side);
+    for (const auto& entry : fs::directory_iterator(dataDir_))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+    fs::permissions(dataDir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+    const auto before = folder();
+    const std::string before0 = sc::test::readFile(file_);
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"list"}, "0 GameOver\ttext\tTimeUp\nTotalEarning\tint\t4200\n"},
+        {{"get", "TotalEarning"}, "0 4200\n"},
+        {{"get", "GameOver"}, "0 TimeUp\n"},
+        {{"get", "Missing"}, "1 prefs: no saved setting 'Missing'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const std::string what = unprivileged([&] {
+            std::ostringstream out, err;
+            const int code = runPrefsCommand(c.args, dataDir_, out, err);
+            throw std::runtime_error(std::to_string(code) + " " + out.str() + err.str());
+        });
+        EXPECT_EQ(what, c.says);
+    }
+    const std::string game = unprivileged([&] { sc::openPrefsStore(dataDir_); });
+    EXPECT_NE(game.find("folder " + dataDir_.string()), std::string::npos) << game;
+    EXPECT_NE(game.find("read-only"), std::string::npos) << game;
+    EXPECT_EQ(folder(), before);
+    EXPECT_EQ(sc::test::readFile(file_), before0);
+  }
 }
 
 TEST_F(StoreAccess, AHotJournalLeftByACrashIsRolledBackOnOpening) {

@@ -1,5 +1,6 @@
 // `stuntcar --replay` and `--autoplay --save-ghosts` through the real binary.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -86,8 +87,15 @@ TEST_F(ReplayCli, AFileItCannotReadExitsTwoNamingTheFault) {
         fs::path file;
         std::string says;
     };
+    // Not files at all: a folder, a pipe nobody writes to (never waited on), an endless link.
+    const fs::path folder = data / "folder.run", pipe = data / "pipe.run", link = data / "zero.run";
+    fs::create_directories(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", link);
     for (const Case& c : {Case{damaged, "cut short"}, Case{empty, "the file is empty"},
-                          Case{data / "missing.run", "cannot be opened: No such file or directory"}}) {
+                          Case{data / "missing.run", "cannot be opened: No such file or directory"},
+                          Case{folder, "is a folder"}, Case{data, "is a folder"}, Case{pipe, "not a regular file"},
+                          Case{link, "symbolic link"}}) {
         const auto r = run({"--replay", c.file.string(), "--verify"});
         EXPECT_EQ(r.code, 2) << c.file;
         EXPECT_EQ(r.err.rfind("stuntcar: cannot replay: " + c.file.string() + ": ", 0), 0u) << r.err;

@@ -2,8 +2,13 @@
 // store with a log line, better runs kept and worse ones not.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "engine/prefs/memory_prefs.hpp"
 #include "prefs/temp_dir.hpp"
@@ -162,9 +167,12 @@ TEST(RunFile, NewFieldsOutOfTheirRangesAreRefused) {
     };
     const std::vector<Case> cases = {
         {"a level number in another mode", [](RunRecord& r) { r.key.number = 13; }, "does not fit mode 3"},
-        {"mode 4's level 12 as a number", [](RunRecord& r) { r.key = {false, 4, 7, 12}; }, "does not fit mode 4"},
-        {"a number that is its own level", [](RunRecord& r) { r.key = {false, 4, 13, 13}; }, "does not fit mode 4"},
-        {"a number past the levels", [](RunRecord& r) { r.key = {false, 4, 7, 16}; }, "level number 16 is out of range"},
+        {"mode 4's level 12 as a number", [](RunRecord& r) { r.key = {false, 4, 7, 12}, r.scene = "mode4"; },
+         "does not fit mode 4"},
+        {"a number that is its own level", [](RunRecord& r) { r.key = {false, 4, 13, 13}, r.scene = "mode4"; },
+         "does not fit mode 4"},
+        {"a number past the levels", [](RunRecord& r) { r.key = {false, 4, 7, 16}, r.scene = "mode4"; },
+         "level number 16 is out of range"},
         {"a split of no time", [](RunRecord& r) { r.splits = {0}; }, "checkpoint time 0 is out of range"},
         {"a split past an hour", [](RunRecord& r) { r.splits = {360'001}; }, "checkpoint time 360001 is out of range"},
         {"splits going back", [](RunRecord& r) { r.splits = {500, 400}; }, "checkpoint times are out of order"},
@@ -325,5 +333,130 @@ TEST(DamagedGhost, TheLevelStillPlaysAndItsWonRunReplacesTheFile) {
     EXPECT_EQ(kept.key, (game::RunKey{false, 1, 1}));
     ASSERT_NE(level.host->runStore()->bestTrack({false, 1, 1}), nullptr);
 }
+
+// A run file is outside input: every field is checked against what the game can make, and
+// one outside it is refused by name, with a valid checksum and all.
+TEST(RunFile, AFieldOutsideWhatTheGameMakesIsRefusedByName) {
+    // The broadphase counters a real level starts with.
+    const std::vector<uint64_t> state{0, 1, 0, 10, 1, 0, 120, 118, 0x3f000000, 84, 3, 600, 17, 0xffffffff, 5, 0xffffffff};
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* field;  // as the message names it
+        std::function<void(RunRecord&)> spoil;
+    };
+    const Case cases[] = {
+        {"physicsState[10] (clean-up id)", [&](RunRecord& r) { r.physicsState = state, r.physicsState[10] = 4294967295u; }},
+        {"physicsState[0] (stage)", [&](RunRecord& r) { r.physicsState = state, r.physicsState[0] = 7; }},
+        {"physicsState[8] (update ratio)", [&](RunRecord& r) { r.physicsState = state, r.physicsState[8] = 0x7fc00000; }},
+        {"physicsState[13] (tree 0 look-ahead)", [&](RunRecord& r) { r.physicsState = state, r.physicsState[13] = 0x80000000u; }},
+        {"physicsState (3 values)", [&](RunRecord& r) { r.physicsState = {1, 2, 3}; }},
+        {"clockMillis", [](RunRecord& r) { r.clockMillis = 9'300'000'000'000; }},  // the year 2264
+        {"clockMillis", [](RunRecord& r) { r.clockMillis = -1; }},
+        {"time.timeScale", [](RunRecord& r) { r.time.timeScale = 1e30f; }},
+        {"time.time", [](RunRecord& r) { r.time.time = 1e18, r.time.fixedTime = 1e18; }},
+        {"time.fixedTime", [](RunRecord& r) { r.time.fixedTime = -1e300; }},
+        {"time.fixedTime", [](RunRecord& r) { r.time.fixedTime = r.time.time - 5; }},
+        {"time.deltaTime", [](RunRecord& r) { r.time.deltaTime = 40; }},
+        {"time.unscaledDeltaTime", [inf](RunRecord& r) { r.time.unscaledDeltaTime = inf; }},
+        {"time.frameCount", [](RunRecord& r) { r.time.frameCount = ~0ull; }},
+        {"frames", [](RunRecord& r) { r.frames.assign(3'000'000, 1.0f / 60); }},
+        {"frames (a frame's real time)", [](RunRecord& r) { r.frames[7] = -1; }},
+        {"ticks", [](RunRecord& r) { r.ticks = 50'000'000; }},
+        {"seconds", [](RunRecord& r) { r.seconds = -3; }},
+        {"inputs.throttle", [](RunRecord& r) { r.inputs[1].throttle = 2; }},
+        {"inputs.steer", [](RunRecord& r) { r.inputs[2].steer = std::nanf(""); }},
+        {"inputs.brake", [](RunRecord& r) { r.inputs[2].brake = -1; }},
+        {"ghost.position", [](RunRecord& r) { r.ghost.poses[3].position.y = 1e30f; }},
+        {"ghost.rotation", [](RunRecord& r) { r.ghost.poses[3].rotation = {0, 0, 0, 0}; }},
+        {"ghost.tick", [](RunRecord& r) { r.ghost.poses.push_back({100'000, {}, {0, 0, 0, 1}}); }},
+        {"selected mode", [](RunRecord& r) { r.selectedMode = 9; }},
+        {"selected level", [](RunRecord& r) { r.selectedLevel = -4; }},
+        {"scene", [](RunRecord& r) { r.scene = "mode5"; }},
+        {"a click lies after the run's last tick", [](RunRecord& r) { r.clicks[1].tick = 401; }},
+    };
+    RunRecord fine = sampleRun();
+    fine.physicsState = state;
+    EXPECT_NO_THROW(game::decodeRun(game::encodeRun(fine))) << "the game's own values pass";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        RunRecord r = sampleRun();
+        c.spoil(r);
+        try {
+            game::decodeRun(game::encodeRun(r));
+            ADD_FAILURE() << "accepted";
+        } catch (const game::RunFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+        }
+    }
+}
+
+// What stands in a run file's place may be no file at all: a folder, a pipe nobody writes
+// to, a link to an endless device, a file far bigger than any run. Each is refused at once,
+// by what it is, without being read.
+TEST(RunFile, ANonFileInARunFilesPlaceIsRefusedWithoutBeingRead) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.path() / "folder.run", pipe = dir.path() / "pipe.run",
+                                link = dir.path() / "zero.run", huge = dir.path() / "huge.run";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", link);
+    std::ofstream(huge, std::ios::binary) << game::encodeRun(sampleRun());
+    std::filesystem::resize_file(huge, 65ull << 20);  // sparse: nothing is written
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {folder, "is a folder, not a run file"},
+        {pipe, "is not a regular file"},
+        {link, "is a symbolic link, not a run file"},
+        {huge, "more than a run file can be"},
+    };
+    for (const auto& [file, says] : cases) {
+        try {
+            game::readRunFile(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const game::RunFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(file.string() + ": ", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(StoreFixture, TemporaryFilesOfCutShortWritesAreRemovedWhenTheStoreIsMade) {
+    const std::filesystem::path folder = dir.path() / "ghosts";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> stale = {".arena-1-1.run.tmp-Ab12Cd", ".timed-20.run.tmp-zzzzzz"};
+    const std::vector<std::string> kept = {"arena-1-1.run", "notes.tmp-Ab12Cd", ".arena-1-1.run.tmp-short",
+                                           "arena-1-2.run.tmp-Ab12Cd"};
+    for (const std::string& name : stale) std::ofstream(folder / name) << "half";
+    for (const std::string& name : kept) std::ofstream(folder / name) << "mine";
+    game::RunStore store(folder, engine->log());
+    for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_TRUE(warnings().empty());
+}
+
+// The game with a folder, a pipe or an endless link in place of the ghost of the level it
+// plays: one log line, and the level plays and is won; its run takes the place where it can.
+TEST(DamagedGhost, ANonFileInPlaceOfTheGhostIsIgnoredWithOneLineAndTheLevelPlays) {
+    for (const char* kind : {"folder", "pipe", "link"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / "ghosts" / "arena-1-1.run";
+        std::filesystem::create_directories(file.parent_path());
+        if (std::string(kind) == "folder")
+            std::filesystem::create_directories(file);
+        else if (std::string(kind) == "pipe")
+            ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", file);
+        sc::test::RecordedLevel level({false, 1, 1}, dir.path());
+        EXPECT_EQ(level.engine().service<game::GhostSource>()->bestTrack({false, 1, 1}), nullptr);
+        ASSERT_TRUE(level.play());
+        int lines = 0;
+        for (const sc::LogLine& l : level.engine().log().since(0))
+            lines += l.text.find("ghost: ignored an unusable run file: " + file.string()) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        if (std::string(kind) != "folder") EXPECT_EQ(game::readRunFile(file).key, (game::RunKey{false, 1, 1}));
+    }
+}
+
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui.hpp"
 #include "scenes/game_host.hpp"
 #include "scenes/game_scenes.hpp"
+#include "scenes/level_shelf.hpp"
 
 namespace {
 
@@ -74,6 +75,13 @@ TEST(GameHost, HostileContentIsRefusedWithTheFileAndWhatWasExpected) {
         std::vector<const char*> mentions;
     } cases[] = {
         {"cars.json", "\"price\": 3000", "\"price\": 1e400", {"cars.json", "outside the range of a double"}},
+        // Where the number stands, whatever the file: a field, an item of a list.
+        {"cars.json", "\"price\": 3000", "\"price\": -1e400", {"cars.json: cars[1].price: ", "outside the range"}},
+        {"cars.json", "\"size\": [1.8, 1.0, 4.1]", "\"size\": [1.8, 1e999, 4.1]", {"cars.json: cars[", "].tuning.size[1]: "}},
+        {"frontend.json", "\"sceneToLoad\": \"MainMenu\"", "\"sceneToLoad\": \"MainMenu\", \"x\": 2e308",
+         {"frontend.json: splash.x: ", "outside the range"}},
+        // A car the loader takes field by field but that could never get going.
+        {"cars.json", "\"engineForce\": 2600", "\"engineForce\": 0", {"cars.json", "engineForce", "positive"}},
         {"cars.json", "\"size\": [1.8, 1.0, 4.1]", "\"size\": [1.8, 1.0, 1e308]", {"cars.json", "size", "at most 50"}},
         {"frontend.json", "\"sceneToLoad\": \"MainMenu\"", "\"sceneToLoad\": \"Nowhere\"",
          {"frontend.json", "splash.sceneToLoad", "'Nowhere'", "MainMenu"}},
@@ -121,6 +129,39 @@ TEST(GameHost, EverySceneNameTheContentMayUseIsRegistered) {
     const auto& names = game::gameSceneNames();
     ASSERT_EQ(static_cast<int>(names.size()), host.engine().scenes().count());
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(host.engine().scenes().nameOf(static_cast<int>(i)), names[i]);
+}
+
+// A replay checks one run of one level: the rest of the content is neither read nor built.
+TEST(GameHost, AGameForOneSceneReadsThatScenesLevelsAloneAndBuildsNoneAhead) {
+    TempDir dir;
+    const fs::path content = contentWith(dir, "levels/mode1.json", "{ \"mode\": 1 }");
+    EXPECT_THROW(game::GameContent::load(content), game::ContentError) << "the whole game reads every mode";
+    const game::GameContent mode3 = game::GameContent::load(content, "mode3");
+    EXPECT_FALSE(mode3.buildAhead);
+    for (int mode = 1; mode <= 5; ++mode) EXPECT_EQ(mode3.arenas[size_t(mode - 1)] != nullptr, mode == 3) << mode;
+    EXPECT_EQ(mode3.timed, nullptr);
+    EXPECT_NE(game::GameContent::load(content, "GamePlay").timed, nullptr);
+
+    sc::MemoryPrefs prefs;
+    game::GameOptions options;
+    options.contentDir = content;
+    options.prefsOverride = &prefs;
+    options.fakeClockStart = sc::SystemTime{};
+    options.onlyScene = options.startScene = "mode3";
+    game::GameHost host(options);
+    EXPECT_EQ(host.engine().scenes().count(), static_cast<int>(game::gameSceneNames().size()))
+        << "every scene keeps its build index";
+    host.start();
+    host.engine().runFrames(30);
+    EXPECT_EQ(host.engine().scenes().activeName(), "mode3");
+    EXPECT_EQ(game::LevelShelf::of(host.engine()).size(), 0u) << "no level built ahead";
+    try {
+        host.engine().scenes().load("mode1");
+        host.engine().runFrames(2);
+        ADD_FAILURE() << "a scene whose content was not read was built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("mode1"), std::string::npos) << e.what();
+    }
 }
 
 TEST(GameHost, StartsOnTheBootSceneWithPhysicsAndAdverts) {

@@ -143,6 +143,9 @@ void BulletWorld::setBroadphaseState(const std::vector<uint64_t>& s) {
     b.m_needcleanup = true;
 }
 
+void BulletWorld::setStepHashing(bool on) { impl_->hashing = on; }
+bool BulletWorld::stepHashing() const { return impl_->hashing; }
+
 uint64_t BulletWorld::currentStateHash() const {
     settled();
     return impl_->foldBodies(kFnvOffset);
@@ -416,6 +419,7 @@ void BulletWorld::joinNow(RigidBody& rb) {
     b.body->setUserPointer(&b);
     b.kinematic = rb.isKinematic();
     impl_->bodies.push_back(std::move(rec));
+    impl_->bodiesSyncedAt = 0;
     link(rb, this, &b);
     if (CarController* cc = rb.object().get<CarController>())
         if (CarRec* car = impl_->carOf(*cc)) b.car = car;
@@ -447,6 +451,7 @@ void BulletWorld::leave(RigidBody& rb) {
     link(rb, nullptr, nullptr);
     auto it = std::find_if(w.bodies.begin(), w.bodies.end(), [b](auto& p) { return p.get() == b; });
     w.bodies.erase(it);
+    w.bodiesSyncedAt = 0;
     // Colliders that stay live fall back to an outer body or become static geometry; those
     // going down with the object wait for their own leave.
     std::sort(orphans.begin(), orphans.end(), [](auto* x, auto* y) { return x->serial() < y->serial(); });
@@ -664,6 +669,11 @@ void BulletWorld::changed(Collider& c) {
 // where we left it is put there (velocity kept). Pending movePosition/moveRotation calls
 // win over such moves.
 void BulletWorld::Impl::syncBodies(bool applyMoves) {
+    // The queries of a physics tick (ground probes, near misses) come one after another
+    // with nothing moved in between: no object written to since the last look, nothing to
+    // read back. Moves asked of the bodies are only applied at a step.
+    const uint64_t newest = Object::newestTransformStamp();
+    if (!applyMoves && bodiesSyncedAt != 0 && bodiesSyncedAt == newest) return;
     for (auto& p : bodies) {
         BodyRec& b = *p;
         const Object& o = b.rb->object();
@@ -712,6 +722,7 @@ void BulletWorld::Impl::syncBodies(bool applyMoves) {
         world.updateSingleAabb(&body);
         placeFollowers(b);
     }
+    bodiesSyncedAt = Object::newestTransformStamp() == newest ? newest : 0;
 }
 
 // Only geometry whose object or an ancestor was written to is looked at, in join order.
@@ -798,7 +809,7 @@ void BulletWorld::step(float seconds) {
     }
     w.world.stepSimulation(seconds, 1, seconds);
     ++w.steps;
-    w.hashBodies();
+    if (w.hashing) w.hashBodies();
     w.writeBack();
     // Broadphase boxes of moved bodies are from before the step; the contact queries
     // below and the game's queries until the next step need them where the bodies are.
@@ -837,32 +848,45 @@ struct SphereQuery : btCollisionWorld::ContactResultCallback {
 
 std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, LayerMask layers,
                                                   const RigidBody* ignore) {
+    return overlapSpheres({center}, radius, layers, ignore);
+}
+
+std::vector<Collider*> BulletWorld::overlapSpheres(const std::vector<Vec3>& centers, float radius, LayerMask layers,
+                                                   const RigidBody* ignore) {
     settled();
     Impl& w = *impl_;
-    if (!(radius > 0) || layers == 0) return {};
+    if (!(radius > 0) || layers == 0 || centers.empty()) return {};
     // Objects the game moved since the last step are where it put them.
     w.syncBodies(false);
     w.syncStatics();
     // The ground probe runs every frame from inside the car's own chassis: everything the
     // answer would leave out (another layer, the asking body) is dropped on the broadphase's
     // word, before any narrow-phase test. Boxes (most of a track) then get an exact
-    // sphere-box test; everything else goes through Bullet's pair test.
+    // sphere-box test; everything else goes through Bullet's pair test. Several spheres
+    // share one broadphase query over the box around them all; each sphere then looks at
+    // the candidates whose broadphase boxes meet its own box, as a query of its own would.
     struct Candidates : btBroadphaseAabbCallback {
-        std::vector<btCollisionObject*>* objects = nullptr;
+        std::vector<btBroadphaseProxy*>* proxies = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
-            objects->push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            proxies->push_back(const_cast<btBroadphaseProxy*>(proxy));
             return true;
         }
     } candidates;
     w.queryCandidates.clear();
-    candidates.objects = &w.queryCandidates;
-    btVector3 extent(radius, radius, radius);
-    w.world.getBroadphase()->aabbTest(toBt(center) - extent, toBt(center) + extent, candidates);
+    candidates.proxies = &w.queryCandidates;
+    const btVector3 extent(radius, radius, radius);
+    btVector3 lo = toBt(centers[0]), hi = lo;
+    for (Vec3 c : centers) {
+        lo.setMin(toBt(c));
+        hi.setMax(toBt(c));
+    }
+    w.world.getBroadphase()->aabbTest(lo - extent, hi + extent, candidates);
     auto onLayers = [layers](const ColliderRec& r) { return (layers & layerBit(r.collider->object().layer())) != 0; };
-    SphereQuery q;
-    std::optional<btSphereShape> sphere;
-    std::optional<btCollisionObject> probe;
-    for (btCollisionObject* o : w.queryCandidates) {
+    // What the layer and body filters leave, asked of each sphere.
+    auto& kept = w.queryKept;
+    kept.clear();
+    for (btBroadphaseProxy* proxy : w.queryCandidates) {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!o || o->getUserIndex() == kOwnerNone) continue;
         if (o->getUserIndex() == kOwnerBody) {
             auto* b = static_cast<const BodyRec*>(o->getUserPointer());
@@ -872,30 +896,56 @@ std::vector<Collider*> BulletWorld::overlapSphere(Vec3 center, float radius, Lay
         } else {
             auto* r = static_cast<ColliderRec*>(o->getUserPointer());
             if (!onLayers(*r) || (ignore && r->body && r->body->rb == ignore)) continue;
-            const btCollisionShape* shape = o->getCollisionShape();
-            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                btVector3 local = o->getWorldTransform().invXform(toBt(center));
-                btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-                btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
-                                  std::clamp(local.z(), -half.z(), half.z()));
-                if ((local - nearest).length2() < btScalar(radius) * btScalar(radius)) q.found.push_back(r->collider);
-                continue;
-            }
         }
-        if (!probe) {
-            sphere.emplace(radius);
-            probe.emplace();
-            probe->setCollisionShape(&*sphere);
-            probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-            q.probe = &*probe;
-            q.layers = layers;
-            q.world = &w;
-        }
-        w.world.contactPairTest(&*probe, o, q);
+        kept.push_back(proxy);
     }
-    std::sort(q.found.begin(), q.found.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
-    q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
-    return q.found;
+    std::vector<Collider*> all;
+    if (kept.empty()) return all;
+    SphereQuery q;
+    std::optional<btSphereShape> sphere;
+    std::optional<btCollisionObject> probe;
+    for (Vec3 center : centers) {
+        const btVector3 at = toBt(center);
+        const btDbvtVolume box = btDbvtVolume::FromMM(at - extent, at + extent);
+        q.found.clear();
+        for (btBroadphaseProxy* proxy : kept) {
+            if (centers.size() > 1 && !Intersect(static_cast<btDbvtProxy*>(proxy)->leaf->volume, box)) continue;
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() != kOwnerBody) {
+                const btCollisionShape* shape = o->getCollisionShape();
+                if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                    auto* r = static_cast<ColliderRec*>(o->getUserPointer());
+                    btVector3 local = o->getWorldTransform().invXform(at);
+                    btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+                    btVector3 nearest(std::clamp(local.x(), -half.x(), half.x()),
+                                      std::clamp(local.y(), -half.y(), half.y()),
+                                      std::clamp(local.z(), -half.z(), half.z()));
+                    if ((local - nearest).length2() < btScalar(radius) * btScalar(radius))
+                        q.found.push_back(r->collider);
+                    continue;
+                }
+            }
+            if (!probe) {
+                sphere.emplace(radius);
+                probe.emplace();
+                probe->setCollisionShape(&*sphere);
+                q.probe = &*probe;
+                q.layers = layers;
+                q.world = &w;
+            }
+            probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+            w.world.contactPairTest(&*probe, o, q);
+        }
+        std::sort(q.found.begin(), q.found.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
+        q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
+        if (all.empty()) {
+            all.swap(q.found);
+            continue;
+        }
+        for (Collider* c : q.found)
+            if (std::find(all.begin(), all.end(), c) == all.end()) all.push_back(c);
+    }
+    return all;
 }
 
 }  // namespace sc::bullet

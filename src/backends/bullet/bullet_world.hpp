@@ -28,12 +28,19 @@ public:
     // Physics.
     using Physics::overlapSphere;
     std::vector<Collider*> overlapSphere(Vec3 center, float radius, LayerMask layers, const RigidBody* ignore) override;
+    std::vector<Collider*> overlapSpheres(const std::vector<Vec3>& centers, float radius, LayerMask layers,
+                                          const RigidBody* ignore) override;
 
     // Bullet steps taken so far.
     uint64_t stepCount() const;
     // A fingerprint of every body's pose and velocities after every step so far: two runs
-    // that simulated the same thing, bit for bit, have the same one.
+    // that simulated the same thing, bit for bit, have the same one. Folded at each step
+    // only while step hashing is on (the default); a world that never reports it (a replay
+    // compares currentStateHash instead) turns it off and saves the fold of every body
+    // every step.
     uint64_t stateHash() const;
+    void setStepHashing(bool on);
+    bool stepHashing() const;
     // A fingerprint of the bodies as they are now (poses and velocities, in the order they
     // joined), independent of what came before: a replayed level meets the recorded one.
     uint64_t currentStateHash() const;

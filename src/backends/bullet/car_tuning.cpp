@@ -43,6 +43,11 @@ struct Reader {
 };
 
 constexpr float kBig = 1e9f;
+// Metres per second squared the engine alone gives a car at full throttle, at least: the
+// roster's cars have 4 to 9, a ramp at 6 degrees takes 1.
+constexpr float kMinAcceleration = 1.0f;
+// Losing more than half its speed each second, a car tops out at a crawl.
+constexpr float kMaxDrag = 0.5f;
 
 }  // namespace
 
@@ -60,7 +65,7 @@ CarTuning CarTuning::fromJson(const Json& tuning) {
     Reader r{tuning};
     CarTuning t;
     r.number("mass", t.mass, true, 0, kBig, true, "a positive number of kg");
-    r.number("engineForce", t.engineForce, true, 0, kBig, false, "a number of N, at least 0");
+    r.number("engineForce", t.engineForce, true, 0, kBig, true, "a positive number of N");
     r.number("topSpeed", t.topSpeed, true, 0, 1000, true, "a positive number of m/s");
     t.reverseSpeed = t.topSpeed / 3;
     r.number("reverseSpeed", t.reverseSpeed, false, 0, 1000, true, "a positive number of m/s");
@@ -76,6 +81,15 @@ CarTuning CarTuning::fromJson(const Json& tuning) {
     r.number("wheelRadius", t.wheelRadius, true, 0, 10, true, "metres, above 0 and at most 10");
     r.number("wheelWidth", t.wheelWidth, false, 0, 10, true, "metres, above 0 and at most 10");
     r.number("drag", t.drag, false, 0, 0.999f, false, "a share per second from 0 to 0.999");
+    // A car that cannot get going would leave every level it is driven in unwinnable: the
+    // two driven wheels must give it a push worth the name, and the drag must leave it a
+    // speed to drive at.
+    if (2 * t.engineForce / t.mass < kMinAcceleration)
+        fail("engineForce", "a force that can move the car: at least " + std::to_string(int(std::ceil(kMinAcceleration / 2 * t.mass))) +
+                                " N for its " + Json(t.mass).dump() + " kg",
+             tuning["engineForce"]);
+    if (t.drag > kMaxDrag)
+        fail("drag", "a share per second that leaves the car a speed: at most " + Json(kMaxDrag).dump(), tuning["drag"]);
 
     const Json* size = r.find("size", true);
     // A body beyond a few tens of metres is no car, and a double beyond float range

@@ -54,6 +54,16 @@ struct PairMaker : btDbvt::ICollide {
     void Process(const btDbvtNode* n) override { Process(n, proxy->leaf); }
 };
 
+// floor(v / kCell) for |v| < kFar: the cell size is a power of two, so the scaling is exact,
+// and the truncation stepped down for negative values is the floor (cheaper than floorf
+// without SSE4.1, and every body's box is filed each step).
+inline int cellOf(float v) {
+    const float scaled = v * (1.0f / kCell);
+    const int truncated = static_cast<int>(scaled);
+    return truncated - (scaled < static_cast<float>(truncated) ? 1 : 0);
+}
+static_assert((static_cast<int>(kCell) & (static_cast<int>(kCell) - 1)) == 0 && kCell == static_cast<int>(kCell));
+
 }  // namespace
 
 IndexedBroadphase::Cells IndexedBroadphase::cellsOf(const btVector3& lo, const btVector3& hi) const {
@@ -63,10 +73,10 @@ IndexedBroadphase::Cells IndexedBroadphase::cellsOf(const btVector3& lo, const b
             c.wide = true;
             return c;
         }
-    c.x0 = static_cast<int>(std::floor(lo.x() / kCell));
-    c.z0 = static_cast<int>(std::floor(lo.z() / kCell));
-    c.x1 = static_cast<int>(std::floor(hi.x() / kCell));
-    c.z1 = static_cast<int>(std::floor(hi.z() / kCell));
+    c.x0 = cellOf(lo.x());
+    c.z0 = cellOf(lo.z());
+    c.x1 = cellOf(hi.x());
+    c.z1 = cellOf(hi.z());
     if (c.x1 < c.x0 || c.z1 < c.z0) return c;  // an empty box: in no cell
     c.wide = int64_t(c.x1 - c.x0 + 1) * int64_t(c.z1 - c.z0 + 1) > kMaxCells;
     return c;
@@ -193,10 +203,10 @@ void IndexedBroadphase::listFat(btDbvtProxy* proxy, Record& r) {
 }
 
 void IndexedBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    if (auto it = cells_.find(proxy); it != cells_.end()) {
-        unindex(static_cast<btDbvtProxy*>(proxy), it->second.cells);
-        if (it->second.inFat) fat_.erase(std::find(fat_.begin(), fat_.end(), proxy));
-        cells_.erase(it);
+    if (Record* record = cells_.find(proxy)) {
+        unindex(static_cast<btDbvtProxy*>(proxy), record->cells);
+        if (record->inFat) fat_.erase(std::find(fat_.begin(), fat_.end(), proxy));
+        cells_.erase(proxy);
     }
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
@@ -231,18 +241,22 @@ void IndexedBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aa
         }
     }
     unlink(proxy, m_stageRoots[proxy->stage]);
+    // A box set where it was is in the cells it was in.
+    const bool same = proxy->m_aabbMin == aabbMin && proxy->m_aabbMax == aabbMax;
     proxy->m_aabbMin = aabbMin;
     proxy->m_aabbMax = aabbMax;
     proxy->stage = m_stageCurrent;
     link(proxy, m_stageRoots[m_stageCurrent]);
 
-    Cells now = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
     Record& record = cells_[proxy];
-    Cells& was = record.cells;
-    if (!(now == was)) {
-        unindex(proxy, was);
-        index(proxy, now);
-        was = now;
+    if (!same) {
+        Cells now = cellsOf(proxy->m_aabbMin, proxy->m_aabbMax);
+        Cells& was = record.cells;
+        if (!(now == was)) {
+            unindex(proxy, was);
+            index(proxy, now);
+            was = now;
+        }
     }
     listFat(proxy, record);
 
@@ -272,14 +286,19 @@ bool IndexedBroadphase::gather(const btVector3& lo, const btVector3& hi, bool re
     found_.clear();
     Cells c = cellsOf(lo, hi);
     if (c.wide) return false;
+    int lists = 0;
     for (int x = c.x0; x <= c.x1; ++x)
         for (int z = c.z0; z <= c.z1; ++z)
-            if (std::vector<btDbvtProxy*>* list = grid_.find(x, z))
+            if (std::vector<btDbvtProxy*>* list = grid_.find(x, z); list && !list->empty()) {
+                ++lists;
                 for (btDbvtProxy* p : *list)
                     if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);
+            }
     for (btDbvtProxy* p : wide_)
         if (!restingOnly || p->stage == STAGECOUNT) found_.push_back(p);
-    if (found_.size() > 1) {
+    // A proxy is in each cell its box covers, or among the wide ones: only several cells
+    // can hold it twice. The callers order what they keep as the tree walks it.
+    if (lists > 1 && found_.size() > 1) {
         std::sort(found_.begin(), found_.end());
         found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     }

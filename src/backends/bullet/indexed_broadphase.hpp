@@ -4,10 +4,10 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "backends/bullet/cell_lists.hpp"
+#include "backends/bullet/pointer_map.hpp"
 
 namespace sc::bullet {
 
@@ -51,7 +51,8 @@ private:
     void index(btDbvtProxy* proxy, const Cells& cells);
     void unindex(btDbvtProxy* proxy, const Cells& cells);
     // The proxies (of the fixed tree only, or of both) filed in the cells [lo, hi] covers,
-    // once each, in found_; false when the region is too large to look up cell by cell.
+    // once each, in found_ (in no order that means anything); false when the region is too
+    // large to look up cell by cell.
     bool gather(const btVector3& lo, const btVector3& hi, bool restingOnly = true);
     // leaves_ in the order a walk of the fixed tree from its root meets them; false when
     // the tree is too deep to say (the caller walks the tree instead).
@@ -73,7 +74,7 @@ private:
     // A new proxy's pairs and Bullet's count of the leaves it met, as Bullet's walk of
     // both trees would make them; false when the grid cannot say (nothing done then).
     bool pairNewProxy(btDbvtProxy* proxy);
-    std::unordered_map<const btBroadphaseProxy*, Record> cells_;
+    PointerMap<btBroadphaseProxy, Record> cells_;
     std::vector<btDbvtProxy*> fat_;  // every fat proxy (and some no longer fat), once each
     std::vector<const btDbvtNode*> moving_, resting_;  // scratch of pairNewProxy
     std::vector<btDbvtProxy*> found_;

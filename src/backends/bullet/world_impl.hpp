@@ -149,6 +149,9 @@ struct BulletWorld::Impl {
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<BodyRec>> bodies;
+    // Object::newestTransformStamp() when the bodies were last all looked at and found
+    // matching their objects; 0 when a body joined or left since (look again).
+    uint64_t bodiesSyncedAt = 0;
     // In join order. A collider that leaves empties its slot; the empty ones are dropped
     // once they are half the list, so a scene of a thousand pieces unloads without moving
     // the list's tail along for each.
@@ -158,10 +161,11 @@ struct BulletWorld::Impl {
     uint64_t nextSerial = 1;
     uint64_t steps = 0;
     uint64_t hash = kFnvOffset;  // FNV-1a over the bodies' states after each step
+    bool hashing = true;         // whether each step folds into hash
 
     std::vector<PairKey> triggerPairs;  // overlapping after the last step, sorted
     std::vector<PairKey> touchPairs;    // touching after the last step, sorted
-    std::vector<btCollisionObject*> queryCandidates;  // scratch of overlapSphere
+    std::vector<btBroadphaseProxy*> queryCandidates, queryKept;  // scratch of overlapSpheres
     struct ContactScratch {
         std::vector<Contact> triggers, solids;
         std::vector<PairKey> pairs;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include <stb/stb_truetype.h>
 
@@ -24,6 +26,22 @@ FontFace::FontFace(const std::filesystem::path& file) : impl_(std::make_unique<I
 }
 
 FontFace::~FontFace() = default;
+
+std::filesystem::path locateFonts(const std::filesystem::path& contentDir,
+                                  const std::vector<std::filesystem::path>& systemDirs) {
+    std::vector<std::filesystem::path> tried{contentDir / "fonts"};
+    tried.insert(tried.end(), systemDirs.begin(), systemDirs.end());
+    std::string names;
+    for (const std::filesystem::path& dir : tried) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dir / Fonts::kRegularFile, ec) &&
+            std::filesystem::is_regular_file(dir / Fonts::kBoldFile, ec))
+            return dir;
+        names += (names.empty() ? "" : ", ") + dir.string();
+    }
+    throw std::runtime_error(std::string("the fonts ") + Fonts::kRegularFile + " and " + Fonts::kBoldFile +
+                             " were not found in " + names + " (install fonts-dejavu-core)");
+}
 
 float FontFace::scaleFor(float px) const { return stbtt_ScaleForMappingEmToPixels(&impl_->info, px); }
 

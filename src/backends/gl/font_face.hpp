@@ -39,12 +39,21 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The folder that holds the game's two faces: the content's own fonts/ when it has both (a
+// build from source), else the first of `systemDirs` that has both (the installed package
+// leaves them to Debian's font package). Throws std::runtime_error naming every folder tried.
+std::filesystem::path locateFonts(const std::filesystem::path& contentDir,
+                                  const std::vector<std::filesystem::path>& systemDirs = {
+                                      "/usr/share/fonts/truetype/dejavu"});
+
 // The game's two faces: regular and bold.
 struct Fonts {
+    static constexpr const char* kRegularFile = "DejaVuSans.ttf";
+    static constexpr const char* kBoldFile = "DejaVuSans-Bold.ttf";
     FontFace regular;
     FontFace bold;
     explicit Fonts(const std::filesystem::path& dir)
-        : regular(dir / "DejaVuSans.ttf"), bold(dir / "DejaVuSans-Bold.ttf") {}
+        : regular(dir / kRegularFile), bold(dir / kBoldFile) {}
     const FontFace& face(bool isBold) const { return isBold ? bold : regular; }
 };
 

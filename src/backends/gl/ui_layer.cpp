@@ -52,7 +52,7 @@ struct UiLayer::Impl {
     std::set<std::string> warnedSprites;
 
     Impl(Engine& e, const std::filesystem::path& contentDir)
-        : engine(e), painter(contentDir / "fonts"), device(e.device()) {
+        : engine(e), painter(locateFonts(contentDir)), device(e.device()) {
         if (AdSim* sim = e.service<AdSim>()) ads.emplace(*sim);
     }
 

@@ -120,8 +120,8 @@ void checkWritable(const fs::path& dataDir, const fs::path& file) {
     std::string why;
     switch (error) {
     case EACCES:
-    case EPERM: why = "permission denied"; break;
-    case EROFS: why = "the disk is read-only"; break;
+    case EPERM: why = "the folder is read-only to this user: permission denied"; break;
+    case EROFS: why = "the folder is read-only: the disk is read-only"; break;
     case ENOSPC:
     case EDQUOT: why = "the disk is full"; break;
     default: why = std::strerror(error); break;
@@ -168,8 +168,10 @@ void createStore(const fs::path& dataDir, const fs::path& file, std::chrono::mil
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(withSuffix(temp, suffix), ec);
     try {
-        // Closing the only connection checkpoints the WAL into the file and removes it.
-        SqlitePrefs made(temp, busyTimeout);
+        // Closing the only connection checkpoints the WAL into the file; the -wal it keeps
+        // belongs to the temporary name and goes (the store grows its own beside it).
+        { SqlitePrefs made(temp, busyTimeout); }
+        for (const char* suffix : {"-wal", "-shm"}) fs::remove(withSuffix(temp, suffix), ec);
     } catch (const SqlitePrefsError& error) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(withSuffix(temp, suffix), ec);
         int cause = error.systemErrno();

@@ -24,6 +24,11 @@ constexpr const char* kCreateTable =
     "     OR (kind = 'text' AND typeof(value) = 'text'))"
     ") WITHOUT ROWID";
 
+// No limit on the kept -wal: with a kept log, SQLite cuts it to nothing at every close
+// once any limit is set. Its size stays bounded all the same: the log is checkpointed
+// every thousand pages and then written again from its start.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit = -1";
+
 constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kUpsertInt =
     "INSERT INTO prefs (key, kind, value) VALUES (?1, 'int', ?2)"
@@ -68,6 +73,29 @@ constexpr size_t kKeysForOneRead = 8;
 // Every statement the store prepares, for checking that an existing table is ours.
 constexpr const char* kStatements[] = {kSelect, kUpsertInt, kUpsertText, kDelete, kDeleteAll, kList};
 
+// True when no -wal with frames lies beside the file.
+bool withoutLog(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path log = std::filesystem::path(file) += "-wal";
+    const auto size = std::filesystem::file_size(log, ec);
+    return ec ? !std::filesystem::exists(std::filesystem::symlink_status(log, ec)) : size == 0;
+}
+
+// "file:PATH?immutable=1", the path's URI characters escaped.
+std::string immutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 void SqlitePrefs::DbCloser::operator()(sqlite3* db) const {
@@ -89,19 +117,30 @@ SqlitePrefs::SqlitePrefs(const std::filesystem::path& file, ReadOnly)
 }
 
 void SqlitePrefs::openConnection() {
+    // A connection that failed half way (a full disk while its shared-memory index grew)
+    // is never kept: the next use opens afresh, so the store recovers once the disk does.
+    try {
+        openConnectionOnce();
+    } catch (...) {
+        closeConnection();
+        throw;
+    }
+}
+
+void SqlitePrefs::openConnectionOnce() {
     sqlite3* raw = nullptr;
     if (readOnly_) {
-        const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
-        db_.reset(raw);
-        if (rc != SQLITE_OK) fail(rc, "open for reading");
-        sqlite3_extended_result_codes(db_.get(), 1);
-        sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout_.count()));
-        Stmt exists = prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
-        const int step = sqlite3_step(exists.get());
-        if (step == SQLITE_DONE) return;  // no table yet: every read finds nothing
-        if (step != SQLITE_ROW) fail(step, "open for reading");
-        select_ = prepare(kSelect);
-        list_ = prepare(kList);
+        try {
+            openForReading(path_.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+        } catch (const SqlitePrefsError& error) {
+            // A WAL store in a folder we may not write to (a read-only mount, another
+            // user's folder) cannot get the shared-memory index a reader needs. With no log
+            // beside the file nobody is writing it, and the file alone is the whole store.
+            const int code = error.code() & 0xff;
+            if ((code != SQLITE_READONLY && code != SQLITE_CANTOPEN) || !withoutLog(path_)) throw;
+            closeConnection();
+            openForReading(immutableUri(path_).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_URI);
+        }
         return;
     }
     const int rc = sqlite3_open_v2(path_.c_str(), &raw,
@@ -116,6 +155,13 @@ void SqlitePrefs::openConnection() {
 
     // synchronous is a property of the connection, not of the file: set it on every open.
     exec("PRAGMA synchronous = FULL");
+    // The -wal file is kept when the store closes, at its working size: a session then
+    // writes over blocks the file already has instead of growing a new file, whose every
+    // commit would also have to sync the file's new length. Closing still checkpoints
+    // everything into the main file, so the kept -wal holds nothing a crash could need.
+    int persist = 1;
+    sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    exec(kJournalSizeLimit);
     // Create and prepare before switching the journal, so that a file holding some other
     // table layout is rejected without having been written to.
     exec(kCreateTable);
@@ -133,7 +179,28 @@ void SqlitePrefs::openConnection() {
     if (mode != "wal") {
         // Still durable with a rollback journal and synchronous=FULL, only slower.
         std::fprintf(stderr, "prefs: %s: WAL journal not available, using '%s'\n", path_.c_str(), mode.c_str());
+        return;
     }
+    // Opening reads the kept log anew and takes its frames for not yet copied into the
+    // file, although the last close copied them all; once copied again, the session's
+    // first write starts the log over from its beginning instead of growing it. Only the
+    // file's size depends on it: a checkpoint that cannot run now changes nothing else.
+    sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void SqlitePrefs::openForReading(const char* name, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name, &raw, flags, nullptr);
+    db_.reset(raw);
+    if (rc != SQLITE_OK) fail(rc, "open for reading");
+    sqlite3_extended_result_codes(db_.get(), 1);
+    sqlite3_busy_timeout(db_.get(), static_cast<int>(busyTimeout_.count()));
+    Stmt exists = prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
+    const int step = sqlite3_step(exists.get());
+    if (step == SQLITE_DONE) return;  // no table yet: every read finds nothing
+    if (step != SQLITE_ROW) fail(step, "open for reading");
+    select_ = prepare(kSelect);
+    list_ = prepare(kList);
 }
 
 void SqlitePrefs::closeConnection() {
@@ -308,8 +375,12 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
     if (changes.empty()) return result;
     try {
         if (readOnly_) fail(SQLITE_READONLY, describe(changes));
-        // A connection lost to an earlier I/O error is opened again first.
-        if (!db_) openConnection();
+        // After a failed write or sync the file is trusted again only once it has passed
+        // the integrity check and its log is synced into it; a lost connection is reopened.
+        if (inDoubt_)
+            checkAfterFailure();
+        else if (!db_)
+            openConnection();
         sqlite3_busy_timeout(db_.get(), static_cast<int>(timeout.count()));
         struct RestoreTimeout {
             SqlitePrefs& self;
@@ -333,19 +404,42 @@ SqlitePrefs::CommitResult SqlitePrefs::commit(const ChangeSet& changes, std::chr
         return result;
     } catch (const SqlitePrefsError& error) {
         result.error = error;
+        if ((error.code() & 0xff) == SQLITE_IOERR) {
+            // A failed write or sync leaves the file's state unknown: the page cache may hold
+            // a commit that never reaches the disk, so reading it back proves nothing. All of
+            // it counts as unsaved, and is written again over a connection opened afresh.
+            inDoubt_ = true;
+            result.error = SqlitePrefsError(
+                error.code(), std::string(error.what()) + "; the disk did not confirm it, so it counts as not saved",
+                error.systemErrno());
+            result.unlanded = changes;
+            return result;
+        }
         result.unlanded = unlandedAfterFailure(changes);
         if (result.unlanded.empty()) result.error.reset();
         return result;
     }
 }
 
+void SqlitePrefs::checkAfterFailure() {
+    // The connection stays: its reads go on showing what was committed (the unconfirmed
+    // frames never reached the shared index), so the game never reads nothing for its
+    // progress while the disk is bad. Before it writes again, the file must pass the
+    // integrity check and everything the log holds must be synced into the main file; the
+    // log then starts afresh, without the unconfirmed frames a later start could otherwise
+    // find in it. A sync that fails again leaves the file in doubt.
+    if (!db_) openConnection();
+    if (!integrityOk()) fail(SQLITE_CORRUPT, "check after a failed write");
+    const int rc = sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc, "check after a failed write");
+    inDoubt_ = false;
+}
+
 ChangeSet SqlitePrefs::unlandedAfterFailure(const ChangeSet& changes) {
     try {
-        // After an I/O error SQLite's view of the file may be stale (a commit record can be
-        // on disk although the call failed): only a fresh connection, which runs recovery,
-        // says what the file holds now.
-        closeConnection();
-        openConnection();
+        // A failure that is not the disk's (a full disk, a lock) leaves SQLite knowing what
+        // the file holds: the same connection reads it back. Closing it instead would have
+        // to open anew on a full disk, which needs room for the shared-memory index.
         if (changes.clearsAll()) {
             std::vector<PrefEntry> now = entries();
             if (now.size() != changes.changes().size()) return changes;

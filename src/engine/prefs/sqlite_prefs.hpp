@@ -51,9 +51,16 @@ private:
 // the recovery. A lock is waited for only gameBusyTimeout, so a frame never stalls long.
 // The tool operations below throw SqlitePrefsError instead and keep nothing.
 //
-// After a failed commit the connection is closed and opened again and the keys read back,
-// because an I/O error leaves the file's state unknown to the process: a write that landed
-// counts as saved, one that did not as failed, whatever the error said.
+// After a failed write or sync (an I/O error) the file's state is unknown: the page cache
+// may show a commit the disk never got. Nothing of that commit counts as saved, and every
+// later write fails too until the file has passed the integrity check and its log has been
+// synced into the main file (a checkpoint, which also drops the unconfirmed frames); then
+// the held-back writes are written again whole. After any other failed commit (a full disk,
+// a lock) the keys are read back: a write that landed counts as saved, one that did not as
+// failed, whatever the error said. A connection that could not be opened is never kept
+// half made: the next use opens afresh, so the store recovers when the disk does.
+//
+// The -wal file is kept across sessions at its working size (see the constructor).
 class SqlitePrefs final : public Prefs {
 public:
     // How long an operation waits for another process (the prefs tool, say) holding the lock.
@@ -67,7 +74,8 @@ public:
     explicit SqlitePrefs(const std::filesystem::path& file,
                          std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
     // Opens an existing file for reading only: nothing is created or changed, and every
-    // write fails. A file without our table reads as empty.
+    // write fails. A file without our table reads as empty. In a folder it may not write
+    // to, a file with no log beside it is read as it stands.
     struct ReadOnly {};
     static constexpr ReadOnly readOnly{};
     SqlitePrefs(const std::filesystem::path& file, ReadOnly);
@@ -138,7 +146,10 @@ private:
     };
 
     void openConnection();
+    void openConnectionOnce();
+    void openForReading(const char* name, int flags);
     void closeConnection();
+    void checkAfterFailure();
     CommitResult commit(const ChangeSet& changes, std::chrono::milliseconds timeout);
     void writeChanges(const ChangeSet& changes);
     ChangeSet unlandedAfterFailure(const ChangeSet& changes);
@@ -162,6 +173,7 @@ private:
     int transactionDepth_ = 0;
     bool readOnly_ = false;
     bool failing_ = false;   // the last save attempt failed
+    bool inDoubt_ = false;   // a write or sync failed: the file is not trusted until checked
     std::unique_ptr<sqlite3, DbCloser> db_;  // declared before the statements: closed last
     Stmt select_;
     Stmt upsertInt_;
