@@ -11,7 +11,7 @@ namespace app {
 // seeks to any moment of it. A seek forward plays on from where the run is; a seek back
 // starts a fresh replay of the run and plays it, without drawing, to the moment asked
 // for (a replay from the start is the only state the run keeps: a whole 2-minute run is
-// simulated in well under the 100 ms a seek may take, see bench/replay_bench.cpp).
+// simulated in about half the 100 ms a seek may take, see bench/seek_bench.cpp).
 class ReplayViewer {
 public:
     ReplayViewer(const game::RunRecord& run, std::filesystem::path contentDir);
