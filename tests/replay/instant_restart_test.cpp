@@ -11,6 +11,7 @@
 #include "level/instant_restart.hpp"
 #include "platform/physics.hpp"
 #include "replay_fixture.hpp"
+#include "replay_run.hpp"
 
 namespace {
 
@@ -160,6 +161,23 @@ TEST(InstantRestart, HeldHalfASecondItRestartsAtOnceWithNoLoadingScreenOrAdvert)
     EXPECT_FALSE(loadingShown);
     EXPECT_FALSE(advertShown);
     EXPECT_NE(restartObject(level), before);
+}
+
+// The run after a restart is recorded from its own start and replays exactly.
+TEST(InstantRestart, TheRunAfterARestartIsRecordedAndReplaysExactly) {
+    RecordedLevel level({false, 1, 3});
+    ASSERT_FALSE(level.play(4));
+    restartObject(level)->get<game::InstantRestart>()->restartNow();
+    sc::Engine& e = level.engine();
+    bool won = false;
+    for (int i = 0; i < 60 * 120 && !won; ++i) {
+        e.frame();
+        game::setAutopilot(e, true);
+        won = level.recorder().lastFinished().has_value();
+    }
+    ASSERT_TRUE(won);
+    const app::ReplayVerdict verdict = app::verifyRun(*level.recorder().lastFinished(), STUNTCAR_DATA_DIR);
+    EXPECT_TRUE(verdict.verified) << app::verdictText(verdict);
 }
 
 // Mode 4's level 13 plays a layout drawn at random: the restart plays the same one again.
