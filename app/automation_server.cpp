@@ -18,6 +18,7 @@
 #include "backends/snapshot/snapshot.hpp"
 #include "core/json_depth.hpp"
 #include "driving_commands.hpp"
+#include "editor_commands.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "engine/prefs/sqlite_prefs.hpp"
 #include "iso_time.hpp"
@@ -211,7 +212,13 @@ std::optional<int> keyCodeByName(const std::string& name) {
         {"Backspace", sc::key::Backspace}, {"Tab", sc::key::Tab},           {"Return", sc::key::Return},
         {"Escape", sc::key::Escape},       {"Space", sc::key::Space},       {"UpArrow", sc::key::UpArrow},
         {"DownArrow", sc::key::DownArrow}, {"RightArrow", sc::key::RightArrow}, {"LeftArrow", sc::key::LeftArrow},
-        {"LeftShift", sc::key::LeftShift},
+        {"LeftShift", sc::key::LeftShift}, {"F1", sc::key::F1},
+        // A pad's buttons, as the game's input holds them.
+        {"PadA", sc::key::PadA}, {"PadB", sc::key::PadB}, {"PadX", sc::key::PadX}, {"PadY", sc::key::PadY},
+        {"PadLeftShoulder", sc::key::PadLeftShoulder}, {"PadRightShoulder", sc::key::PadRightShoulder},
+        {"PadLeftTrigger", sc::key::PadLeftTrigger}, {"PadRightTrigger", sc::key::PadRightTrigger},
+        {"PadStart", sc::key::PadStart}, {"PadBack", sc::key::PadBack}, {"PadUp", sc::key::PadUp},
+        {"PadDown", sc::key::PadDown}, {"PadLeft", sc::key::PadLeft}, {"PadRight", sc::key::PadRight},
     };
     for (const auto& [keyName, code] : names)
         if (name == keyName) return code;
@@ -590,6 +597,8 @@ void AutomationServer::addCoreCommands() {
     });
 
     addDrivingCommands(core_, host);
+    // The game's own commands, beside those its subsystems add.
+    addEditorCommands(host.commands(), host);
 }
 
 Json AutomationServer::dispatch(const Json& request) {

@@ -12,7 +12,11 @@
 #include <string_view>
 
 #include "automation_server.hpp"
+#include "core/options.hpp"
 #include "autoplay.hpp"
+#include "editor/level_workshop.hpp"
+#include "editor/playable_level.hpp"
+#include "play_level.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "headless_run.hpp"
 #include "iso_time.hpp"
@@ -49,6 +53,10 @@ struct CliOptions {
     bool autoplay = false;
     bool developer = false;
     std::optional<std::string> replay;
+    // --edit [FILE]: the level editor (on FILE, or a new level); --play-level FILE.
+    bool edit = false;
+    std::optional<std::string> editFile;
+    std::optional<std::string> playLevel;
     bool verify = false;
     bool saveGhosts = false;
     std::optional<game::RunKey> exportLevel;
@@ -163,6 +171,19 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
         else if (name == "--developer") flag(o.developer);
         else if (name == "--verify") flag(o.verify);
         else if (name == "--save-ghosts") flag(o.saveGhosts);
+        else if (name == "--edit") {
+            if (inlineValue) {
+                o.editFile = *inlineValue;
+                if (o.editFile->empty()) throw UsageError("--edit= needs a level file (or --edit alone for a new level)");
+            } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 && args[i + 1] != "prefs") {
+                o.editFile = args[++i];
+            }
+            o.edit = true;
+        }
+        else if (name == "--play-level") {
+            o.playLevel = value();
+            if (o.playLevel->empty()) throw UsageError("--play-level needs a level file");
+        }
         else if (name == "--replay") {
             o.replay = value();
             if (o.replay->empty()) throw UsageError("--replay needs a run file");
@@ -233,6 +254,8 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.replay) actions.emplace_back("--replay");
     if (o.exportLevel) actions.emplace_back("--export-run");
     if (o.importFile) actions.emplace_back("--import-run");
+    if (o.edit) actions.emplace_back("--edit");
+    if (o.playLevel) actions.emplace_back("--play-level");
     if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be used together");
     const bool runOptions = o.scene || o.seed || o.culture || o.clock || o.levels || o.developer;
     if (o.prefs && o.firstRunOption)
@@ -240,6 +263,8 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.sceneMap && (runOptions || o.dataDir))
         throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
     if (o.autoplay && o.scene) throw UsageError("--autoplay plays from the boot scene: it takes no --scene");
+    if ((o.edit || o.playLevel) && o.scene) throw UsageError("--edit and --play-level open their own scene: no --scene");
+    if (o.edit && o.headless) throw UsageError("--edit opens the editor in the window: it does not go with --headless");
     if (o.verify && !o.replay) throw UsageError("--verify goes with --replay FILE");
     if (o.saveGhosts && !o.autoplay) throw UsageError("--save-ghosts goes with --autoplay");
     if ((o.exportLevel || o.importFile) && (runOptions || o.headless || o.verify))
@@ -264,7 +289,7 @@ bool hasDisplay() {
 // With no display and nothing else asked for, the game plays itself.
 bool wantsAutoplay(const CliOptions& o) {
     if (o.autoplay) return true;
-    return !hasDisplay() && !o.automation && !o.frames && !o.seconds && !o.scene && !o.replay;
+    return !hasDisplay() && !o.automation && !o.frames && !o.seconds && !o.scene && !o.replay && !o.edit && !o.playLevel;
 }
 
 // Plays a run file again: in the window to watch it, or headless to check it.
@@ -305,6 +330,43 @@ int runReplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err) 
     return verdict.verified ? 0 : 1;
 }
 
+// The level editor, or one level of the player's, in the window; --play-level headless
+// has the autopilot drive it and says how it went.
+int runLevelCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.playLevel && (o.headless || !hasDisplay())) {
+        if (!o.headless) err << "stuntcar: no display: the autopilot plays the level headless\n";
+        return playLevelHeadless(*o.playLevel, out, err);
+    }
+    if (!hasDisplay()) throw UsageError("--edit needs a display");
+    game::GameOptions options;
+    if (o.dataDir) options.dataDir = *o.dataDir;
+    if (o.seed) options.seed = *o.seed;
+    if (o.culture) options.culture = *o.culture;
+    options.startScene = o.edit ? game::workshop_scenes::kEditor : game::workshop_scenes::kPlay;
+    game::GameHost host(std::move(options));
+    if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    game::LevelWorkshop& workshop = *host.engine().service<game::LevelWorkshop>();
+    if (o.edit) {
+        if (o.editFile) workshop.editFile = std::filesystem::absolute(*o.editFile);
+    } else {
+        try {
+            game::readPlayableLevel(*o.playLevel, workshop.carCount());
+        } catch (const game::LevelFileError& e) {
+            err << "stuntcar: cannot play " << visibleText(e.what()) << '\n';
+            return 2;
+        }
+        workshop.playFile = std::filesystem::absolute(*o.playLevel);
+        // Leaving the level leaves the game, which was started for it.
+        workshop.backScene.clear();
+    }
+    sc::sdl::WindowOptions window;
+    if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
+    window.fullscreen = o.fullscreen;
+    window.vsync = !o.noVsync;
+    window.touchControls = !o.noTouchControls;
+    return runWindowed(host, window, o.frameStats, out, err);
+}
+
 int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     if (!o.headless) {
         err << (hasDisplay() ? "stuntcar: --autoplay plays headless\n"
@@ -328,6 +390,9 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    // What the start itself found wrong in the saved settings (an option out of range).
+    for (const sc::LogLine& line : host.engine().log().since(0))
+        if (line.level == sc::LogLevel::Warning) err << "stuntcar: warning: " << line.text << '\n';
     int ghostsKept = 0;
     if (game::RunStore* store = host.runStore(); store && host.runRecorder())
         host.runRecorder()->onFinished = [store, &ghostsKept](const game::RunRecord& run) { ghostsKept += store->offer(run); };
@@ -398,6 +463,9 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
+    // What the start itself found wrong in the saved settings (an option out of range).
+    for (const sc::LogLine& line : host.engine().log().since(0))
+        if (line.level == sc::LogLevel::Warning) err << "stuntcar: warning: " << line.text << '\n';
 
     sc::sdl::WindowOptions window;
     if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
@@ -430,6 +498,12 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
     }
 
     if (windowed) {
+        // The player's saved window, where the command line says nothing of its own.
+        if (const game::PlayerOptions* saved = host.engine().service<game::PlayerOptions>()) {
+            if (!o.windowSize) window.width = saved->values.windowWidth, window.height = saved->values.windowHeight;
+            window.fullscreen = o.fullscreen || saved->values.fullscreen != 0;
+            window.vsync = !o.noVsync && saved->values.vsync != 0;
+        }
         try {
             return runWindowed(host, window, o.frameStats, out, err);
         } catch (const WindowUnavailable& e) {
@@ -498,6 +572,10 @@ std::string usageText() {
            "                     in the window with a display (watched only: Escape closes it), else\n"
            "                     checked headless as with --verify.\n"
            "                     It never writes the saved settings\n"
+           "  --edit [FILE]      the level editor in the window, on the level FILE (or a new one)\n"
+           "  --play-level FILE  play one level file (docs/levels.md); with --headless (or without a\n"
+           "                     display) the autopilot drives it and says whether and in what time it\n"
+           "                     finished: exit 0 finished, 1 not finished, 2 the file cannot be used\n"
            "  --verify           with --replay: re-simulate the run headless and compare the world's\n"
            "                     state after every second with the recorded one; exit 0 when all\n"
            "                     match, 1 naming the first second that differs, 2 when the file\n"
@@ -555,6 +633,7 @@ int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ost
             if (o.exportLevel) return exportRun(*o.exportLevel, *o.exportFile, data, out, err);
             return importRun(*o.importFile, data, game::defaultContentDir(), out, err);
         }
+        if (o.edit || o.playLevel) return runLevelCommand(o, out, err);
         if (wantsAutoplay(o)) return runAutoplayCommand(o, out, err, errIsTerminal);
         return runGame(o, in, out, err);
     } catch (const UsageError& error) {

@@ -4,6 +4,7 @@
 
 #include "arena/game_manager.hpp"
 #include "arena/route_driver.hpp"
+#include "editor/test_drive.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
@@ -105,6 +106,8 @@ sc::Object* playerCar() {
         car = gm->activeCar();
     else if (game::GameManagerScript* timed = game::GameManagerScript::instance.get())
         car = timed->activeCar.get();
+    else if (game::TestDrive* drive = game::TestDrive::instance.get())
+        car = drive->car();
     return car && car->activeInHierarchy() ? car : nullptr;
 }
 

@@ -26,7 +26,10 @@
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/gamepad.hpp"
 #include "backends/sdl/keys.hpp"
+#include "core/options.hpp"
+#include "frontend/help_screen.hpp"
 #include "platform/ui.hpp"
+#include "editor/level_workshop.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/timed_scene.hpp"
 
@@ -67,6 +70,7 @@ struct WindowedGame::Impl : sc::EngineSystem {
     double realTime = 0;
     float vignette = 0;
     bool touchControlsAllowed = true;
+    int optionsRevision = -1;  // of the PlayerOptions last applied
 };
 
 namespace {
@@ -82,9 +86,22 @@ std::unique_ptr<WindowedGame::Impl> openWindow(const sc::sdl::WindowOptions& opt
 
 }  // namespace
 
+namespace {
+
+// The renderer as the player's options left it at the last start: no shadow map with the
+// shadows off. (Bloom, scenery density and the quality preset are saved for a renderer
+// that has them.)
+sc::gl::RendererOptions savedLook(game::GameHost& host, sc::gl::RendererOptions look) {
+    if (const game::PlayerOptions* options = host.engine().service<game::PlayerOptions>())
+        if (!options->values.shadows) look.shadowMapSize = 0;
+    return look;
+}
+
+}  // namespace
+
 WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options,
                            const sc::gl::RendererOptions& look)
-    : impl_(openWindow(options, look)), host_(&host) {
+    : impl_(openWindow(options, savedLook(host, look))), host_(&host) {
     impl_->touchControlsAllowed = options.touchControls;
     bind();
     impl_->lastCounter = SDL_GetPerformanceCounter();
@@ -152,11 +169,10 @@ void pressHud(sc::Engine& engine, HudButton which) {
         pressButton(engine, arena ? game::arena_paths::kResetButton : game::timed_paths::kResetButton);
 }
 
-bool drivesTheCar(int code) {
-    using namespace sc::key;
-    for (int k : {UpArrow, DownArrow, LeftArrow, RightArrow, W, A, S, D, Space, N})
-        if (code == k) return true;
-    return false;
+const game::Bindings& bindingsOf(sc::Engine& engine) {
+    static const game::Bindings kDefaults = game::defaultBindings();
+    const game::PlayerOptions* options = engine.service<game::PlayerOptions>();
+    return options ? options->values.bindings : kDefaults;
 }
 
 bool inLevel(sc::Engine& engine) {
@@ -174,6 +190,55 @@ void WindowedGame::setWatchOnly(bool watchOnly) {
         impl_->ui->setTouchControlsVisible(false);
     }
 }
+
+void WindowedGame::gameKeyDown(int code) {
+    sc::Engine& engine = host_->engine();
+    Impl& w = *impl_;
+    using game::Action;
+    const game::Bindings& keys = bindingsOf(engine);
+    // Any key ends a level's opening flight.
+    w.renderer->skipIntro();
+    if (keys.matches(Action::Help, code)) {
+        game::toggleHelp(engine);
+        return;
+    }
+    // Away from the wheel (the menus, a dialogue, a paused level) the menu keys move the
+    // focus between buttons and press the focused one.
+    if (!(inLevel(engine) && engine.time().timeScale() > 0 && !sc::topModal(engine))) {
+        if (keys.matches(Action::MenuLeft, code)) w.ui->focusMove(-1, 0);
+        if (keys.matches(Action::MenuRight, code)) w.ui->focusMove(1, 0);
+        if (keys.matches(Action::MenuUp, code)) w.ui->focusMove(0, -1);
+        if (keys.matches(Action::MenuDown, code)) w.ui->focusMove(0, 1);
+        if (keys.matches(Action::MenuConfirm, code)) w.ui->focusPress();
+    }
+    // Driving from the keyboard or a pad: the on-screen controls would only hide the road.
+    if (keys.drives(code)) w.ui->setTouchControlsVisible(false);
+    if (keys.matches(Action::Pause, code) && inLevel(engine)) pressHud(engine, HudButton::Pause);
+    if (keys.matches(Action::Reset, code)) pressHud(engine, HudButton::Reset);
+}
+
+void WindowedGame::applyOptions() {
+    Impl& w = *impl_;
+    const game::PlayerOptions* options = host_->engine().service<game::PlayerOptions>();
+    if (!options || options->revision == w.optionsRevision) return;
+    // The window was opened with the saved size, vsync and fullscreen (or the command
+    // line's): only later changes are the options screen's.
+    const bool opening = w.optionsRevision < 0;
+    w.optionsRevision = options->revision;
+    const game::Options& o = options->values;
+    game::applyPresentation(host_->engine(), o);
+    sc::sdl::PadTuning pad;
+    pad.deadZone = static_cast<float>(o.stickDeadZone) / 100.0f;
+    pad.curve = static_cast<float>(o.stickCurve) / 100.0f;
+    pad.rumble = static_cast<float>(o.rumble) / 100.0f;
+    w.pads.setTuning(pad);
+    frameCap_ = o.frameCap;
+    if (opening) return;
+    if (w.window->vsync() != (o.vsync != 0)) w.window->setVsync(o.vsync != 0);
+    if (w.window->fullscreen() != (o.fullscreen != 0)) w.window->setFullscreen(o.fullscreen != 0);
+}
+
+const sc::Button* WindowedGame::focusedButton() const { return impl_->ui->focusedButton(); }
 
 bool WindowedGame::pumpEvents() {
     sc::Engine& engine = host_->engine();
@@ -239,22 +304,10 @@ bool WindowedGame::pumpEvents() {
                     break;
                 }
                 const int code = sc::sdl::gameKeyFor(sym);
-                if (code >= 0) engine.input().press(code);
-                // Away from the wheel (the menus, a dialogue, a paused level) the arrows move
-                // the focus between buttons and Return presses the focused one.
-                if (!(inLevel(engine) && engine.time().timeScale() > 0 && !sc::topModal(engine))) {
-                    if (sym == SDLK_LEFT) w.ui->focusMove(-1, 0);
-                    if (sym == SDLK_RIGHT) w.ui->focusMove(1, 0);
-                    if (sym == SDLK_UP) w.ui->focusMove(0, -1);
-                    if (sym == SDLK_DOWN) w.ui->focusMove(0, 1);
-                    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) w.ui->focusPress();
+                if (code >= 0) {
+                    engine.input().press(code);
+                    gameKeyDown(code);
                 }
-                // Driving from the keyboard: the on-screen controls would only hide the road.
-                if (drivesTheCar(code)) w.ui->setTouchControlsVisible(false);
-                // The back key pauses a level; R and P are the HUD's reset and pause.
-                if (sym == SDLK_ESCAPE && inLevel(engine)) pressHud(engine, HudButton::Pause);
-                if (sym == SDLK_p) pressHud(engine, HudButton::Pause);
-                if (sym == SDLK_r) pressHud(engine, HudButton::Reset);
                 break;
             }
             case SDL_KEYUP: {
@@ -285,23 +338,20 @@ bool WindowedGame::pumpEvents() {
             case SDL_CONTROLLERBUTTONUP: {
                 if (e.type == SDL_CONTROLLERDEVICEADDED) w.ui->setTouchControlsVisible(false);
                 const bool driving = inLevel(engine) && engine.time().timeScale() > 0;
-                for (sc::sdl::PadAction a : w.pads.handle(e, engine.input())) {
-                    using A = sc::sdl::PadAction;
-                    switch (a) {
-                        case A::Pause: pressHud(engine, HudButton::Pause); break;
-                        case A::Back:
-                            // The back key is held for one frame, as a tap of it.
-                            engine.input().press(sc::key::Escape);
-                            engine.input().release(sc::key::Escape);
-                            if (inLevel(engine)) pressHud(engine, HudButton::Pause);
-                            break;
-                        case A::FocusUp: w.ui->focusMove(0, -1); break;
-                        case A::FocusDown: w.ui->focusMove(0, 1); break;
-                        case A::FocusLeft: if (!driving) w.ui->focusMove(-1, 0); break;
-                        case A::FocusRight: if (!driving) w.ui->focusMove(1, 0); break;
-                        // A is the handbrake while driving, the press of a button elsewhere.
-                        case A::Press: if (!driving) w.ui->focusPress(); break;
+                for (int code : w.pads.handle(e, engine.input())) {
+                    // In the level editor the pad's Start is F5: drive the level.
+                    if (code == sc::key::PadStart &&
+                        engine.scenes().activeName() == game::workshop_scenes::kEditor) {
+                        engine.input().press(sc::key::F5);
+                        engine.input().release(sc::key::F5);
+                        continue;
                     }
+                    // B away from the wheel is the back key, tapped for one frame as a phone's.
+                    if (code == sc::key::PadB && !driving) {
+                        engine.input().press(sc::key::Escape);
+                        engine.input().release(sc::key::Escape);
+                    }
+                    gameKeyDown(code);
                 }
                 break;
             }
@@ -314,7 +364,14 @@ bool WindowedGame::pumpEvents() {
 void WindowedGame::frame(bool advance) {
     sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
-    const uint64_t now = SDL_GetPerformanceCounter();
+    applyOptions();
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (frameCap_ > 0) {
+        // The player's frame-rate cap: wait out the rest of the frame's share of a second.
+        const double least = 1.0 / frameCap_, since = double(now - w.lastCounter) / double(SDL_GetPerformanceFrequency());
+        if (since < least) SDL_Delay(static_cast<uint32_t>((least - since) * 1000));
+        now = SDL_GetPerformanceCounter();
+    }
     const double delta = double(now - w.lastCounter) / double(SDL_GetPerformanceFrequency());
     w.lastCounter = now;
     w.realTime += delta;

@@ -12,6 +12,10 @@
 #include "replay/run_player.hpp"
 #include "scenes/game_host.hpp"
 
+namespace sc {
+class Button;
+}
+
 namespace app {
 
 class AutomationServer;
@@ -63,6 +67,8 @@ public:
     // Shows another game from now on (a replay started afresh for a seek back).
     void rebind(game::GameHost& host);
     const FrameStats& frameStats() const { return stats_; }
+    // The button the keyboard or pad focus is on (tests).
+    const sc::Button* focusedButton() const;
     // Draw calls of the last frame (world and overlay).
     int drawCalls() const;
     sc::sdl::Window& window();
@@ -72,10 +78,14 @@ public:
 private:
     void bind();
     void unbind();
-
+    // A key or pad button went down: the bound menu, help, pause and reset actions.
+    void gameKeyDown(int code);
+    // The player's options as they stand now, when they changed since last applied.
+    void applyOptions();
     std::unique_ptr<Impl> impl_;
     game::GameHost* host_;
     std::function<void(sc::gl::UiPainter&)> overlay_;
+    int frameCap_ = 0;
     FrameStats stats_;
     bool closed_ = false;
     bool followFocus_ = true;

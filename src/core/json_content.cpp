@@ -94,6 +94,18 @@ nlohmann::json JsonReader::parseFile(const std::filesystem::path& file) {
     }
 }
 
+void JsonReader::onlyKnown(const std::vector<const char*>& known, const std::string& what) const {
+    if (!node_.is_object()) fail("", "expected an object");
+    for (const auto& item : node_.items()) {
+        bool found = false;
+        for (const char* k : known) found = found || item.key() == k;
+        if (found) continue;
+        std::string list;
+        for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
+        fail(item.key(), "unknown field" + (what.empty() ? "" : " for a " + what) + "; expected one of: " + list);
+    }
+}
+
 void JsonReader::fail(const std::string& field, const std::string& problem) const {
     throw ContentError(file_, path(field), problem);
 }

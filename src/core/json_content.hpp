@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,9 @@ public:
     sc::Color color(const char* key, sc::Color fallback) const;
 
     [[noreturn]] void fail(const std::string& field, const std::string& problem) const;
+    // Refuses fields the format does not know, so a misspelt field is an error, not a
+    // default: the message lists the known ones (`what` names the element, "for a ramp").
+    void onlyKnown(const std::vector<const char*>& known, const std::string& what = {}) const;
     std::string path(const std::string& field) const {
         if (field.empty()) return where_;
         if (where_.empty()) return field;

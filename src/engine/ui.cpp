@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.hpp"
 
@@ -51,20 +53,124 @@ void ScrollView::scrollBy(float dx, float dy) {
     if (const float h = scrollableHeight(); h > 0) verticalPosition = std::clamp(verticalPosition + dy / h, 0.0f, 1.0f);
 }
 
-ScreenRect screenRect(const Object& o) {
-    ScreenRect parent = o.parent() ? screenRect(*o.parent()) : ScreenRect{};
+namespace {
+
+// A rectangle and the scale its children are laid out at.
+struct Placed {
+    ScreenRect rect;
+    float scale = 1;
+    bool scaled = false;  // the interface scale took hold here or above (if only at 1, as no room was left)
+};
+
+// One axis of an element scaled by `k` inside its parent's span [from, from + span): an
+// element in the first third keeps its distance to the near edge in proportion, one in the
+// last third to the far edge, one in the middle to the centre; then it is kept inside.
+void scaleAxis(float& pos, float& size, float from, float span, float k) {
+    const float centre = pos + size / 2 - from;
+    const float grown = size * k;
+    if (centre < span / 3)
+        pos = from + (pos - from) * k;
+    else if (centre > span * 2 / 3)
+        pos = from + span - (from + span - (pos + size)) * k - grown;
+    else
+        pos = from + span / 2 + (centre - span / 2) * k - grown / 2;
+    size = grown;
+    if (size <= span) pos = std::clamp(pos, from, from + span - size);
+}
+
+// Where an element of the scaled level lies at scale 1, on its parent's screen rectangle.
+ScreenRect unscaled(const UiRect& r, const ScreenRect& p) {
+    return {p.x + r.anchorX * p.width + r.x, p.y + r.anchorY * p.height + r.y, r.width, r.height};
+}
+
+bool smallerThan(const UiRect& r, const ScreenRect& p) { return r.width < p.width || r.height < p.height; }
+
+// The line of siblings `o` stands in along one axis (across: a row, the siblings its height
+// overlaps; else a column): the run of them with no gap wider than a quarter of the parent
+// between neighbours (the two clusters of a level's driving buttons, at either side, are
+// two lines). Dialogues stand alone. A line grows by the interface scale as one, as far as
+// it still fits in its parent, so its members keep their order and their gaps.
+struct Line {
+    float from = 0, to = 0;  // the line's extent along the axis, at scale 1
+    float scale = 1;
+};
+Line lineOf(const Object& o, const ScreenRect& p, float ui, bool across) {
+    auto along = [across](const ScreenRect& r) { return across ? std::pair{r.x, r.x + r.width} : std::pair{r.y, r.y + r.height}; };
+    auto other = [across](const ScreenRect& r) { return across ? std::pair{r.y, r.y + r.height} : std::pair{r.x, r.x + r.width}; };
+    const ScreenRect me = unscaled(*o.rect, p);
+    const float span = across ? p.width : p.height;
+    std::vector<std::pair<float, float>> spans{along(me)};
+    if (!o.get<Modal>() && o.parent()) {
+        const auto [lo, hi] = other(me);
+        for (const Object* s : o.parent()->children()) {
+            if (s == &o || !s->rect || !s->activeSelf() || s->get<Modal>() || !smallerThan(*s->rect, p)) continue;
+            const ScreenRect r = unscaled(*s->rect, p);
+            if (other(r).first >= hi || other(r).second <= lo) continue;
+            spans.push_back(along(r));
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    const auto mine = along(me);
+    Line line{spans[0].first, spans[0].second, ui};
+    bool found = false;
+    for (size_t i = 1; i <= spans.size(); ++i) {
+        const bool breaks = i == spans.size() || spans[i].first - line.to > span / 4;
+        if (breaks) {
+            if (mine.first >= line.from && mine.second <= line.to) {
+                found = true;
+                break;
+            }
+            if (i < spans.size()) line.from = spans[i].first, line.to = spans[i].second;
+        } else {
+            line.to = std::max(line.to, spans[i].second);
+        }
+    }
+    if (!found) line.from = mine.first, line.to = mine.second;
+    if (ui > 1 && line.to > line.from) line.scale = std::clamp(0.96f * span / (line.to - line.from), 1.0f, ui);
+    return line;
+}
+
+Placed place(const Object& o) {
+    Placed parent = o.parent() ? place(*o.parent()) : Placed{};
     if (!o.rect) return parent;
     const UiRect& r = *o.rect;
-    ScreenRect s{parent.x + r.anchorX * parent.width + r.x, parent.y + r.anchorY * parent.height + r.y, r.width,
-                 r.height};
+    const float k = parent.scale;
+    const ScreenRect& p = parent.rect;
+    Placed s{{p.x + r.anchorX * p.width + r.x * k, p.y + r.anchorY * p.height + r.y * k, r.width * k, r.height * k},
+             k, parent.scaled};
     for (const Object* a = o.parent(); a; a = a->parent())
         if (const ScrollView* view = a->get<ScrollView>(); view && view->content.get() == &o) {
-            s.x += view->offsetX();
-            s.y += view->offsetY();
+            s.rect.x += view->offsetX() * k;
+            s.rect.y += view->offsetY() * k;
             break;
         }
+    // The interface scale takes hold at the first element smaller than its parent (a
+    // button on a screen, a dialogue's box on its backdrop): everything inside it grows
+    // with it, so what is drawn and what a touch finds stay one. Its row places it across,
+    // its column down; it grows by the smaller of their scales, centred in its place.
+    const float ui = o.engine().presentation.uiScale;
+    if (!parent.scaled && ui != 1 && smallerThan(r, p)) {
+        const Line row = lineOf(o, p, ui, true), column = lineOf(o, p, ui, false);
+        const float grow = std::min(row.scale, column.scale);
+        float x = row.from, w = row.to - row.from;
+        scaleAxis(x, w, p.x, p.width, row.scale);
+        float y = column.from, h = column.to - column.from;
+        scaleAxis(y, h, p.y, p.height, column.scale);
+        s.rect.x = x + (s.rect.x - row.from) * row.scale + r.width * (row.scale - grow) / 2;
+        s.rect.y = y + (s.rect.y - column.from) * column.scale + r.height * (column.scale - grow) / 2;
+        s.rect.width = r.width * grow;
+        s.rect.height = r.height * grow;
+        s.scale = grow;
+        s.scaled = true;
+    }
     return s;
 }
+
+}  // namespace
+
+ScreenRect screenRect(const Object& o) { return place(o).rect; }
+
+float interfaceScaleOf(const Object& o) { return place(o).scale; }
 
 namespace {
 

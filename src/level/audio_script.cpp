@@ -61,6 +61,7 @@ sc::Object& createMusic(sc::Engine& engine, const std::string& name, const std::
     src.clip = sc::makeClip(clip, seconds);
     src.loop = true;
     src.playOnEnable = true;
+    src.group = sc::SoundGroup::Music;
     return music;
 }
 

@@ -27,7 +27,8 @@ void InstantRestart::restartNow() {
 
 void InstantRestart::onFrame() {
     if (done_) return;
-    if (!engine().input().keyHeld(key)) {
+    const sc::Input& in = engine().input();
+    if (!in.keyHeld(key) && !in.keyHeld(padKey)) {
         held_ = 0;
         return;
     }

@@ -15,7 +15,10 @@ namespace game {
 // Restart buttons keep their flow.
 class InstantRestart : public sc::Behaviour {
 public:
-    int key = sc::key::Backspace;  // the pad's Y holds it too
+    // Either held restarts: Backspace, and the pad's Y (whose press alone is the reset to the
+    // checkpoint: held on, the run starts again).
+    int key = sc::key::Backspace;
+    int padKey = sc::key::PadY;
     float holdSeconds = 0.5f;
     // The random source as the scene was built; set by the scene's builder.
     sc::Random::State startRandom;

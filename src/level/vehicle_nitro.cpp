@@ -2,6 +2,7 @@
 
 #include "arena/game_manager.hpp"
 #include "arena/over_lap_sphere.hpp"
+#include "core/options.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
@@ -60,7 +61,10 @@ void VehicleNitro::setEffects(bool on) {
 
 void VehicleNitro::onPhysicsTick() {
     if (mode == Mode::Acceleration) {
-        if (engine().input().keyHeld(key)) {
+        // Its own key is the on-screen control's; the player's bound keys and pad button too.
+        const PlayerOptions* options = engine().service<PlayerOptions>();
+        const bool bound = options && options->values.bindings.held(engine().input(), Action::Nitro);
+        if (engine().input().keyHeld(key) || bound) {
             nitroInput = true;
             targetFieldOfView = kBoostFieldOfView;
             setEffects(true);

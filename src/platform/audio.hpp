@@ -28,6 +28,9 @@ struct PlayedClip {
 
 class AudioSource;
 
+// The mix's two groups below the master level: the scenes' music and every other sound.
+enum class SoundGroup { Effects, Music };
+
 // What plays the clips for real (none in headless runs). Sources tell it as they start and
 // stop; it reads their volume, mute and loop switches itself while they play.
 class AudioOutput {
@@ -46,6 +49,16 @@ class Audio {
 public:
     float listenerVolume() const { return listenerVolume_; }
     void setListenerVolume(float v) { listenerVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+    // The player's levels (0 .. 1 each), below the listener volume: muted stays silent, on
+    // plays at these levels. The listener hears listenerVolume × master; a source plays at
+    // its own volume × its group's level.
+    void setMix(float master, float music, float effects) {
+        master_ = clamp01(master), music_ = clamp01(music), effects_ = clamp01(effects);
+    }
+    float masterLevel() const { return master_; }
+    float groupLevel(SoundGroup group) const { return group == SoundGroup::Music ? music_ : effects_; }
+    // What the listener's gain is: the switch times the master level.
+    float listenerGain() const { return listenerVolume_ * master_; }
 
     // The record keeps the newest entries: past kCapacity the oldest half is dropped.
     // Marks count every entry ever recorded, so a mark stays valid across a drop.
@@ -65,7 +78,9 @@ public:
     AudioOutput* output() const { return output_; }
 
 private:
+    static float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
     float listenerVolume_ = 1;
+    float master_ = 1, music_ = 1, effects_ = 1;
     AudioOutput* output_ = nullptr;
     std::vector<PlayedClip> played_;
     size_t dropped_ = 0;
@@ -79,6 +94,7 @@ public:
     bool loop = false;
     bool playOnEnable = false;
     bool mute = false;
+    SoundGroup group = SoundGroup::Effects;
 
     void play();
     void stop();

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 
 #include "platform/behaviour.hpp"
@@ -79,7 +80,10 @@ inline void ChaseCamera::snap() { update(1, 1); }
 
 inline void ChaseCamera::onLateFrame() {
     float dt = time().deltaTime();
-    auto easing = [dt](float rate) { return rate > 0 && dt > 0 ? 1 - std::exp(-rate * dt) : 0.0f; };
+    // The player's smoothing stretches the easing time; reduced motion doubles it again.
+    const Presentation& look = engine().presentation;
+    const float soft = std::max(look.chaseSmoothing, 0.05f) * (look.reducedMotion ? 2.0f : 1.0f);
+    auto easing = [dt, soft](float rate) { return rate > 0 && dt > 0 ? 1 - std::exp(-rate / soft * dt) : 0.0f; };
     update(easing(followEasing), easing(turnEasing));
 }
 
@@ -94,7 +98,8 @@ inline void ChaseCamera::update(float blendPosition, float blendTurn) {
         Vec3 f = t->forward();
         f.y = 0;
         if (f.lengthSquared() > 1e-4f) heading_ = f.normalized();
-        Vec3 desired = targetPos - heading_ * distance + Vec3::up() * height;
+        const Presentation& look = engine().presentation;
+        Vec3 desired = targetPos - heading_ * (distance * look.chaseDistance) + Vec3::up() * (height * look.chaseHeight);
         cam.setPosition(lerp(cam.position(), desired, blendPosition));
     }
     Vec3 aim = targetPos + Vec3::up() * lookHeight - cam.position();

@@ -18,6 +18,7 @@
 #include "platform/log.hpp"
 #include "platform/object.hpp"
 #include "platform/prefs.hpp"
+#include "platform/presentation.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
 #include "platform/time.hpp"
@@ -117,6 +118,8 @@ public:
 
     // The sky the current scene draws.
     SkyMaterial sky;
+    // The player's choices of look (interface scale, camera, contrast); defaults headless.
+    Presentation presentation;
 
     // A new object, active, under `parent` or at the root of the scene being built (or of
     // the active scene).

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -12,8 +14,32 @@ inline constexpr int Backspace = 8, Tab = 9, Return = 13, Escape = 27, Space = 3
 inline constexpr int A = 97, B = 98, D = 100, H = 104, N = 110, P = 112, R = 114, S = 115, W = 119;
 inline constexpr int UpArrow = 273, DownArrow = 274, RightArrow = 275, LeftArrow = 276;
 inline constexpr int LeftShift = 304;
+inline constexpr int F5 = 286;
+inline constexpr int F1 = 282;
+// A pad's buttons as keys of their own, so that bindings, the run recorder and the help
+// screen treat a pad and a keyboard alike. The stick's four directions are keys past its
+// dead zone; the triggers past their threshold.
+inline constexpr int PadA = 400, PadB = 401, PadX = 402, PadY = 403;
+inline constexpr int PadLeftShoulder = 404, PadRightShoulder = 405, PadLeftTrigger = 406, PadRightTrigger = 407;
+inline constexpr int PadStart = 408, PadBack = 409;
+inline constexpr int PadUp = 410, PadDown = 411, PadLeft = 412, PadRight = 413;
+inline constexpr int PadStickLeft = 414, PadStickRight = 415, PadStickUp = 416, PadStickDown = 417;
+inline constexpr int PadFirst = PadA, PadLast = PadStickDown;
+constexpr bool isPadKey(int code) { return code >= PadFirst && code <= PadLast; }
 inline constexpr int Count = 512;
 }  // namespace key
+
+// A stick's raw position (-1 .. 1) through a dead zone (share of the travel that does
+// nothing) and a response curve (the exponent: 1 linear, more is finer near the centre).
+inline float shapeStick(float raw, float deadZone, float exponent) {
+    const float m = std::fabs(raw);
+    if (m <= deadZone || deadZone >= 1) return 0;
+    const float shaped = std::pow(std::min((m - deadZone) / (1 - deadZone), 1.0f), std::max(exponent, 1.0f));
+    return raw < 0 ? -shaped : shaped;
+}
+
+// Which maker's button faces the pad in use has (for the glyphs a help screen shows).
+enum class PadLayout { None, Xbox, PlayStation, Nintendo };
 
 // Hears every press and release made on the Input (a run recorder).
 class InputWatcher {
@@ -70,6 +96,13 @@ public:
         pending_ = s.pending;
         edges_ = s.edges;
     }
+    // The pad's left stick across, -1 (left) .. 1 (right), after its dead zone and response
+    // curve; 0 without a pad. Steers in proportion, where keys steer by ramping.
+    float steerAxis() const { return steerAxis_; }
+    void setSteerAxis(float v) { steerAxis_ = v < -1 ? -1 : (v > 1 ? 1 : v); }
+    PadLayout padLayout() const { return padLayout_; }
+    void setPadLayout(PadLayout layout) { padLayout_ = layout; }
+
     // One watcher at most; null removes it. Not owned.
     void setWatcher(InputWatcher* watcher) { watcher_ = watcher; }
     // Called by the engine at the start of each frame. Most frames nobody touched a key
@@ -92,6 +125,8 @@ private:
     std::array<bool, key::Count> held_{}, down_{}, up_{}, heldNext_{}, pendingDown_{}, pendingUp_{};
     bool pending_ = false;  // a press or release since the last beginFrame
     bool edges_ = false;    // the last beginFrame saw presses or releases
+    float steerAxis_ = 0;
+    PadLayout padLayout_ = PadLayout::None;
     InputWatcher* watcher_ = nullptr;
 };
 

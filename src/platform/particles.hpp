@@ -20,6 +20,8 @@ struct ParticleSettings {
     bool whileMoving = false;
     // Hides the object's own Visual in a renderer that draws the particles instead.
     bool replacesVisual = true;
+    // Lines of speed rushing past: left out for a player who asked for reduced motion.
+    bool speedStreaks = false;
 };
 
 // A stream of small bits a renderer draws from its object while the object is active:

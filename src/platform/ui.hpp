@@ -40,6 +40,9 @@ struct ScreenRect {
     std::optional<ScreenRect> intersect(const ScreenRect& o) const;
 };
 ScreenRect screenRect(const Object& o);
+// The interface scale the object is drawn at: 1, or the engine's presentation.uiScale for
+// an object inside an element it grew (text sizes follow it).
+float interfaceScaleOf(const Object& o);
 // The part of the object's rectangle a player can see: inside the viewport of every scroll
 // view it sits in and inside the screen. Empty when no part is.
 std::optional<ScreenRect> visibleRect(const Object& o);
@@ -64,6 +67,10 @@ protected:
 };
 // The modal dialogue drawn on top of all others, or null.
 Object* topModal(Engine& engine);
+
+// Marks a screen whose buttons change nothing the game simulates (the help screen): a run
+// recorder leaves their presses out, so a run plays back the same with or without them.
+class Unrecorded : public Component {};
 
 // A value in [minValue, maxValue]; with wholeNumbers every value is rounded to an integer.
 class Slider : public Component {

@@ -1,5 +1,6 @@
 #include "replay/run_player.hpp"
 
+#include "core/options.hpp"
 #include "core/selections.hpp"
 #include "platform/ui.hpp"
 #include "replay/level_probe.hpp"
@@ -21,6 +22,8 @@ RunPlayer::RunPlayer(sc::Engine& engine, const RunRecord& run, WorldTap world)
         else
             prefs.setInt(s.key, s.number);
     }
+    // The player's bindings as the run had them (the nitro listens to its keys).
+    if (PlayerOptions* options = engine_.service<PlayerOptions>()) options->set(loadOptions(prefs, engine_.log()));
     engine_.addSystem(this);
     engine_.provide<LevelEndListener>(std::shared_ptr<LevelEndListener>(this, [](LevelEndListener*) {}));
 }

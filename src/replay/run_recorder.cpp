@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/options.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "replay/content_hash.hpp"
@@ -31,8 +32,12 @@ std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs) {
             n.push_back(keys::car(c));
             n.push_back(keys::carAdsShown(c));
         }
+        // The nitro burns while its bound keys are held (its force is no input the car
+        // records): a replay must hold the same keys to it.
+        for (int slot = 0; slot <= kPadSlot; ++slot) n.push_back(bindingKey(Action::Nitro, slot));
         return n;
     }();
+    static const size_t firstOption = names.size() - (kPadSlot + 1);
     // Read in one go: a level's load asks for a hundred keys, most of them never saved.
     const std::vector<std::optional<sc::Prefs::Value>> values = prefs.findAll(names);
     std::vector<RunRecord::Setting> out;
@@ -40,8 +45,8 @@ std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs) {
         if (!values[i]) continue;
         if (const std::string* text = std::get_if<std::string>(&*values[i]))
             out.push_back({names[i], true, 0, *text});
-        else if (const int32_t n = std::get<int32_t>(*values[i]); n != 0)
-            out.push_back({names[i], false, n, {}});
+        else if (const int32_t n = std::get<int32_t>(*values[i]); n != 0 || i >= firstOption)
+            out.push_back({names[i], false, n, {}});  // an emptied binding slot (0) is no absent one
     }
     return out;
 }
@@ -135,6 +140,8 @@ void RunRecorder::clicked(sc::Button& button) {
     // Presses the game makes itself in its frame come again by themselves in a replay.
     const bool inTick = engine_.time().inPhysicsTick();
     if (inFrame_ && !inTick) return;
+    for (const sc::Object* o = &button.object(); o; o = o->parent())
+        if (o->get<sc::Unrecorded>()) return;
     run_->clicks.push_back({inTick, nextFrame_, ticks_, button.object().path()});
 }
 

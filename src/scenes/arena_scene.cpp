@@ -6,6 +6,7 @@
 #include <string>
 
 #include "arena/ai_car.hpp"
+#include "editor/test_drive.hpp"
 #include "arena/ai_cartrigger.hpp"
 #include "arena/car_particles.hpp"
 #include "arena/fanmovement.hpp"
@@ -23,8 +24,10 @@
 #include "core/content_error.hpp"
 #include "core/instance_ref.hpp"
 #include "core/selections.hpp"
+#include "core/options.hpp"
 #include "frontend/loadingscript.hpp"
 #include "frontend/sounds.hpp"
+#include "frontend/help_screen.hpp"
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/level_shelf.hpp"
@@ -63,12 +66,19 @@ void PlayerDriving::onPhysicsTick() {
     if (!autopilot_) autopilot_ = get<RouteDriver>();
     if (auto* autopilot = autopilot_.get(); autopilot && autopilot->enabled()) return;
     const sc::Input& in = engine().input();
-    auto held = [&](int a, int b) { return in.keyHeld(a) || in.keyHeld(b); };
-    const bool up = held(sc::key::W, sc::key::UpArrow);
-    const bool down = held(sc::key::S, sc::key::DownArrow);
-    const bool left = held(sc::key::A, sc::key::LeftArrow);
-    const bool right = held(sc::key::D, sc::key::RightArrow);
-    car->steerInput = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    const PlayerOptions* playerOptions = engine().service<PlayerOptions>();
+    static const Options kDefaults;
+    const Options& options = playerOptions ? playerOptions->values : kDefaults;
+    const Bindings& keys = options.bindings;
+    const bool up = keys.held(in, Action::Throttle);
+    const bool down = keys.held(in, Action::Brake);
+    const bool left = keys.held(in, Action::SteerLeft);
+    const bool right = keys.held(in, Action::SteerRight);
+    // Keys turn the wheel at the player's rates and less at speed; the stick turns it as far
+    // as it is pushed. The car records what comes out, so a replay needs neither.
+    keySteer_ = rampSteer(keySteer_, (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), time().fixedDeltaTime(), options);
+    const float stick = in.steerAxis();
+    car->steerInput = stick != 0 && !left && !right ? stick : keySteer_ * steerLimitAt(car->speed(), options);
     if (down) {
         // The brake pedal until the car stands, then reverse.
         const bool rolling = car->speed() > 1;
@@ -79,7 +89,7 @@ void PlayerDriving::onPhysicsTick() {
         car->throttleInput = up ? 1.0f : 0.0f;
     }
     // Only release a handbrake the player pulled: the finish pulls it too.
-    if (in.keyHeld(sc::key::Space)) {
+    if (keys.held(in, Action::Handbrake)) {
         car->handbrakeInput = 1;
         pulledHandbrake_ = true;
     } else if (pulledHandbrake_) {
@@ -178,7 +188,12 @@ const sc::ParticleSettings kAfterBurner = make(Kind::Flame, 160, 10, 0.18f, {0, 
 const sc::ParticleSettings kExhaust = make(Kind::Flame, 90, 25, 0.3f, {0, 0.1f, -1}, 5, 0.2f, 0.32f, -1, {1, 0.5f, 0.1f, 1});
 const sc::ParticleSettings kStar = make(Kind::Sparkle, 40, 70, 0.9f, {0, 1, 0}, 3.5f, 1, 0.28f, -0.5f, {1, 0.85f, 0.2f, 1});
 const sc::ParticleSettings kFinish = make(Kind::Confetti, 60, 150, 2.6f, {0, 1, 0}, 6, 1, 0.12f, 3, {1, 0.3f, 0.8f, 1});
-const sc::ParticleSettings kNitroStreaks = make(Kind::Sparkle, 90, 0, 0.3f, {0, 0, -1}, 22, 0.55f, 0.07f, 0, {0.7f, 0.9f, 1, 1});
+sc::ParticleSettings streaks() {
+    sc::ParticleSettings p = make(Kind::Sparkle, 90, 0, 0.3f, {0, 0, -1}, 22, 0.55f, 0.07f, 0, {0.7f, 0.9f, 1, 1});
+    p.speedStreaks = true;
+    return p;
+}
+const sc::ParticleSettings kNitroStreaks = streaks();
 sc::ParticleSettings debris(sc::Color c) {
     sc::ParticleSettings p = make(Kind::Debris, 30, 0, 0.8f, {0, 1, 0}, 3.5f, 1, 0.25f, 9.81f, darker(c, 0.8f));
     p.whileMoving = true;
@@ -728,6 +743,7 @@ void buildPanels(Arena& a) {
     panelButton(e, &pause, "HomeButton", at(490, 450, 300, 80), colour::neutral, "HOME", "GameManager.Home",
                 [gm] { gm->Home(); });
     gm->pausePanel = &pause;
+    addHelpButton(e, pause);
 
     sc::Object& complete = ui::dialogue(e, a.canvas, "LevelCompletePanel", 640, 480, "LEVEL COMPLETE", colour::gold);
     ui::text(e, &complete, "Reward", at(440, 230, 400, 60), "+600", 44, sc::TextAlign::Center, colour::gold);
@@ -873,6 +889,13 @@ bool setAutopilot(sc::Engine& engine, bool on) {
     GameManager* gm = GameManager::instance.get();
     // A timed level has a controller of its own and no arena controller.
     if (!gm && GameManagerScript::instance) return setTimedAutopilot(engine, on);
+    // A drive of a level of the player's own (the editor's test drive, MY LEVELS' play).
+    if (!gm)
+        for (TestDrive* drive : engine.findAll<TestDrive>())
+            if (drive->running()) {
+                drive->setAutopilot(on);
+                return true;
+            }
     if (!gm) {
         engine.log().warning("autopilot: no level is running");
         return false;

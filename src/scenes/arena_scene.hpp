@@ -57,6 +57,7 @@ inline constexpr const char* kPausePanel = "Canvas/PausePanel";
 inline constexpr const char* kPauseResumeButton = "Canvas/PausePanel/ResumeButton";
 inline constexpr const char* kPauseRestartButton = "Canvas/PausePanel/RestartButton";
 inline constexpr const char* kPauseHomeButton = "Canvas/PausePanel/HomeButton";
+inline constexpr const char* kPauseHelpButton = "Canvas/PausePanel/HelpButton";
 // Level complete.
 inline constexpr const char* kCompletePanel = "Canvas/LevelCompletePanel";
 inline constexpr const char* kCompleteCoins = "Canvas/LevelCompletePanel/TotalCoins/Value";
@@ -85,16 +86,18 @@ inline constexpr const char* kDeletePrefsButton = "Canvas/DebugPanel/Box/DeleteP
 
 // ---------------------------------------------------------------- scene-side helpers
 
-// The player's pedals and wheel from the keyboard (or the on-screen controls, which press
-// the same keys): up / W throttle, down / S brake and, once stopped, reverse, left / A and
-// right / D steer, space the handbrake. Stands aside while the car's RouteDriver is enabled
-// (the autopilot drives then).
+// The player's pedals and wheel from the keys and pad buttons bound to them (the on-screen
+// controls press the default keys): throttle, brake and, once stopped, reverse, steering
+// that ramps in and out at the player's rates and turns less at speed (the pad's stick
+// steers in proportion instead), the handbrake. Stands aside while the car's RouteDriver is
+// enabled (the autopilot drives then).
 class PlayerDriving : public sc::Behaviour {
 protected:
     void onPhysicsTick() override;
 
 private:
     bool pulledHandbrake_ = false;
+    float keySteer_ = 0;  // how far the held keys have turned the wheel, -1 .. 1
     sc::Ref<sc::CarController> car_;
     sc::Ref<RouteDriver> autopilot_;
 };

@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "ads/ad_manager.hpp"
+#include "editor/level_workshop.hpp"
+#include "editor/shipped_levels_watch.hpp"
 #include "frontend/developer_screen.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/adsim/ads_commands.hpp"
 #include "backends/bullet/bullet_world.hpp"
+#include "core/options.hpp"
 #include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
 #include "scenes/content_location.hpp"
@@ -70,6 +73,10 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     if (storeWarning_) engine_->log().error(*storeWarning_);
 
     parts_ = std::make_unique<Parts>();
+    // Every run, headless too: the bindings and the steering ramp shape the player's input.
+    auto playerOptions = std::make_shared<PlayerOptions>();
+    playerOptions->set(loadOptions(*prefs, engine_->log()));
+    engine_->provide<PlayerOptions>(playerOptions);
     if (ownedPrefs_) parts_->saveWatch = std::make_unique<SaveWatch>(*engine_, *ownedPrefs_);
     parts_->physics = sc::bullet::installBulletPhysics(*engine_);
     parts_->physics->setStepHashing(options_.physicsHash);
@@ -77,7 +84,14 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     adConfig.seed = options_.seed;
     parts_->adSim = sc::installAdSim(*engine_, adConfig);
     sc::registerAdsCommands(commands_, *parts_->adSim);
-    registerGameScenes(*engine_, content);
+    std::shared_ptr<LevelContents> levels = registerGameScenes(*engine_, content);
+    registerWorkshopScenes(*engine_, content, options_.dataDir);
+    LevelWorkshop& workshop = *engine_->service<LevelWorkshop>();
+    workshop.contentDir = options_.contentDir;
+    // A level designer's saves of the game's own level files reach the running game (one
+    // started for a single scene, a replay, reads and watches only that).
+    if (content.buildAhead)
+        watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
     engine_->provide<MedalBook>(content.medals);
     auto hashes = std::make_shared<ContentHashes>(options_.contentDir);
     engine_->provide<ContentHashes>(hashes);

@@ -58,40 +58,41 @@ namespace {
 
 }  // namespace
 
-void registerGameScenes(sc::Engine& engine, const GameContent& content) {
+std::shared_ptr<LevelContents> registerGameScenes(sc::Engine& engine, const GameContent& content) {
     AdSettings ads = content.ads;
     auto frontend = content.frontend;
     auto roster = content.roster;
+    auto levels = std::make_shared<LevelContents>(LevelContents{content.arenas, content.timed, {}});
     engine.scenes().add("Boot", [ads](sc::Engine& e) { buildBootScene(e, ads); });
     engine.scenes().add("Splash", [frontend](sc::Engine& e) { buildSplashScene(e, *frontend); });
     // Every mode is reached from the menu: while it is up, the levels of each are built ahead.
-    auto arenas = content.arenas;
     const bool ahead = content.buildAhead;
-    engine.scenes().add("MainMenu", [frontend, roster, arenas, ahead](sc::Engine& e) {
+    engine.scenes().add("MainMenu", [frontend, roster, levels, ahead](sc::Engine& e) {
         for (int mode = 1; mode <= 5; ++mode)
-            if (ahead && arenas[size_t(mode - 1)]) stockArenaLevels(e, mode, arenas[size_t(mode - 1)]);
+            if (ahead && levels->arenas[size_t(mode - 1)]) stockArenaLevels(e, mode, levels->arenas[size_t(mode - 1)]);
         buildMainMenuScene(e, *frontend, *roster);
     });
     for (int mode = 1; mode <= 5; ++mode) {
-        auto arena = content.arenas[mode - 1];
         // From its first load on, a mode's levels are kept built ahead (the level played is
         // built again in a quiet frame), so that a later load of the mode, from the menu or
         // for its next level, builds only the level it starts.
         const std::string name = "mode" + std::to_string(mode);
-        engine.scenes().add(name, [arena, mode, ahead, name](sc::Engine& e) {
+        engine.scenes().add(name, [levels, mode, ahead, name](sc::Engine& e) {
+            const std::shared_ptr<const ArenaContent> arena = levels->arenas[size_t(mode - 1)];
             if (!arena) notRead(name);
             if (ahead) stockArenaLevels(e, mode, arena);
             buildArenaScene(e, mode, *arena);
         });
     }
-    auto timed = content.timed;
-    engine.scenes().add("GamePlay", [timed](sc::Engine& e) {
+    engine.scenes().add("GamePlay", [levels](sc::Engine& e) {
+        const std::shared_ptr<const TimedContent> timed = levels->timed;
         if (!timed) notRead("GamePlay");
         buildTimedScene(e, *timed);
     });
     // The timed levels are played one after the other: each is built ahead, before its load.
-    if (ahead && timed) stockTimedLevels(engine, timed);
+    if (ahead && content.timed) stockTimedLevels(engine, content.timed);
     engine.scenes().add("Home", [](sc::Engine& e) { buildHomeScene(e); });
+    return levels;
 }
 
 }  // namespace game

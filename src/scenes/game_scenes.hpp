@@ -35,8 +35,19 @@ struct GameContent {
 // The names registerGameScenes gives the scenes, in build order.
 const std::vector<std::string>& gameSceneNames();
 
+// The level contents the level scenes are built from, read at each build: a level file
+// read again while the game runs takes the old content's place here.
+struct LevelContents {
+    std::array<std::shared_ptr<const ArenaContent>, 5> arenas;  // mode 1..5
+    std::shared_ptr<const TimedContent> timed;
+    // Contents replaced by a reload, kept for the rest of the run: what was built from
+    // them may still refer to them.
+    std::vector<std::shared_ptr<const void>> retired;
+};
+
 // Registers every scene of the game in build order: 0 boot (advertising and consent),
-// 1 splash, then MainMenu, mode1 ... mode5, GamePlay and Home.
-void registerGameScenes(sc::Engine& engine, const GameContent& content);
+// 1 splash, then MainMenu, mode1 ... mode5, GamePlay and Home. Returns the level contents
+// the scenes read.
+std::shared_ptr<LevelContents> registerGameScenes(sc::Engine& engine, const GameContent& content);
 
 }  // namespace game

@@ -10,17 +10,6 @@ namespace game {
 
 namespace {
 
-// Refuses fields the format does not know, so a misspelt field is an error, not a default.
-void onlyKnown(const JsonReader& r, const std::vector<const char*>& known, const std::string& what = {}) {
-    if (!r.node().is_object()) r.fail("", "expected an object");
-    for (const auto& item : r.node().items()) {
-        if (std::any_of(known.begin(), known.end(), [&](const char* k) { return item.key() == k; })) continue;
-        std::string list;
-        for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
-        r.fail(item.key(), "unknown field" + (what.empty() ? "" : " for a " + what) + "; expected one of: " + list);
-    }
-}
-
 float f(double d) { return static_cast<float>(d); }
 
 PropDef readProp(const JsonReader& r) {
@@ -29,18 +18,18 @@ PropDef readProp(const JsonReader& r) {
     p.at = f(r.number("at"));
     p.offset = f(r.number("offset", 0));
     if (type == "box") {
-        onlyKnown(r, {"type", "at", "offset", "size"});
+        r.onlyKnown({"type", "at", "offset", "size"});
         BoxDef b;
         b.size = f(r.number("size", b.size));
         p.shape = b;
     } else if (type == "star") {
-        onlyKnown(r, {"type", "at", "offset"});
+        r.onlyKnown({"type", "at", "offset"});
         p.shape = StarDef{};
     } else if (type == "checkPoint") {
-        onlyKnown(r, {"type", "at", "offset"});
+        r.onlyKnown({"type", "at", "offset"});
         p.shape = CheckPointDef{};
     } else if (type == "movethepath") {
-        onlyKnown(r, {"type", "at", "offset", "ahead", "height", "rocks", "laneOffset"});
+        r.onlyKnown({"type", "at", "offset", "ahead", "height", "rocks", "laneOffset"});
         MovePathDef m;
         m.ahead = f(r.number("ahead", m.ahead));
         m.height = f(r.number("height", m.height));
@@ -48,39 +37,39 @@ PropDef readProp(const JsonReader& r) {
         m.laneOffset = f(r.number("laneOffset", m.laneOffset));
         p.shape = m;
     } else if (type == "hammer") {
-        onlyKnown(r, {"type", "at", "offset", "speed", "reach", "startYaw"});
+        r.onlyKnown({"type", "at", "offset", "speed", "reach", "startYaw"});
         HammerDef h;
         h.speed = f(r.number("speed", h.speed));
         h.reach = f(r.number("reach", h.reach));
         h.startYaw = f(r.number("startYaw", h.startYaw));
         p.shape = h;
     } else if (type == "pendulum") {
-        onlyKnown(r, {"type", "at", "offset", "speed", "maxLimit", "length"});
+        r.onlyKnown({"type", "at", "offset", "speed", "maxLimit", "length"});
         PendulumDef h;
         h.speed = f(r.number("speed", h.speed));
         h.maxLimit = r.integer("maxLimit", h.maxLimit, 10, 89);
         h.length = f(r.number("length", h.length));
         p.shape = h;
     } else if (type == "liftFan") {
-        onlyKnown(r, {"type", "at", "offset", "speed", "maxLength"});
+        r.onlyKnown({"type", "at", "offset", "speed", "maxLength"});
         LiftFanDef l;
         l.speed = f(r.number("speed", l.speed));
         l.maxLength = r.integer("maxLength", l.maxLength, 2, 20);
         p.shape = l;
     } else if (type == "sweepFan") {
-        onlyKnown(r, {"type", "at", "offset", "speed", "maxLength"});
+        r.onlyKnown({"type", "at", "offset", "speed", "maxLength"});
         SweepFanDef s;
         s.speed = f(r.number("speed", s.speed));
         s.maxLength = r.integer("maxLength", s.maxLength, 1, 20);
         p.shape = s;
     } else if (type == "rotor") {
-        onlyKnown(r, {"type", "at", "offset", "speed", "radius"});
+        r.onlyKnown({"type", "at", "offset", "speed", "radius"});
         RotorDef s;
         s.speed = f(r.number("speed", s.speed));
         s.radius = f(r.number("radius", s.radius));
         p.shape = s;
     } else if (type == "fanWheel") {
-        onlyKnown(r, {"type", "at", "offset", "radius"});
+        r.onlyKnown({"type", "at", "offset", "radius"});
         FanWheelDef s;
         s.radius = f(r.number("radius", s.radius));
         p.shape = s;
@@ -98,7 +87,7 @@ PieceDef readPiece(const JsonReader& r) {
     auto common = [&](std::initializer_list<const char*> own) {
         std::vector<const char*> all = {"type", "width", "speed", "lane", "props"};
         all.insert(all.end(), own.begin(), own.end());
-        onlyKnown(r, all, type);
+        r.onlyKnown(all, type);
     };
     if (!r.node().is_object()) r.fail("", "expected an object");
     if (type == "straight") {
@@ -127,7 +116,7 @@ PieceDef readPiece(const JsonReader& r) {
         // Every jump of a level has its own camera position, placed by the level's designer.
         if (!r.has("camera")) r.fail("camera", "is missing: a gap says where its jump's camera stands");
         JsonReader cam = r.at("camera");
-        onlyKnown(cam, {"side", "up", "along"});
+        cam.onlyKnown({"side", "up", "along"});
         JumpShot shot;
         shot.side = f(cam.number("side"));
         shot.up = f(cam.number("up", shot.up));
@@ -165,7 +154,7 @@ PieceDef readPiece(const JsonReader& r) {
 }
 
 OpponentDef readOpponent(const JsonReader& r, int carCount) {
-    onlyKnown(r, {"car", "lane", "pace"});
+    r.onlyKnown({"car", "lane", "pace"});
     OpponentDef o;
     o.car = r.integer("car", o.car, 0, carCount - 1);
     o.lane = f(r.number("lane", o.lane));
@@ -210,7 +199,7 @@ std::filesystem::path modeLevelsFile(const std::filesystem::path& contentDir, in
 ModeLevels loadModeLevels(const std::filesystem::path& file, int mode, int carCount) {
     nlohmann::json doc = JsonReader::parseFile(file);
     JsonReader root(file, doc, "");
-    onlyKnown(root, {"mode", "levelCount", "cruiseSpeed", "cornerGrip", "levels"});
+    root.onlyKnown({"mode", "levelCount", "cruiseSpeed", "cornerGrip", "levels"});
     ModeLevels out;
     out.mode = root.integer("mode", mode, mode);
     int count = arenaLevelCount(mode);
@@ -224,7 +213,7 @@ ModeLevels loadModeLevels(const std::filesystem::path& file, int mode, int carCo
                                 (levels.node().is_array() ? std::to_string(levels.size()) : std::string("no list")));
     for (size_t i = 0; i < levels.size(); ++i) {
         JsonReader l = levels.at(i);
-        onlyKnown(l, {"name", "spawnAt", "spawnOffset", "opponent", "pieces"});
+        l.onlyKnown({"name", "spawnAt", "spawnOffset", "opponent", "pieces"});
         LevelDef level;
         level.number = static_cast<int>(i) + 1;
         level.name = l.string("name");

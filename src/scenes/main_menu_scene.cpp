@@ -11,6 +11,7 @@
 #include "frontend/level_selection.hpp"
 #include "frontend/main_menu_script.hpp"
 #include "frontend/menu_displays.hpp"
+#include "frontend/options_screen.hpp"
 #include "frontend/panel_behaviours.hpp"
 #include "frontend/sounds.hpp"
 #include "frontend/ui_layout.hpp"
@@ -159,6 +160,12 @@ void buildMainMenu(Menu& m) {
     if (!m.settings.homeSceneButton) home.object().setActive(false);
     ui::button(e, m.mainMenu, "ExitButton", at(1140, 30, 110, 60), colour::danger, "EXIT")
         .addListener("MainMenuScript.Exitbtn", [menu] { menu->Exitbtn(); });
+    // The player's own levels, made in the editor.
+    ui::button(e, m.mainMenu, "MyLevelsButton", at(1060, 592, 200, 70), colour::secondary, "MY LEVELS")
+        .addListener("load scene MyLevels", [&e] {
+            click(e);
+            e.scenes().load("MyLevels");
+        });
 }
 
 // A settings switch: the button, its name, and the ON / OFF mark that follows the key.
@@ -201,7 +208,14 @@ void buildSettingsAndDialogues(Menu& m) {
         e, m.settingsPanel, "GhostCarButton", 246, "GHOST CAR", keys::ghostCar, [&e] { toggleGhostCar(e.prefs()); },
         "toggle GhostCar (the best run's ghost car shown or hidden)")
         .isOn = [](sc::Prefs& prefs) { return ghostCarShown(prefs); };
-    ui::button(e, m.settingsPanel, "CloseButton", at(200, 344, 200, 70), colour::neutral, "CLOSE")
+    sc::Object& options = buildOptionsScreen(e, *m.mainMenu);
+    // The bottom row: OPTIONS (the options screen) beside CLOSE.
+    ui::button(e, m.settingsPanel, "OptionsButton", at(100, 344, 190, 70), colour::secondary, "OPTIONS")
+        .addListener("click sound + show OptionsPanel", [&e, &options] {
+            click(e);
+            options.setActive(true);
+        });
+    ui::button(e, m.settingsPanel, "CloseButton", at(310, 344, 190, 70), colour::neutral, "CLOSE")
         .addListener("MainMenuScript.SettingsCloseButton + hide SettingsPanel", [menu, panel = m.settingsPanel] {
             menu->SettingsCloseButton();
             panel->setActive(false);

@@ -23,12 +23,14 @@ inline constexpr const char* kRateButton = "Canvas/MainMenuPanel/RateButton";
 inline constexpr const char* kPrivacyButton = "Canvas/MainMenuPanel/PrivacyButton";
 inline constexpr const char* kExitButton = "Canvas/MainMenuPanel/ExitButton";
 inline constexpr const char* kHomeButton = "Canvas/MainMenuPanel/HomeButton";
+inline constexpr const char* kMyLevelsButton = "Canvas/MainMenuPanel/MyLevelsButton";
 // Settings.
 inline constexpr const char* kSettings = "Canvas/MainMenuPanel/SettingsPanel";
 inline constexpr const char* kSoundButton = "Canvas/MainMenuPanel/SettingsPanel/SoundButton";
 inline constexpr const char* kVibrationButton = "Canvas/MainMenuPanel/SettingsPanel/VibrationButton";
 inline constexpr const char* kGhostCarButton = "Canvas/MainMenuPanel/SettingsPanel/GhostCarButton";
 inline constexpr const char* kSettingsCloseButton = "Canvas/MainMenuPanel/SettingsPanel/CloseButton";
+inline constexpr const char* kSettingsOptionsButton = "Canvas/MainMenuPanel/SettingsPanel/OptionsButton";
 // Exit dialogue and rating prompt.
 inline constexpr const char* kExitDialogue = "Canvas/MainMenuPanel/ExitDialogue";
 inline constexpr const char* kExitYesButton = "Canvas/MainMenuPanel/ExitDialogue/YesButton";

@@ -10,16 +10,6 @@
 namespace game {
 namespace {
 
-void onlyKnown(const JsonReader& r, const std::vector<const char*>& known) {
-    if (!r.node().is_object()) r.fail("", "expected an object");
-    for (const auto& item : r.node().items()) {
-        if (std::any_of(known.begin(), known.end(), [&](const char* k) { return item.key() == k; })) continue;
-        std::string list;
-        for (const char* k : known) list += std::string(list.empty() ? "" : ", ") + k;
-        r.fail(item.key(), "unknown field; expected one of: " + list);
-    }
-}
-
 // Boxes, stars and rock falls are the arena car's own contacts; a timed level has none.
 bool arenaOnly(const PropShape& shape) {
     return std::holds_alternative<BoxDef>(shape) || std::holds_alternative<StarDef>(shape) ||
@@ -65,7 +55,7 @@ std::filesystem::path timedLevelsFile(const std::filesystem::path& contentDir) {
 TimedLevels loadTimedLevels(const std::filesystem::path& file) {
     nlohmann::json doc = JsonReader::parseFile(file);
     JsonReader root(file, doc, "");
-    onlyKnown(root, {"levelCount", "cruiseSpeed", "cornerGrip", "levelCompleteTime", "levelFailedTime", "levels"});
+    root.onlyKnown({"levelCount", "cruiseSpeed", "cornerGrip", "levelCompleteTime", "levelFailedTime", "levels"});
     TimedLevels out;
     root.integer("levelCount", kTimedLevelCount, kTimedLevelCount);
     if (root.has("cruiseSpeed")) out.cruiseSpeed = f(root.number("cruiseSpeed", 8, 45));
@@ -79,7 +69,7 @@ TimedLevels loadTimedLevels(const std::filesystem::path& file) {
                                 (levels.node().is_array() ? std::to_string(levels.size()) : std::string("no list")));
     for (size_t i = 0; i < levels.size(); ++i) {
         JsonReader l = levels.at(i);
-        onlyKnown(l, {"name", "levelTime", "life", "spawnAt", "spawnOffset", "pieces"});
+        l.onlyKnown({"name", "levelTime", "life", "spawnAt", "spawnOffset", "pieces"});
         TimedLevelDef level;
         level.number = static_cast<int>(i) + 1;
         level.name = l.string("name");

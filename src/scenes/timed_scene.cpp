@@ -8,6 +8,7 @@
 #include "core/content_error.hpp"
 #include "core/instance_ref.hpp"
 #include "core/pref_keys.hpp"
+#include "frontend/help_screen.hpp"
 #include "frontend/ui_layout.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
@@ -475,6 +476,7 @@ void buildPanels(Timed& t) {
     control(e, &pause, "HomeButton", at(490, 450, 300, 80), colour::neutral, "HOME", "GameManagerScript.HomeButton",
             [gm] { gm->HomeButton(); });
     gm->pausePanel = &pause;
+    addHelpButton(e, pause);
 
     sc::Object& complete = ui::dialogue(e, t.canvas, "LevelCompletePanel", 700, 600, "LEVEL COMPLETE", colour::gold);
     auto figure = [&](const char* name, const char* label, float y) -> sc::Text& {

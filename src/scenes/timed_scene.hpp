@@ -55,6 +55,7 @@ inline constexpr const char* kPausePanel = "Canvas/PausePanel";
 inline constexpr const char* kResumeButton = "Canvas/PausePanel/ResumeButton";
 inline constexpr const char* kPauseRestartButton = "Canvas/PausePanel/RestartButton";
 inline constexpr const char* kPauseHomeButton = "Canvas/PausePanel/HomeButton";
+inline constexpr const char* kPauseHelpButton = "Canvas/PausePanel/HelpButton";
 // Results.
 inline constexpr const char* kCompletePanel = "Canvas/LevelCompletePanel";
 inline constexpr const char* kEarningText = "Canvas/LevelCompletePanel/Earning/Value";

@@ -227,11 +227,7 @@ std::string validatePieces(const std::vector<PieceDef>& pieces, std::string& fie
             field = sub.empty() ? at : at + "." + sub;
             return problem;
         };
-        if (!within(piece.width, 6, 40)) return sub = "width", fail(range(6, 40));
-        if (piece.speed && !within(*piece.speed, 1, 60)) return sub = "speed", fail(range(1, 60) + " m/s");
-        if (piece.lane && !within(*piece.lane, -(piece.width / 2 - 1), piece.width / 2 - 1))
-            return sub = "lane", fail(range(-(piece.width / 2 - 1), piece.width / 2 - 1) + " (1 m inside the edges)");
-        if (std::string p = validateShape(piece, sub); !p.empty()) return fail(p);
+        if (std::string p = validatePiece(piece, sub, false); !p.empty()) return fail(p);
 
         if (i == 0) {
             const auto* s = as<StraightDef>(piece.shape);
@@ -256,19 +252,31 @@ std::string validatePieces(const std::vector<PieceDef>& pieces, std::string& fie
             if (!(w.minSpeed <= 40)) return fail("the jump needs more than 40 m/s to clear the gap; shorten it or steepen the ramp");
             if (w.maxSpeed < w.minSpeed + 3) return fail("the deck after the gap is too short for a safe landing");
         }
-        if (!piece.props.empty() && !isFlat(piece.shape)) {
-            sub = "props";
-            return fail("props stand only on straights, decks and the finish");
-        }
-        for (size_t j = 0; j < piece.props.size(); ++j) {
-            std::string psub;
-            if (std::string p = validateProp(piece.props[j], piece, psub); !p.empty()) {
-                sub = "props[" + std::to_string(j) + "]" + (psub.empty() ? "" : "." + psub);
-                return fail(p);
-            }
-        }
+        if (std::string p = validatePiece(piece, sub, true); !p.empty()) return fail(p);
     }
     field.clear();
+    return {};
+}
+
+std::string validatePiece(const PieceDef& piece, std::string& sub, bool props) {
+    if (!props) {
+        if (!within(piece.width, 6, 40)) return sub = "width", range(6, 40);
+        if (piece.speed && !within(*piece.speed, 1, 60)) return sub = "speed", range(1, 60) + " m/s";
+        if (piece.lane && !within(*piece.lane, -(piece.width / 2 - 1), piece.width / 2 - 1))
+            return sub = "lane", range(-(piece.width / 2 - 1), piece.width / 2 - 1) + " (1 m inside the edges)";
+        return validateShape(piece, sub);
+    }
+    if (!piece.props.empty() && !isFlat(piece.shape)) {
+        sub = "props";
+        return "props stand only on straights, decks and the finish";
+    }
+    for (size_t j = 0; j < piece.props.size(); ++j) {
+        std::string psub;
+        if (std::string p = validateProp(piece.props[j], piece, psub); !p.empty()) {
+            sub = "props[" + std::to_string(j) + "]" + (psub.empty() ? "" : "." + psub);
+            return p;
+        }
+    }
     return {};
 }
 
@@ -330,6 +338,7 @@ TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions
         sc::Vec3 d = dirOf(heading), r = rightOf(heading);
         sc::Quat yawRot = sc::Quat::euler(0, heading, 0);
         float cruise = piece.speed.value_or(options.cruiseSpeed);
+        out.pieceStarts.push_back({start, heading});
 
         // The run-up to a jump holds the jump's speed all along, so the take-off speed is
         // reached before the ramp, not on it; and its last stretch is already in the jump's

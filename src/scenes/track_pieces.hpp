@@ -28,11 +28,13 @@ inline constexpr int kCarLayer = 11;
 // Flat road.
 struct StraightDef {
     float length = 30;
+    bool operator==(const StraightDef&) const = default;
 };
 // A flat bend of `angle` degrees on a centre-line radius of `radius` metres.
 struct TurnDef {
     float angle = 90;
     float radius = 30;
+    bool operator==(const TurnDef&) const = default;
 };
 // A slope climbing `rise` metres (negative: descending) over `length` metres. With `jump`
 // its lip carries a jump volume ("jumpcollider"); a jump ramp must be followed by a gap.
@@ -40,6 +42,7 @@ struct RampDef {
     float length = 14;
     float rise = 3;
     bool jump = true;
+    bool operator==(const RampDef&) const = default;
 };
 // Where the camera watches a jump from, measured from the middle of its gap at the height
 // of the lip: metres right of the centre line (negative: left), metres up, and metres along
@@ -48,6 +51,7 @@ struct JumpShot {
     float side = 18;
     float up = 6;
     float along = 0;
+    bool operator==(const JumpShot&) const = default;
 };
 // Empty air the car must fly over; the far side is `drop` metres lower than the lip.
 // A car that falls in is caught by the level's one "gameover" net. `camera` places the jump's camera; empty: beside
@@ -56,17 +60,20 @@ struct GapDef {
     float length = 10;
     float drop = 0;
     std::optional<JumpShot> camera;
+    bool operator==(const GapDef&) const = default;
 };
 // A landing deck: flat road tagged "ground" with a "ground" volume over it, which ends
 // the jump as soon as the car comes down on it.
 struct DeckDef {
     float length = 40;
+    bool operator==(const DeckDef&) const = default;
 };
 // The finish line and the run-out behind it, ended by a wall.
 enum class FinishKind { Brake, Flight };  // tags "Finish" and "finish2"
 struct FinishDef {
     FinishKind kind = FinishKind::Brake;
     float length = 110;
+    bool operator==(const FinishDef&) const = default;
 };
 
 using PieceShape = std::variant<StraightDef, TurnDef, RampDef, GapDef, DeckDef, FinishDef>;
@@ -78,11 +85,16 @@ using PieceShape = std::variant<StraightDef, TurnDef, RampDef, GapDef, DeckDef, 
 // A loose box, a trigger until the car touches it, then a solid body that gets knocked over.
 struct BoxDef {
     float size = 1.2f;
+    bool operator==(const BoxDef&) const = default;
 };
 // A star to collect (a trigger sphere).
-struct StarDef {};
+struct StarDef {
+    bool operator==(const StarDef&) const = default;
+};
 // A checkpoint across the road: passing it moves the reset anchor here.
-struct CheckPointDef {};
+struct CheckPointDef {
+    bool operator==(const CheckPointDef&) const = default;
+};
 // A volume across the road ("movethepath"); passing it releases rocks that fall onto the
 // lane at `offset` of the volume, `ahead` metres further on, from `height` metres up.
 struct MovePathDef {
@@ -90,6 +102,7 @@ struct MovePathDef {
     float height = 12;
     int rocks = 3;
     float laneOffset = 3;
+    bool operator==(const MovePathDef&) const = default;
 };
 // A hammer at the road's edge (`offset` picks the side) that swings about its post
 // (hammar): its arm sweeps `reach` metres across the road.
@@ -97,6 +110,7 @@ struct HammerDef {
     float speed = 22;
     float reach = 5.5f;
     float startYaw = 275;  // the swing runs from 190 to 360 degrees of yaw
+    bool operator==(const HammerDef&) const = default;
 };
 // A pendulum hanging from a gantry over the road (hammar2): it hangs across the centre
 // line and swings up towards the left side of the road to `maxLimit` degrees.
@@ -104,28 +118,33 @@ struct PendulumDef {
     float speed = 22;
     int maxLimit = 80;
     float length = 5.5f;
+    bool operator==(const PendulumDef&) const = default;
 };
 // A fan block in one lane that shuttles up and down (Fanmovement): at the bottom it
 // blocks the lane, at the top (`maxLength` metres) it clears the car.
 struct LiftFanDef {
     float speed = 2;
     int maxLength = 4;
+    bool operator==(const LiftFanDef&) const = default;
 };
 // A fan block that slides sideways over the right half of the road (fanverticalmov),
 // `maxLength` metres from the centre line outwards.
 struct SweepFanDef {
     float speed = 2;
     int maxLength = 3;
+    bool operator==(const SweepFanDef&) const = default;
 };
 // A rotor on a hub at the road's edge whose blades (`radius` metres) spin over the
 // road at car height (helicoperfan), `speed` degrees per frame.
 struct RotorDef {
     float speed = 3;
     float radius = 4.5f;
+    bool operator==(const RotorDef&) const = default;
 };
 // A fan wheel standing beside the road, turning (FansRotation); scenery.
 struct FanWheelDef {
     float radius = 4;
+    bool operator==(const FanWheelDef&) const = default;
 };
 
 using PropShape = std::variant<BoxDef, StarDef, CheckPointDef, MovePathDef, HammerDef, PendulumDef, LiftFanDef,
@@ -135,6 +154,7 @@ struct PropDef {
     PropShape shape;
     float at = 0;
     float offset = 0;
+    bool operator==(const PropDef&) const = default;
 };
 
 struct PieceDef {
@@ -147,6 +167,7 @@ struct PieceDef {
     // driver's own lane. Hazards in one lane set the other lane here.
     std::optional<float> lane;
     std::vector<PropDef> props;
+    bool operator==(const PieceDef&) const = default;
 };
 
 // Length of a piece along its centre line.
@@ -161,6 +182,10 @@ const char* finishTag(FinishKind kind);
 // jump ramp followed by a gap and every gap preceded by one and followed by a deck,
 // exactly one finish, last. `field` receives the offending element ("pieces[3].length").
 std::string validatePieces(const std::vector<PieceDef>& pieces, std::string& field);
+// One piece's own numbers, without the rules of what comes before and after it: with
+// `props` false its width, speed, lane and shape, with `props` true its props. `sub`
+// receives the offending field within the piece ("length", "props[1].at").
+std::string validatePiece(const PieceDef& piece, std::string& sub, bool props);
 
 // ---------------------------------------------------------------- layout
 
@@ -219,6 +244,13 @@ struct TrackLayout {
     float spawnHeading = 0;
     sc::Vec3 spawnRight{1, 0, 0};
     sc::Vec3 boundsMin, boundsMax;  // of every road slab
+    // Where each piece begins on the road's centre line, and the road's heading there
+    // (degrees), one per piece.
+    struct PieceStart {
+        sc::Vec3 position;
+        float heading = 0;
+    };
+    std::vector<PieceStart> pieceStarts;
 };
 
 struct LayoutOptions {

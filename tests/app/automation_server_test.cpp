@@ -106,8 +106,8 @@ TEST_F(Automation, TheIdIsEchoedAndOkComesFirst) {
 TEST_F(Automation, SceneAndLoadByNameAndBuildIndex) {
     Json scene = ok({{"cmd", "scene"}});
     EXPECT_EQ(scene["scene"], sc::test::kTestScene);
-    EXPECT_EQ(scene["index"], 10) << "registered after the game's ten scenes";
-    EXPECT_EQ(scene["scenes"].size(), 11u);
+    EXPECT_EQ(scene["index"], 13) << "registered after the game's ten scenes and the three of the player's levels";
+    EXPECT_EQ(scene["scenes"].size(), 14u);
     EXPECT_EQ(scene["scenes"][0], "Boot");
 
     Json loaded = ok({{"cmd", "load"}, {"scene", "MainMenu"}});
@@ -116,13 +116,13 @@ TEST_F(Automation, SceneAndLoadByNameAndBuildIndex) {
     EXPECT_EQ(loaded["frames"], 1) << "the frame at whose end the scene is built";
     EXPECT_EQ(game.engine().scenes().activeName(), "MainMenu");
 
-    loaded = ok({{"cmd", "load"}, {"scene", 10}});
+    loaded = ok({{"cmd", "load"}, {"scene", 13}});
     EXPECT_EQ(loaded["scene"], sc::test::kTestScene);
     EXPECT_NE(game.engine().find("Canvas/Menu/Play"), nullptr) << "the scene was built again";
 
     EXPECT_NE(refused({{"cmd", "load"}, {"scene", "Nowhere"}}).find("no scene named 'Nowhere'"), std::string::npos);
-    EXPECT_NE(refused({{"cmd", "load"}, {"scene", 11}}).find("from 0 to 10"), std::string::npos);
-    EXPECT_NE(refused({{"cmd", "load"}, {"scene", -1}}).find("from 0 to 10"), std::string::npos);
+    EXPECT_NE(refused({{"cmd", "load"}, {"scene", 14}}).find("from 0 to 13"), std::string::npos);
+    EXPECT_NE(refused({{"cmd", "load"}, {"scene", -1}}).find("from 0 to 13"), std::string::npos);
     refused({{"cmd", "load"}, {"scene", true}});
     refused({{"cmd", "load"}});
     EXPECT_EQ(ok({{"cmd", "scene"}})["scene"], sc::test::kTestScene) << "a refused load changes nothing";
@@ -270,6 +270,8 @@ TEST_F(Automation, KeyPressesReachTheGameFromTheNextFrame) {
 
     EXPECT_EQ(ok({{"cmd", "key"}, {"code", "UpArrow"}, {"state", "down"}})["code"], sc::key::UpArrow);
     EXPECT_EQ(ok({{"cmd", "key"}, {"code", "w"}, {"state", "down"}})["code"], sc::key::W);
+    EXPECT_EQ(ok({{"cmd", "key"}, {"code", "PadA"}, {"state", "down"}})["code"], sc::key::PadA);
+    EXPECT_EQ(ok({{"cmd", "key"}, {"code", "F1"}, {"state", "down"}})["code"], sc::key::F1);
     refused({{"cmd", "key"}, {"code", 512}, {"state", "down"}});
     refused({{"cmd", "key"}, {"code", "Hyperdrive"}, {"state", "down"}});
     refused({{"cmd", "key"}, {"code", 27}, {"state", "sideways"}});

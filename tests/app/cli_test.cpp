@@ -184,6 +184,22 @@ TEST_F(Cli, PrefsWrittenByOneProcessAreReadByTheNext) {
     EXPECT_TRUE(fs::exists(xdg_ / "stuntcar" / "prefs.sqlite3")) << "without --data-dir: $XDG_DATA_HOME/stuntcar";
 }
 
+// The options are saved settings like the others: listed, and one stored out of range is
+// told once as the game starts and replaced by its default.
+TEST_F(Cli, AnOptionStoredOutOfRangeIsToldOnceAndReplacedByItsDefault) {
+    EXPECT_EQ(run(withData({"prefs", "set", "Options.Sound.Master", "250"})).code, 0);
+    const Args start = withData({"--headless", "--frames", "2", "--scene", "MainMenu"});
+    ProcessResult first = run(start);
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.err.find("stuntcar: warning: options: Options.Sound.Master holds 250, expected 0 to 100: the default "
+                             "100 is used\n"),
+              std::string::npos)
+        << first.err;
+    ProcessResult second = run(start);
+    EXPECT_EQ(second.err.find("Options.Sound.Master"), std::string::npos) << "told once: " << second.err;
+    EXPECT_NE(run(withData({"prefs", "list"})).out.find("Options.Sound.Master\tint\t100\n"), std::string::npos);
+}
+
 TEST_F(Cli, AHeadlessRunSaysWhatItDid) {
     struct Case {
         Args args;

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,8 @@ struct GameFixture {
     MemoryPrefs prefs;
     std::unique_ptr<game::GameHost> host;
 
-    explicit GameFixture(std::string startScene = {}, uint64_t seed = 1) {
+    // `dataDir`: where the player's files go (their own levels); empty: the default folder.
+    explicit GameFixture(std::string startScene = {}, uint64_t seed = 1, std::filesystem::path dataDir = {}) {
         game::Selections::reset();
         game::GameOptions options;
         options.contentDir = STUNTCAR_DATA_DIR;
@@ -28,6 +30,7 @@ struct GameFixture {
         options.startScene = std::move(startScene);
         options.fakeClockStart = SystemTime{std::chrono::seconds{1718463845}};
         options.prefsOverride = &prefs;
+        options.dataDir = std::move(dataDir);
         host = std::make_unique<game::GameHost>(std::move(options));
     }
     Engine& engine() { return host->engine(); }

@@ -102,6 +102,10 @@ TEST(Session, TheTimedLevelsArePlayedFromTheHubToTheNextLevel) { checkSession("t
 // Day 1, the clock moved by the cool-down, day 2, moved past the deadline, day 1 again.
 TEST(Session, TheDailyRewardStreakGoesOnAfterADayAndLapsesAfterTwo) { checkSession("daily_reward.jsonl"); }
 
+// MY LEVELS' New, a level built by editor commands, driven by the autopilot, saved, and
+// played from MY LEVELS.
+TEST(Session, ALevelOfMyOwnIsBuiltDrivenSavedAndPlayed) { checkSession("my_level.jsonl"); }
+
 TEST(Session, HoldsComparesOnlyWhatIsExpected) {
     std::string why;
     const json reply = {{"ok", true}, {"value", 2}, {"text", {{"text", "1600"}, {"fontSize", 28}}}};

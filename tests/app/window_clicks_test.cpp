@@ -13,6 +13,7 @@
 #include "backends/gl/ad_overlay.hpp"
 #include "backends/gl/ui_viewport.hpp"
 #include "core/pref_keys.hpp"
+#include "editor/editor_session.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "scenes/timed_scene.hpp"
@@ -175,6 +176,25 @@ TEST_F(WindowClicks, InATimedLevelPAndEscapePauseIt) {
     ASSERT_GT(engine().time().timeScale(), 0);
     pushKey(SDLK_ESCAPE);
     EXPECT_TRUE(engine().find(game::timed_paths::kPausePanel)->activeInHierarchy()) << "Escape paused it";
+}
+
+// The level editor in the window: a palette button clicked with the mouse, F5 drives the
+// level at once, Escape comes back to the editor as it was.
+TEST_F(WindowClicks, InTheEditorF5DrivesTheLevelAndEscapeComesBack) {
+    engine().scenes().load("LevelEditor");
+    ASSERT_TRUE(frameUntil([&] { return engine().findBehaviour<game::EditorSession>() != nullptr; }));
+    auto* session = engine().findBehaviour<game::EditorSession>();
+    click("Canvas/Palette/Pieces/jump");
+    ASSERT_EQ(session->editor().level().pieces.size(), 5u) << "the click inserted a jump";
+    const auto pose = session->cameraPose();
+    pushKey(SDLK_F5);
+    ASSERT_TRUE(session->driving()) << session->status();
+    ASSERT_TRUE(frameUntil([&] { return session->drive()->elapsed() > 0.5f; }, 20));
+    pushKey(SDLK_ESCAPE);
+    EXPECT_FALSE(session->driving());
+    EXPECT_EQ(engine().findBehaviour<game::EditorSession>(), session) << "no scene load";
+    EXPECT_EQ(session->cameraPose(), pose);
+    EXPECT_EQ(session->editor().undoDepth(), 1u);
 }
 
 }  // namespace

@@ -173,6 +173,39 @@ TEST(OpenAlAudio, TheSoundSwitchSetsTheListenerVolume) {
     EXPECT_FLOAT_EQ(h.audio.listenerGain(), 1);
 }
 
+// The player's levels: the listener hears the switch times the master level, and each
+// source plays at its own volume times its group's level, changed while it plays.
+TEST(OpenAlAudio, TheListenerAndEachGroupPlayAtThePlayersLevels) {
+    Heard h;
+    sc::AudioSource& music = h.source("Music", "music/menu", 95, true);
+    music.group = sc::SoundGroup::Music;
+    sc::AudioSource& engineHum = h.source("Hum", "music/menu", 95, true);
+    h.frame();
+    music.play();
+    engineHum.play();
+    h.t.engine.audio().setMix(0.5f, 0.25f, 0.75f);
+    h.frame();
+    EXPECT_FLOAT_EQ(h.audio.listenerGain(), 0.5f);
+    auto gainOf = [&](const char* source) {
+        for (const auto& v : h.audio.voices())
+            if (v.source == source) return v.gain;
+        return -1.0f;
+    };
+    EXPECT_FLOAT_EQ(gainOf("Music"), 0.25f);
+    EXPECT_FLOAT_EQ(gainOf("Hum"), 0.75f);
+    h.t.prefs.setInt(game::keys::sound, 1);  // the switch still mutes everything
+    game::applySoundSetting(h.t.engine);
+    h.frame();
+    EXPECT_FLOAT_EQ(h.audio.listenerGain(), 0);
+    h.t.prefs.setInt(game::keys::sound, 0);
+    game::applySoundSetting(h.t.engine);
+    h.t.engine.audio().setMix(1, 1, 0);
+    h.frame();
+    EXPECT_FLOAT_EQ(h.audio.listenerGain(), 1);
+    EXPECT_FLOAT_EQ(gainOf("Hum"), 0);
+    EXPECT_FLOAT_EQ(gainOf("Music"), 1);
+}
+
 TEST(OpenAlAudio, HeldSoundsStandStillAndPlayOnWhenReleased) {
     Heard h;
     sc::AudioSource& music = h.source("Music", "music/menu", 95, true);

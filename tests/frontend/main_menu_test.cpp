@@ -96,7 +96,8 @@ TEST_F(MainMenuTest, TheSettingsControlsSitInsideTheirPanelApartAndEachTakesItsT
     w.tap(paths::kSettingsButton);
     const sc::ScreenRect panel = sc::screenRect(w.obj(paths::kSettings));
     std::vector<std::pair<std::string, sc::ScreenRect>> controls;
-    for (const char* path : {paths::kSoundButton, paths::kVibrationButton, paths::kGhostCarButton, paths::kSettingsCloseButton})
+    for (const char* path : {paths::kSoundButton, paths::kVibrationButton, paths::kGhostCarButton, paths::kSettingsCloseButton,
+                             paths::kSettingsOptionsButton})
         controls.emplace_back(path, sc::screenRect(w.obj(path)));
     const sc::ScreenRect title = sc::screenRect(w.obj(std::string(paths::kSettings) + "/Title"));
     for (size_t i = 0; i < controls.size(); ++i) {

@@ -16,11 +16,16 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
+#include "core/pref_keys.hpp"
 #include "core/selections.hpp"
+#include "editor/editor_session.hpp"
+#include "editor/level_workshop.hpp"
+#include "frontend/help_screen.hpp"
 #include "gl/gl_context.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/physics.hpp"
 #include "platform/ui.hpp"
+#include "prefs/temp_dir.hpp"
 #include "replay/ghost_track.hpp"
 #include "scenes/ghost_car.hpp"
 #include "scenes/home_scene.hpp"
@@ -171,6 +176,7 @@ TEST_F(Screens, MainMenuSettingsAndExit) {
     run(1.5);
     auto img = picture("menu");
     expectPanel(img, "Canvas/MainMenuPanel/PlayButton");
+    expectText(img, "Canvas/MainMenuPanel/MyLevelsButton/Label");
     expectText(img, "Canvas/MainMenuPanel/Title");
     expectText(img, "Canvas/MainMenuPanel/PlayButton/Label");
 
@@ -184,6 +190,69 @@ TEST_F(Screens, MainMenuSettingsAndExit) {
     img = picture("exit");
     expectPanel(img, "Canvas/MainMenuPanel/ExitDialogue/YesButton");
     expectText(img, "Canvas/MainMenuPanel/ExitDialogue/Message");
+}
+
+TEST_F(Screens, OptionsScreenPagesAndTheHelpScreen) {
+    start(menu([](sc::MemoryPrefs& prefs) { prefs.setInt(game::keys::rateUs, 1); }));
+    run(1.5);
+    press("Canvas/MainMenuPanel/SettingsButton");
+    press("Canvas/MainMenuPanel/SettingsPanel/OptionsButton");
+    auto img = picture("options_graphics");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Title");
+    expectPanel(img, "Canvas/MainMenuPanel/OptionsPanel/Tabs/Graphics");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Graphics/Quality/Note", 20);
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Sound");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Music/Less");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Music/Less");
+    img = picture("options_sound");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Sound/Master/Label");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Message", 20);
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Keys");
+    press("Canvas/MainMenuPanel/OptionsPanel/Pages/Keys/Viewport/Content/Brake/Key1");
+    e().input().press(sc::key::W);
+    run(0.1);
+    e().input().release(sc::key::W);
+    img = picture("options_keys");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Message", 20);
+    expectPanel(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Keys/Viewport/Content/Throttle/Key1");
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Access");
+    img = picture("options_access");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Access/UiScale/Label");
+    // The scale set on this page applies to it at once.
+    e().presentation.uiScale = 1.5f;
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Graphics");
+    img = picture("options_scale150");
+    expectText(img, "Canvas/MainMenuPanel/OptionsPanel/Pages/Graphics/Quality/Label");
+    e().presentation.uiScale = 1;
+    press("Canvas/MainMenuPanel/OptionsPanel/Tabs/Access");
+
+    e().input().setPadLayout(sc::PadLayout::PlayStation);
+    game::showHelp(e());
+    run(0.2);
+    img = picture("help");
+    expectText(img, "HelpScreen/Box/Title");
+    expectText(img, "HelpScreen/Box/Rows/Throttle/Keys");
+    press("HelpScreen/Box/CloseButton");
+    press("Canvas/MainMenuPanel/OptionsPanel/BackButton");
+    press("Canvas/MainMenuPanel/SettingsPanel/CloseButton");
+
+    // High-contrast text: a label straight over the world gets a dark plate behind it.
+    e().presentation.highContrast = true;
+    img = picture("menu_high_contrast");
+    {
+        auto r = sc::visibleRect(object("Canvas/MainMenuPanel/Title"));
+        ASSERT_TRUE(r);
+        const auto corner = img.at(int(r->x + 3), int(r->y + 3));
+        EXPECT_LT(corner[0] + corner[1] + corner[2], 120) << "a dark plate behind the title";
+    }
+    e().presentation.highContrast = false;
+
+    // The interface at 150 %, every button grown where a touch finds it.
+    e().presentation.uiScale = 1.5f;
+    img = picture("menu_scale150");
+    expectPanel(img, "Canvas/MainMenuPanel/PlayButton");
+    expectText(img, "Canvas/MainMenuPanel/PlayButton/Label");
+    e().presentation.uiScale = 1;
 }
 
 TEST_F(Screens, DailyRewardAndItsClaimPopUp) {
@@ -273,6 +342,29 @@ TEST_P(ArenaScreens, Hud) {
     expectText(img, "Canvas/HUD/PauseButton/Label", 20);
     expectText(img, "Canvas/ControlPanel/AccelerateButton/Label", 20);
     if (c.mode == 2) expectText(img, "Canvas/HUD/PositionText");
+}
+
+// A level's HUD at 150 % with the safe palette: the buttons grown towards the middle from
+// their corners, every one still on the screen; the pause panel with its HELP button.
+TEST_F(Screens, ALevelAtOneHundredFiftyPercentInTheSafePalette) {
+    start(std::make_unique<sc::test::ArenaFixture>(1, 1));
+    e().presentation.uiScale = 1.5f;
+    e().presentation.colourSafe = true;
+    run(2.5);
+    auto img = picture("hud_scale150_safe");
+    expectText(img, "Canvas/HUD/PauseButton/Label", 20);
+    expectText(img, "Canvas/ControlPanel/AccelerateButton/Label", 20);
+    for (const char* path : {"Canvas/HUD/PauseButton", "Canvas/ControlPanel/AccelerateButton", "Canvas/ControlPanel/LeftButton"}) {
+        const sc::ScreenRect r = sc::screenRect(object(path));
+        EXPECT_GE(r.x, 0) << path;
+        EXPECT_LE(r.x + r.width, 1280) << path;
+        EXPECT_LE(r.y + r.height, 720) << path;
+    }
+    press("Canvas/HUD/PauseButton");
+    img = picture("pause_scale150");
+    expectText(img, "Canvas/PausePanel/HelpButton/Label", 20);
+    expectText(img, "Canvas/PausePanel/ResumeButton/Label", 20);
+    e().presentation = {};
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, ArenaScreens,
@@ -504,6 +596,62 @@ TEST_F(Screens, TheReplayViewerPausedPartWayThroughARun) {
         for (int x = 0; x < 1280; x += 4) changed += distance(img.at(x, y), side.at(x, y)) > 40;
     EXPECT_GT(changed, 2000) << "another shot";
     ui.reset();
+}
+
+// MY LEVELS, the editor with a check shown at its piece, a test drive, and the editor back
+// as it was with the author time the drive set.
+TEST_F(Screens, MyLevelsTheEditorAndATestDrive) {
+    sc::test::TempDir data;
+    auto f = std::make_unique<sc::test::GameFixture>("MainMenu", 1, data.path());
+    f->consentGiven();
+    f->host->start();
+    start(std::move(f));
+    run(1.5);
+    press("Canvas/MainMenuPanel/MyLevelsButton");
+    ASSERT_EQ(e().scenes().activeName(), "MyLevels");
+    press("Canvas/MyLevelsPanel/NewButton", 1.0);
+    ASSERT_EQ(e().scenes().activeName(), "LevelEditor");
+
+    auto* session = e().findBehaviour<game::EditorSession>();
+    ASSERT_NE(session, nullptr);
+    game::UserLevel level = game::starterLevel();
+    level.pieces[0].props.push_back(*game::makeProp("star", 35));
+    const auto jump = game::makeJump();
+    level.pieces.insert(level.pieces.end() - 1, jump.begin(), jump.end());
+    level.pieces[3].props.push_back(*game::makeProp("checkPoint", 30));
+    level.pieces.insert(level.pieces.end() - 1, *game::makePiece("turn"));
+    game::PieceDef hazards = *game::makePiece("straight");
+    hazards.props.push_back(*game::makeProp("hammer", 15));
+    hazards.props.push_back(*game::makeProp("box", 25));
+    hazards.props.back().offset = -3;
+    level.pieces.insert(level.pieces.end() - 1, hazards);
+    level.pieces.insert(level.pieces.end() - 1, *game::makePiece("ramp"));  // no gap after it: a check
+    ASSERT_EQ(session->editor().replaceLevel(level), "");
+    session->selectPiece(6);
+    run(1.0);
+    auto img = picture("editor");
+    expectPanel(img, "Canvas/TopBar/SaveButton");
+    expectText(img, "Canvas/Checks/Text", 20);
+    expectText(img, "Canvas/Inspector/Title", 20);
+    ASSERT_NE(e().find("Preview/Problems/Problem7"), nullptr) << "the check's mark stands at its piece";
+
+    press("Canvas/Inspector/DeleteButton");
+    ASSERT_TRUE(session->checks().empty()) << session->checks().front().message;
+    ASSERT_TRUE(session->testDrive(false, true)) << session->status();
+    run(5.0);
+    img = picture("test_drive");
+    expectText(img, "TestDrive/Drive/Hud/Clock");
+    for (int i = 0; i < 60 && !session->lastDrive(); ++i) run(1.0);
+    ASSERT_TRUE(session->lastDrive() && session->lastDrive()->finished);
+    session->stopDrive();
+    run(4.0);  // the drive's toast has gone
+    img = picture("editor_author");
+    expectText(img, "Canvas/Checks/Text", 20);
+    ASSERT_TRUE(session->save(std::string("Hammer Hop")));
+    press("Canvas/TopBar/BackButton", 1.0);
+    img = picture("my_levels");
+    expectPanel(img, "Canvas/MyLevelsPanel/PlayButton");
+    expectText(img, "Canvas/MyLevelsPanel/List/Row0/Label");
 }
 
 }  // namespace

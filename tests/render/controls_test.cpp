@@ -8,7 +8,6 @@
 
 namespace {
 
-using sc::sdl::PadAction;
 using sc::sdl::PadState;
 
 TEST(Keys, TheKeyboardMapsToTheGamesKeyCodes) {
@@ -22,44 +21,75 @@ TEST(Keys, TheKeyboardMapsToTheGamesKeyCodes) {
         {SDLK_s, sc::key::S},          {SDLK_d, sc::key::D},            {SDLK_SPACE, sc::key::Space},
         {SDLK_n, 110},                 {SDLK_ESCAPE, sc::key::Escape},  {SDLK_AC_BACK, sc::key::Escape},
         {SDLK_r, sc::key::R},          {SDLK_p, sc::key::P},            {SDLK_LSHIFT, sc::key::LeftShift},
+        {SDLK_F1, sc::key::F1},        {SDLK_KP_ENTER, sc::key::Return},
         {SDLK_F11, -1},                {SDLK_F3, -1},                   {SDLK_CAPSLOCK, -1},
+        {SDLK_F5, sc::key::F5},
     };
     for (const Case& c : cases) EXPECT_EQ(sc::sdl::gameKeyFor(c.sdl), c.game) << SDL_GetKeyName(c.sdl);
 }
 
-TEST(Gamepad, SticksAndTriggersDriveOnlyPastTheirDeadZones) {
+TEST(Gamepad, SticksAndTriggersHoldTheirPadKeysOnlyPastTheirDeadZones) {
     struct Case {
         const char* what;
         PadState pad;
-        sc::sdl::DrivingKeys keys;
+        std::vector<int> held;
     };
     auto pad = [](auto set) {
         PadState p;
         set(p);
         return p;
     };
+    using namespace sc::key;
     const Case cases[] = {
         {"at rest", {}, {}},
-        {"stick inside the dead zone", pad([](PadState& p) { p.leftX = 0.25f; }), {}},
-        {"stick left", pad([](PadState& p) { p.leftX = -0.8f; }), {.left = true}},
-        {"stick right", pad([](PadState& p) { p.leftX = 0.5f; }), {.right = true}},
-        {"right trigger", pad([](PadState& p) { p.rightTrigger = 0.6f; }), {.throttle = true}},
+        {"stick inside the dead zone", pad([](PadState& p) { p.leftX = 0.15f; }), {}},
+        {"stick left", pad([](PadState& p) { p.leftX = -0.8f; }), {PadStickLeft}},
+        {"stick right", pad([](PadState& p) { p.leftX = 0.5f; }), {PadStickRight}},
+        {"stick down", pad([](PadState& p) { p.leftY = 0.9f; }), {PadStickDown}},
+        {"right trigger", pad([](PadState& p) { p.rightTrigger = 0.6f; }), {PadRightTrigger}},
         {"a light touch of the trigger", pad([](PadState& p) { p.rightTrigger = 0.1f; }), {}},
-        {"left trigger", pad([](PadState& p) { p.leftTrigger = 1; }), {.brake = true}},
-        {"A", pad([](PadState& p) { p.a = true; }), {.handbrake = true}},
-        {"B", pad([](PadState& p) { p.b = true; }), {.nitro = true}},
-        {"right shoulder", pad([](PadState& p) { p.rightShoulder = true; }), {.nitro = true}},
-        {"Y", pad([](PadState& p) { p.y = true; }), {.restart = true}},
+        {"left trigger", pad([](PadState& p) { p.leftTrigger = 1; }), {PadLeftTrigger}},
+        {"A", pad([](PadState& p) { p.a = true; }), {PadA}},
+        {"B and the right shoulder", pad([](PadState& p) { p.b = p.rightShoulder = true; }), {PadB, PadRightShoulder}},
+        {"the d-pad", pad([](PadState& p) { p.up = p.left = true; }), {PadUp, PadLeft}},
     };
-    for (const Case& c : cases) EXPECT_EQ(sc::sdl::drivingKeysFor(c.pad), c.keys) << c.what;
+    for (const Case& c : cases) {
+        const sc::sdl::PadKeys keys = sc::sdl::padKeysFor(c.pad, 0.2f);
+        std::vector<int> held;
+        for (int i = 0; i < sc::sdl::kPadKeyCount; ++i)
+            if (keys[static_cast<size_t>(i)]) held.push_back(PadFirst + i);
+        EXPECT_EQ(held, c.held) << c.what;
+    }
+    // A wider dead zone swallows what a narrow one lets through.
+    EXPECT_FALSE(sc::sdl::padKeysFor(pad([](PadState& p) { p.leftX = 0.35f; }), 0.4f)[PadStickRight - PadFirst]);
 }
 
-TEST(Gamepad, ButtonsGoingDownBecomeScreenActionsOnce) {
+TEST(Gamepad, ButtonsGoingDownAreReportedOnce) {
     PadState before, now;
     now.start = now.back = now.up = now.a = true;
-    const std::vector<PadAction> expected{PadAction::Pause, PadAction::Back, PadAction::FocusUp, PadAction::Press};
-    EXPECT_EQ(sc::sdl::padActions(before, now), expected);
-    EXPECT_TRUE(sc::sdl::padActions(now, now).empty()) << "held buttons do not repeat";
+    const std::vector<int> expected{sc::key::PadA, sc::key::PadStart, sc::key::PadBack, sc::key::PadUp};
+    EXPECT_EQ(sc::sdl::padKeysPressed(before, now, 0.2f), expected);
+    EXPECT_TRUE(sc::sdl::padKeysPressed(now, now, 0.2f).empty()) << "held buttons do not repeat";
+}
+
+TEST(Gamepad, EachControllerTypeHasTheGlyphsOfItsMaker) {
+    struct Case {
+        SDL_GameControllerType type;
+        sc::PadLayout layout;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_TYPE_XBOX360, sc::PadLayout::Xbox},
+        {SDL_CONTROLLER_TYPE_XBOXONE, sc::PadLayout::Xbox},
+        {SDL_CONTROLLER_TYPE_PS3, sc::PadLayout::PlayStation},
+        {SDL_CONTROLLER_TYPE_PS4, sc::PadLayout::PlayStation},
+        {SDL_CONTROLLER_TYPE_PS5, sc::PadLayout::PlayStation},
+        {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO, sc::PadLayout::Nintendo},
+        {SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR, sc::PadLayout::Nintendo},
+        {SDL_CONTROLLER_TYPE_UNKNOWN, sc::PadLayout::Xbox},
+        {SDL_CONTROLLER_TYPE_VIRTUAL, sc::PadLayout::Xbox},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sc::sdl::layoutForControllerType(c.type), c.layout) << static_cast<int>(c.type);
 }
 
 SDL_Event axisEvent(int32_t pad, uint8_t axis, int16_t value) {
@@ -79,30 +109,38 @@ SDL_Event buttonEvent(int32_t pad, uint8_t button, bool down) {
     return e;
 }
 
-// The pad's events as SDL delivers them press and release the game's keys.
-TEST(Gamepad, PadEventsHoldAndLetGoOfTheGamesKeysAndARemovedPadLetsGoOfAll) {
+// The pad's events as SDL delivers them press and release the pad's keys, and the stick
+// steers through its dead zone and curve.
+TEST(Gamepad, PadEventsHoldAndLetGoOfThePadKeysAndARemovedPadLetsGoOfAll) {
     sc::Input input;
     sc::sdl::Gamepads pads;
+    pads.setTuning({0.2f, 2.0f, 1});
     pads.handle(axisEvent(7, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000), input);
-    pads.handle(axisEvent(7, SDL_CONTROLLER_AXIS_LEFTX, -30000), input);
+    pads.handle(axisEvent(7, SDL_CONTROLLER_AXIS_LEFTX, -16384), input);
     input.beginFrame();
-    EXPECT_TRUE(input.keyHeld(sc::key::UpArrow));
-    EXPECT_TRUE(input.keyHeld(sc::key::LeftArrow));
-    EXPECT_FALSE(input.keyHeld(sc::key::RightArrow));
+    EXPECT_TRUE(input.keyHeld(sc::key::PadRightTrigger));
+    EXPECT_TRUE(input.keyHeld(sc::key::PadStickLeft));
+    EXPECT_FALSE(input.keyHeld(sc::key::PadStickRight));
+    EXPECT_FALSE(input.keyHeld(sc::key::UpArrow)) << "a pad holds keys of its own";
+    // Half way: (0.5 - 0.2) / 0.8 squared.
+    EXPECT_NEAR(input.steerAxis(), -0.140625f, 1e-3f);
+    EXPECT_EQ(input.padLayout(), sc::PadLayout::Xbox) << "a pad without a device reads as the common layout";
 
-    std::vector<PadAction> actions = pads.handle(buttonEvent(7, SDL_CONTROLLER_BUTTON_START, true), input);
-    EXPECT_EQ(actions, std::vector<PadAction>{PadAction::Pause});
+    std::vector<int> pressed = pads.handle(buttonEvent(7, SDL_CONTROLLER_BUTTON_START, true), input);
+    EXPECT_EQ(pressed, std::vector<int>{sc::key::PadStart});
     pads.handle(axisEvent(7, SDL_CONTROLLER_AXIS_LEFTX, 0), input);
     input.beginFrame();
-    EXPECT_FALSE(input.keyHeld(sc::key::LeftArrow));
+    EXPECT_FALSE(input.keyHeld(sc::key::PadStickLeft));
+    EXPECT_EQ(input.steerAxis(), 0);
 
     SDL_Event removed{};
     removed.type = SDL_CONTROLLERDEVICEREMOVED;
     removed.cdevice.which = 7;
     pads.handle(removed, input);
     input.beginFrame();
-    EXPECT_FALSE(input.keyHeld(sc::key::UpArrow)) << "the car does not drive on by itself";
+    EXPECT_FALSE(input.keyHeld(sc::key::PadRightTrigger)) << "the car does not drive on by itself";
     EXPECT_EQ(pads.connected(), 0);
+    EXPECT_EQ(input.padLayout(), sc::PadLayout::None);
     pads.rumble();  // no pad: nothing, no crash
     EXPECT_EQ(pads.rumbles(), 0);
 }

@@ -93,6 +93,62 @@ TEST(Views, ARigComingAlivePlaysItsShotsInPriorityOrderThenHandsBackToTheCamera)
     EXPECT_EQ(views.select(w.t.engine, 21).eye, (Vec3{0, 2, 60}));
 }
 
+// The player's field of view is the chase camera's at rest; the nitro's widening comes on
+// top of it unless they turned it off. Other cameras keep their own.
+TEST(Views, ThePlayersFieldOfViewIsWhatTheChaseCameraProjects) {
+    ViewWorld w;
+    sc::gl::ViewSelector views;
+    sc::Presentation& look = w.t.engine.presentation;
+    look.fieldOfView = 80;
+    auto& camera = *w.chase->get<sc::Camera>();
+    camera.fieldOfView = 60;
+    EXPECT_FLOAT_EQ(views.select(w.t.engine, 0).fieldOfView, 80);
+    camera.fieldOfView = 75;  // the nitro widens it by 15
+    EXPECT_FLOAT_EQ(views.select(w.t.engine, 0).fieldOfView, 95);
+    look.nitroWidening = false;
+    EXPECT_FLOAT_EQ(views.select(w.t.engine, 0).fieldOfView, 80);
+    w.lookAt->setActive(true);
+    w.lookAt->get<sc::Camera>()->fieldOfView = 40;
+    EXPECT_FLOAT_EQ(views.select(w.t.engine, 0).fieldOfView, 40) << "the finish camera keeps its own";
+}
+
+TEST(Views, TheIntroFlightIsSkippedByTheOptionOrByAKey) {
+    ViewWorld w;
+    sc::gl::ViewSelector views;
+    views.select(w.t.engine, 0);
+    w.rig->setActive(true);
+    views.select(w.t.engine, 10);
+    EXPECT_TRUE(views.showingRig());
+    views.skipSequence();  // a key
+    views.select(w.t.engine, 10.1);
+    EXPECT_FALSE(views.showingRig());
+    // The next start of the rig plays again, unless the option skips every one.
+    w.rig->setActive(false);
+    views.select(w.t.engine, 20);
+    w.rig->setActive(true);
+    views.select(w.t.engine, 21);
+    EXPECT_TRUE(views.showingRig());
+    w.rig->setActive(false);
+    views.select(w.t.engine, 30);
+    w.t.engine.presentation.skipIntro = true;
+    w.rig->setActive(true);
+    views.select(w.t.engine, 31);
+    EXPECT_FALSE(views.showingRig());
+}
+
+TEST(Views, TheChaseCameraKeepsThePlayersDistanceAndHeight) {
+    ViewWorld w;
+    auto& chase = *w.chase->get<sc::ChaseCamera>();
+    chase.snap();
+    const Vec3 near = w.chase->position();
+    w.t.engine.presentation.chaseDistance = 2;
+    w.t.engine.presentation.chaseHeight = 0.5f;
+    chase.snap();
+    const Vec3 far = w.chase->position();
+    EXPECT_NEAR(50 - far.z, 2 * (50 - near.z), 1e-3f);
+    EXPECT_NEAR(far.y, 0.5f * near.y, 1e-3f);
+}
+
 TEST(Views, WithoutAnyCameraTheRigOrADefaultViewStillDraws) {
     sc::test::TestEngine t;
     t.loadScene("empty", [](sc::Engine&) {});

@@ -139,7 +139,7 @@ TEST(InstantRestart, HeldHalfASecondItRestartsAtOnceWithNoLoadingScreenOrAdvert)
     RecordedLevel level({false, 1, 5});
     sc::Engine& e = level.engine();
     ASSERT_FALSE(level.play(3));
-    sc::Object* before = restartObject(level);
+    const sc::Object* before = restartObject(level);
     e.input().press(sc::key::Backspace);
     for (int i = 0; i < 12; ++i) e.frame();
     e.input().release(sc::key::Backspace);
@@ -156,6 +156,17 @@ TEST(InstantRestart, HeldHalfASecondItRestartsAtOnceWithNoLoadingScreenOrAdvert)
         advertShown = advertShown || level.host->adSim().shown().has_value();
     }
     e.input().release(sc::key::Backspace);
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 32);
+    // The pad's Y held does the same.
+    before = restartObject(level);
+    e.input().press(sc::key::PadY);
+    frames = 0;
+    while (restartObject(level) == before && frames < 90) {
+        e.frame();
+        ++frames;
+    }
+    e.input().release(sc::key::PadY);
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 32);
     EXPECT_FALSE(loadingShown);

@@ -3,9 +3,12 @@
 // and the nitro.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "core/options.hpp"
+#include "level/vehicle_nitro.hpp"
 #include "prefs/temp_dir.hpp"
 #include "replay/run_store.hpp"
 #include "replay_fixture.hpp"
@@ -135,6 +138,82 @@ TEST(KeyboardRun, KeysAlreadyHeldAsTheLevelLoadsReplayExactly) {
     const game::RunRecord run = game::decodeRun(game::encodeRun(*level.recorder().lastFinished()));
     ASSERT_FALSE(run.inputs.empty());
     EXPECT_GT(run.inputs.front().throttle, 0) << "the held throttle drove from the start";
+    const app::ReplayVerdict v = app::verifyRun(run, STUNTCAR_DATA_DIR);
+    EXPECT_TRUE(v.verified) << app::verdictText(v);
+}
+
+// Keys that steer through the player's ramp (slow in, quick out, less lock at speed): the
+// car's recorded steering takes the in-between values the ramp gives, and the replay,
+// which plays those recorded inputs, matches every second.
+TEST(KeyboardRun, SteeringRampedFromTheKeysReplaysExactly) {
+    RecordedLevel level({false, 1, 2});
+    sc::Engine& e = level.engine();
+    game::Options ramped;
+    ramped.steerRise = 20, ramped.steerFall = 60, ramped.speedSensitivity = 100;
+    e.service<game::PlayerOptions>()->set(ramped);
+    auto hands = [&](int frame) {
+        if (frame == 100) e.input().press(sc::key::W);
+        if (frame == 200) e.input().press(sc::key::D);
+        if (frame == 230) e.input().release(sc::key::D);
+        if (frame == 250) e.input().press(sc::key::A);
+        if (frame == 280) e.input().release(sc::key::A);
+        if (frame == 300) e.input().release(sc::key::W);
+    };
+    bool won = false;
+    level.host->start();
+    for (int i = 0; i < 300 * 60 && !won; ++i) {
+        hands(i);
+        if (i == 320) {
+            ASSERT_TRUE(game::setAutopilot(e, true));
+        }
+        e.frame();
+        won = level.recorder().lastFinished().has_value();
+    }
+    ASSERT_TRUE(won);
+    const game::RunRecord run = game::decodeRun(game::encodeRun(*level.recorder().lastFinished()));
+    int between = 0;
+    float most = 0;
+    for (const auto& in : run.inputs)
+        if (in.tick < 260) {  // before the autopilot (50 ticks to 60 frames a second)
+            if (in.steer != 0 && std::fabs(in.steer) < 1) ++between;
+            most = std::max(most, std::fabs(in.steer));
+        }
+    EXPECT_GT(between, 20) << "the wheel turned in steps, not to full lock at once";
+    EXPECT_LT(most, 1.0f) << "at speed the lock is less than full";
+    const app::ReplayVerdict v = app::verifyRun(run, STUNTCAR_DATA_DIR);
+    EXPECT_TRUE(v.verified) << app::verdictText(v);
+}
+
+// The nitro rebound to Left Shift alone: its force comes from the keys held to it, not from
+// a recorded car input, so the run carries the binding and the replay holds the same key.
+TEST(KeyboardRun, ARunWithTheNitroReboundReplaysExactly) {
+    RecordedLevel level({false, 1, 2});
+    sc::Engine& e = level.engine();
+    game::Options rebound;
+    game::bind(rebound.bindings, game::Action::Nitro, 0, sc::key::LeftShift);
+    game::saveOptions(level.prefs, rebound);
+    e.service<game::PlayerOptions>()->set(rebound);
+    bool won = false, burned = false;
+    level.host->start();
+    for (int i = 0; i < 300 * 60 && !won; ++i) {
+        if (i == 100) e.input().press(sc::key::W);
+        if (i == 200) e.input().press(sc::key::LeftShift);
+        if (i == 210) e.input().press(sc::key::N);  // no longer the nitro's: changes nothing
+        if (i == 260) e.input().release(sc::key::LeftShift), e.input().release(sc::key::N);
+        if (i == 300) {
+            e.input().release(sc::key::W);
+            ASSERT_TRUE(game::setAutopilot(e, true));
+        }
+        e.frame();
+        if (auto* nitro = game::VehicleNitro::instance.get(); nitro && nitro->nitroInput) burned = true;
+        won = level.recorder().lastFinished().has_value();
+    }
+    ASSERT_TRUE(won);
+    EXPECT_TRUE(burned) << "Left Shift lit the nitro";
+    const game::RunRecord run = game::decodeRun(game::encodeRun(*level.recorder().lastFinished()));
+    bool carried = false;
+    for (const auto& s : run.settings) carried |= s.key == "Options.Bind.Nitro.Key1" && s.number == sc::key::LeftShift;
+    EXPECT_TRUE(carried);
     const app::ReplayVerdict v = app::verifyRun(run, STUNTCAR_DATA_DIR);
     EXPECT_TRUE(v.verified) << app::verdictText(v);
 }

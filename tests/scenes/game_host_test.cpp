@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/content_error.hpp"
+#include "editor/level_workshop.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
@@ -126,7 +127,10 @@ TEST(GameHost, EverySceneNameTheContentMayUseIsRegistered) {
     options.prefsOverride = &prefs;
     options.fakeClockStart = sc::SystemTime{};
     game::GameHost host(options);
-    const auto& names = game::gameSceneNames();
+    // The game's scenes, then those of the player's own levels.
+    std::vector<std::string> names = game::gameSceneNames();
+    for (const char* n : {game::workshop_scenes::kMyLevels, game::workshop_scenes::kEditor, game::workshop_scenes::kPlay})
+        names.emplace_back(n);
     ASSERT_EQ(static_cast<int>(names.size()), host.engine().scenes().count());
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(host.engine().scenes().nameOf(static_cast<int>(i)), names[i]);
 }
@@ -149,8 +153,11 @@ TEST(GameHost, AGameForOneSceneReadsThatScenesLevelsAloneAndBuildsNoneAhead) {
     options.fakeClockStart = sc::SystemTime{};
     options.onlyScene = options.startScene = "mode3";
     game::GameHost host(options);
-    EXPECT_EQ(host.engine().scenes().count(), static_cast<int>(game::gameSceneNames().size()))
+    // The game's scenes, then the three of the player's own levels.
+    EXPECT_EQ(host.engine().scenes().count(), static_cast<int>(game::gameSceneNames().size()) + 3)
         << "every scene keeps its build index";
+    EXPECT_EQ(host.engine().scenes().nameOf(static_cast<int>(game::gameSceneNames().size())),
+              game::workshop_scenes::kMyLevels);
     host.start();
     host.engine().runFrames(30);
     EXPECT_EQ(host.engine().scenes().activeName(), "mode3");

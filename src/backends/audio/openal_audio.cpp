@@ -249,7 +249,7 @@ void OpenAlAudio::started(AudioSource& source, const ClipRef& clip, bool oneShot
     }
     v->clip = clip->name;
     v->volumeScale = volumeScale;
-    float gain = source.mute ? 0 : std::max(source.volume, 0.0f) * volumeScale;
+    float gain = source.mute ? 0 : std::max(source.volume, 0.0f) * volumeScale * engine_.audio().groupLevel(source.group);
     playVoice(*v, buffer, !oneShot && source.loop, gain, 1);
 }
 
@@ -271,7 +271,8 @@ void OpenAlAudio::updateSources() {
             continue;
         }
         if (!owner) continue;  // a one-shot outliving its source plays out as it started
-        float gain = owner->mute ? 0 : std::max(owner->volume, 0.0f) * v->volumeScale;
+        float gain =
+            owner->mute ? 0 : std::max(owner->volume, 0.0f) * v->volumeScale * engine_.audio().groupLevel(owner->group);
         if (gain != v->gain) alSourcef(v->source, AL_GAIN, v->gain = gain);
         bool loop = !v->oneShot && owner->loop;
         if (loop != v->looping) alSourcei(v->source, AL_LOOPING, (v->looping = loop) ? AL_TRUE : AL_FALSE);
@@ -282,7 +283,7 @@ void OpenAlAudio::updateSources() {
 // ---------------------------------------------------------------- listener
 
 void OpenAlAudio::updateListener() {
-    alListenerf(AL_GAIN, engine_.audio().listenerVolume());
+    alListenerf(AL_GAIN, engine_.audio().listenerGain());
     for (const Ref<AudioListener>& ref : listeners_) {
         AudioListener* l = ref.get();
         if (!l || !l->isActiveAndEnabled()) continue;
@@ -297,7 +298,7 @@ void OpenAlAudio::updateListener() {
 }
 
 float OpenAlAudio::listenerGain() const {
-    if (!device_) return engine_.audio().listenerVolume();
+    if (!device_) return engine_.audio().listenerGain();
     makeCurrent();
     ALfloat g = 0;
     alGetListenerf(AL_GAIN, &g);
@@ -370,11 +371,11 @@ void OpenAlAudio::updateCars(float realSeconds) {
             if (s) alVector(AL_POSITION, p, s);
         if (c->engine) {
             alSourcef(c->engine, AL_PITCH, c->levels.enginePitch);
-            alSourcef(c->engine, AL_GAIN, c->levels.engineGain);
+            alSourcef(c->engine, AL_GAIN, c->levels.engineGain * engine_.audio().groupLevel(SoundGroup::Effects));
         }
         if (c->skid) {
             alSourcef(c->skid, AL_PITCH, c->levels.skidPitch);
-            alSourcef(c->skid, AL_GAIN, c->levels.skidGain);
+            alSourcef(c->skid, AL_GAIN, c->levels.skidGain * engine_.audio().groupLevel(SoundGroup::Effects));
         }
         if (!c->sounding) {
             for (ALuint s : {c->engine, c->skid})
@@ -406,7 +407,7 @@ void OpenAlAudio::impact(Object& car, float closingSpeed) {
     v->clip = kImpactClip;
     v->ownerPath = car.path();
     v->oneShot = true;
-    float gain = 0.4f + 0.6f * impactGain(closingSpeed);
+    float gain = (0.4f + 0.6f * impactGain(closingSpeed)) * engine_.audio().groupLevel(SoundGroup::Effects);
     // Each hit a slightly different pitch, without drawing on the game's random source.
     float spread = std::fmod(static_cast<float>(++impacts_) * 0.618034f, 1.0f);
     playVoice(*v, buffer, false, gain, 0.9f + 0.2f * spread);

@@ -1,6 +1,7 @@
 #include "backends/gl/ui_scene_draw.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "backends/gl/ui_tree.hpp"
 
@@ -35,6 +36,17 @@ ScreenRect bleed(const ScreenRect& r, const UiViewport& vp) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Whether a label sits on something of its own drawn behind it (a button, a panel), rather
+// than straight over the world.
+bool overOwnBackdrop(const Object& o) {
+    for (const Object* p = o.parent(); p; p = p->parent()) {
+        if (!p->rect) continue;
+        for (const Image* img : p->getAll<Image>())
+            if (img->isActiveAndEnabled() && img->color.a >= 0.5f) return true;
+    }
+    return false;
+}
+
 struct Walk {
     UiPainter& p;
     const ControlLooks& looks;
@@ -56,8 +68,11 @@ struct Walk {
         return c;
     }
 
+    // A colour as the player's palette shows it.
+    Color shown(Color c) const { return engine.presentation.colourSafe ? colourSafe(c) : c; }
+
     void image(const Image& img, ScreenRect r, const Tint& t, bool clipped) {
-        Color c = tinted(img.color, t);
+        Color c = tinted(shown(img.color), t);
         if (c.a <= 0) return;
         if (!img.sprite.empty()) {
             if (p.sprite(img.sprite, r, c)) return;
@@ -107,8 +122,14 @@ struct Walk {
             for (const Text* text : o.getAll<Text>())
                 if (text->isActiveAndEnabled()) {
                     TextStyle style;
-                    style.fontSize = text->fontSize;
-                    style.color = t.disabled ? grey(text->color) : text->color;
+                    const float scale = interfaceScaleOf(o);
+                    style.fontSize = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
+                    style.color = t.disabled ? grey(text->color) : shown(text->color);
+                    if (engine.presentation.highContrast && !o.get<Image>() && !overOwnBackdrop(o)) {
+                        // A label straight over the world: a dark plate behind it, plain white on top.
+                        p.rect(r, Color{0, 0, 0, 0.8f * t.alpha}, 6);
+                        style.color = Color{1, 1, 1, 1};
+                    }
                     style.color.a *= t.alpha * (t.disabled ? 0.6f : 1.0f);
                     style.align = text->align;
                     style.rich = text->richText;

@@ -13,6 +13,11 @@ const Camera* liveCamera(const Engine& engine) {
     return best;
 }
 
+float chaseFieldOfView(float cameraDegrees, const Presentation& look) {
+    const float widening = look.nitroWidening ? cameraDegrees - kRestingFieldOfView : 0.0f;
+    return std::clamp(look.fieldOfView + widening, 20.0f, 150.0f);
+}
+
 namespace {
 
 Vec3 chaseFocus(const Object& cameraObject, Vec3 fallback) {
@@ -45,6 +50,7 @@ void ViewSelector::observe(const Engine& engine, double realTime) {
         // A new rig (or one switched on again): its opening sequence starts now.
         rig_ = std::move(ids);
         rigStart_ = realTime;
+        skipped_ = false;
     }
 }
 
@@ -55,7 +61,7 @@ ViewPoint ViewSelector::select(const Engine& engine, double realTime) {
         const Object& o = cam->object();
         v.eye = o.position();
         v.rotation = o.rotation();
-        v.fieldOfView = cam->fieldOfView;
+        v.fieldOfView = o.get<ChaseCamera>() ? chaseFieldOfView(cam->fieldOfView, engine.presentation) : cam->fieldOfView;
         v.nearZ = std::max(0.05f, cam->nearPlane);
         v.farZ = std::max(v.nearZ + 1, cam->farPlane);
         v.focus = chaseFocus(o, v.eye + v.rotation * Vec3{0, 0, 12});
@@ -68,7 +74,8 @@ ViewPoint ViewSelector::select(const Engine& engine, double realTime) {
         showingRig_ = false;
         return v;
     }
-    const size_t shot = static_cast<size_t>(std::max(0.0, realTime - rigStart_) / kShotSeconds);
+    if (engine.presentation.skipIntro) skipped_ = true;
+    const size_t shot = skipped_ ? live.size() : static_cast<size_t>(std::max(0.0, realTime - rigStart_) / kShotSeconds);
     showingRig_ = shot < live.size() || !cam;
     if (!showingRig_) return v;
     VirtualCamera* vc = live[std::min(shot, live.size() - 1)];

@@ -32,13 +32,23 @@ public:
     ViewPoint select(const Engine& engine, double realTime);
     // True while the opening sequence of a rig is on screen.
     bool showingRig() const { return showingRig_; }
+    // The player pressed a key: the opening sequence on screen ends (the live camera takes
+    // over). The presentation's skipIntro skips every sequence.
+    void skipSequence() { skipped_ = showingRig_ || skipped_; }
 
 private:
     // The virtual cameras of the sequence in order, with their scene (addresses are reused).
     std::vector<std::pair<const void*, int>> rig_;
     double rigStart_ = 0;
     bool showingRig_ = false;
+    bool skipped_ = false;
 };
+
+// The chase camera's field of view at rest, as the levels set it; the nitro widens it.
+inline constexpr float kRestingFieldOfView = 60;
+// What the player sees through the chase camera: their own field of view, widened by what
+// the nitro adds to the camera's (unless they turned that off).
+float chaseFieldOfView(float cameraDegrees, const Presentation& look);
 
 // The enabled Camera with the highest depth (the first found on a tie), or null.
 const Camera* liveCamera(const Engine& engine);

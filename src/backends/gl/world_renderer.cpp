@@ -91,6 +91,8 @@ bool twoSidedShape(int key) {
 
 struct WorldRenderer::Impl {
     RendererOptions options;
+    // The player's look for this frame (the engine's presentation).
+    bool safeColours = false, reducedMotion = false;
     GLuint litProgram = 0, depthProgram = 0, skyProgram = 0, vignetteProgram = 0;
     GLuint emptyVao = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
@@ -202,7 +204,8 @@ struct WorldRenderer::Impl {
                 f.scale = sc::scale(parent.scale, o.localScale());
             }
             const auto* emitter = o.get<ParticleEmitter>();
-            if (emitter && emitter->isActiveAndEnabled()) particles.feed(*emitter, f.pos, f.rot);
+            if (emitter && emitter->isActiveAndEnabled() && !(reducedMotion && emitter->speedStreaks))
+                particles.feed(*emitter, f.pos, f.rot);
             if (o.visual && !(emitter && emitter->isActiveAndEnabled() && emitter->replacesVisual))
                 add(*o.visual, f.pos, f.rot, f.scale, eyeFrustum, lightFrustum, eye, shadowCasters);
             for (const Object* c : o.children()) self(self, *c, f, false);
@@ -224,7 +227,8 @@ struct WorldRenderer::Impl {
         Instance in;
         const Mat4 model = Mat4::trs(pos, rot, s);
         std::copy(model.m.begin(), model.m.end(), in.model);
-        in.color[0] = v.color.r, in.color[1] = v.color.g, in.color[2] = v.color.b, in.color[3] = v.color.a;
+        const Color c = safeColours ? colourSafe(v.color) : v.color;
+        in.color[0] = c.r, in.color[1] = c.g, in.color[2] = c.b, in.color[3] = c.a;
         auto inv2 = [](float k) { return std::fabs(k) > 1e-6f ? 1.0f / (k * k) : 0.0f; };
         in.invScale2[0] = inv2(s.x), in.invScale2[1] = inv2(s.y), in.invScale2[2] = inv2(s.z);
         if (casts) shadowCasters.emplace_back(&mesh, in);
@@ -270,11 +274,15 @@ void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
 
+void WorldRenderer::skipIntro() { impl_->views.skipSequence(); }
+
 void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     Impl& w = *impl_;
     stats_ = {};
     if (fbWidth <= 0 || fbHeight <= 0) return;
     Engine& e = const_cast<Engine&>(engine);  // the clocks are only read
+    w.safeColours = engine.presentation.colourSafe;
+    w.reducedMotion = engine.presentation.reducedMotion;
     const double gameTime = e.time().time();
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
     lastGameTime_ = gameTime;

@@ -51,6 +51,8 @@ public:
     const RenderStats& stats() const { return stats_; }
     const ViewPoint& lastView() const { return lastView_; }
 
+    // Ends the opening shots of a level now on screen (the player pressed a key).
+    void skipIntro();
     // The nitro's screen-edge glow, 0 .. 1; the app fades it in while the nitro burns.
     void setVignette(float strength) { vignette_ = strength; }
 

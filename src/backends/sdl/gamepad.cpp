@@ -6,31 +6,41 @@
 
 namespace sc::sdl {
 
-DrivingKeys drivingKeysFor(const PadState& pad) {
-    DrivingKeys k;
-    k.left = pad.leftX < -kStickDeadZone || pad.left;
-    k.right = pad.leftX > kStickDeadZone || pad.right;
-    k.throttle = pad.rightTrigger > kTriggerThreshold;
-    k.brake = pad.leftTrigger > kTriggerThreshold;
-    k.handbrake = pad.a;
-    k.nitro = pad.b || pad.rightShoulder;
-    k.restart = pad.y;
+PadKeys padKeysFor(const PadState& pad, float deadZone) {
+    PadKeys k{};
+    auto set = [&k](int code, bool held) { k[static_cast<size_t>(code - key::PadFirst)] = held; };
+    set(key::PadA, pad.a), set(key::PadB, pad.b), set(key::PadX, pad.x), set(key::PadY, pad.y);
+    set(key::PadLeftShoulder, pad.leftShoulder), set(key::PadRightShoulder, pad.rightShoulder);
+    set(key::PadLeftTrigger, pad.leftTrigger > kTriggerThreshold);
+    set(key::PadRightTrigger, pad.rightTrigger > kTriggerThreshold);
+    set(key::PadStart, pad.start), set(key::PadBack, pad.back);
+    set(key::PadUp, pad.up), set(key::PadDown, pad.down), set(key::PadLeft, pad.left), set(key::PadRight, pad.right);
+    set(key::PadStickLeft, pad.leftX < -deadZone), set(key::PadStickRight, pad.leftX > deadZone);
+    set(key::PadStickUp, pad.leftY < -deadZone), set(key::PadStickDown, pad.leftY > deadZone);
     return k;
 }
 
-std::vector<PadAction> padActions(const PadState& before, const PadState& now) {
-    std::vector<PadAction> out;
-    auto pressed = [&](bool was, bool is, PadAction action) {
-        if (is && !was) out.push_back(action);
-    };
-    pressed(before.start, now.start, PadAction::Pause);
-    pressed(before.back, now.back, PadAction::Back);
-    pressed(before.up, now.up, PadAction::FocusUp);
-    pressed(before.down, now.down, PadAction::FocusDown);
-    pressed(before.left, now.left, PadAction::FocusLeft);
-    pressed(before.right, now.right, PadAction::FocusRight);
-    pressed(before.a, now.a, PadAction::Press);
+std::vector<int> padKeysPressed(const PadState& before, const PadState& now, float deadZone) {
+    const PadKeys was = padKeysFor(before, deadZone), is = padKeysFor(now, deadZone);
+    std::vector<int> out;
+    for (int i = 0; i < kPadKeyCount; ++i)
+        if (is[static_cast<size_t>(i)] && !was[static_cast<size_t>(i)]) out.push_back(key::PadFirst + i);
     return out;
+}
+
+PadLayout layoutForControllerType(int sdlControllerType) {
+    switch (sdlControllerType) {
+        case SDL_CONTROLLER_TYPE_XBOX360:
+        case SDL_CONTROLLER_TYPE_XBOXONE: return PadLayout::Xbox;
+        case SDL_CONTROLLER_TYPE_PS3:
+        case SDL_CONTROLLER_TYPE_PS4:
+        case SDL_CONTROLLER_TYPE_PS5: return PadLayout::PlayStation;
+        case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+        case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
+        case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
+        case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return PadLayout::Nintendo;
+        default: return PadLayout::Xbox;  // most pads copy the Xbox's faces
+    }
 }
 
 Gamepads::~Gamepads() {
@@ -44,7 +54,7 @@ float axis(int16_t value) { return std::clamp(float(value) / 32767.0f, -1.0f, 1.
 
 }  // namespace
 
-std::vector<PadAction> Gamepads::handle(const SDL_Event& event, Input& input) {
+std::vector<int> Gamepads::handle(const SDL_Event& event, Input& input) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which);
@@ -54,8 +64,11 @@ std::vector<PadAction> Gamepads::handle(const SDL_Event& event, Input& input) {
                 SDL_GameControllerClose(c);
                 return {};
             }
-            pads_.push_back({c, id, {}});
-            if (active_ < 0) active_ = id;
+            pads_.push_back({c, id, {}, layoutForControllerType(SDL_GameControllerGetType(c))});
+            if (active_ < 0) {
+                active_ = id;
+                input.setPadLayout(pads_.back().layout);
+            }
             return {};
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
@@ -66,8 +79,9 @@ std::vector<PadAction> Gamepads::handle(const SDL_Event& event, Input& input) {
             pads_.erase(it);
             if (active_ == id) {
                 // The car must not keep driving on a pad that is gone.
-                sync(input, PadState{});
+                sync(input, nullptr);
                 active_ = pads_.empty() ? -1 : pads_.front().id;
+                input.setPadLayout(pads_.empty() ? PadLayout::None : pads_.front().layout);
             }
             return {};
         }
@@ -80,7 +94,7 @@ std::vector<PadAction> Gamepads::handle(const SDL_Event& event, Input& input) {
     auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; });
     // Events pushed without a device (tests, replays) act on a pad of their own.
     if (it == pads_.end()) {
-        pads_.push_back({nullptr, id, {}});
+        pads_.push_back({nullptr, id, {}, PadLayout::Xbox});
         it = pads_.end() - 1;
     }
     PadState next = it->state;
@@ -111,37 +125,35 @@ std::vector<PadAction> Gamepads::handle(const SDL_Event& event, Input& input) {
             default: break;
         }
     }
-    std::vector<PadAction> actions = padActions(it->state, next);
+    std::vector<int> pressed = padKeysPressed(it->state, next, tuning_.deadZone);
     it->state = next;
     if (active_ != id) {
         // Another pad takes over: let go of what the old one held.
-        sync(input, PadState{});
+        sync(input, nullptr);
         active_ = id;
+        input.setPadLayout(it->layout);
     }
-    sync(input, next);
-    return actions;
+    sync(input, &*it);
+    return pressed;
 }
 
-void Gamepads::sync(Input& input, const PadState& state) {
-    const DrivingKeys k = drivingKeysFor(state);
-    auto set = [&input](bool was, bool is, int code) {
-        if (is && !was) input.press(code);
-        if (was && !is) input.release(code);
-    };
-    set(held_.left, k.left, key::LeftArrow);
-    set(held_.right, k.right, key::RightArrow);
-    set(held_.throttle, k.throttle, key::UpArrow);
-    set(held_.brake, k.brake, key::DownArrow);
-    set(held_.handbrake, k.handbrake, key::Space);
-    set(held_.nitro, k.nitro, key::N);
-    set(held_.restart, k.restart, key::Backspace);
+void Gamepads::sync(Input& input, const Pad* pad) {
+    const PadKeys k = pad ? padKeysFor(pad->state, tuning_.deadZone) : PadKeys{};
+    for (int i = 0; i < kPadKeyCount; ++i) {
+        const bool was = held_[static_cast<size_t>(i)], is = k[static_cast<size_t>(i)];
+        if (is && !was) input.press(key::PadFirst + i);
+        if (was && !is) input.release(key::PadFirst + i);
+    }
     held_ = k;
+    input.setSteerAxis(pad ? shapeStick(pad->state.leftX, tuning_.deadZone, tuning_.curve) : 0.0f);
 }
 
 void Gamepads::rumble() {
     auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == active_; });
-    if (it == pads_.end() || !it->controller) return;
-    if (SDL_GameControllerRumble(it->controller, 0xA000, 0xC000, 200) == 0) ++rumbles_;
+    const float strength = std::clamp(tuning_.rumble, 0.0f, 1.0f);
+    if (it == pads_.end() || !it->controller || strength <= 0) return;
+    const auto low = static_cast<uint16_t>(0xA000 * strength), high = static_cast<uint16_t>(0xC000 * strength);
+    if (SDL_GameControllerRumble(it->controller, low, high, 200) == 0) ++rumbles_;
 }
 
 }  // namespace sc::sdl

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,22 +20,23 @@ struct PadState {
     bool up = false, down = false, left = false, right = false;
 };
 
-// The game keys a pad holds while driving: the left stick steers past its dead zone, the
-// right trigger is the throttle, the left trigger the brake (and reverse), A the
-// handbrake, B or the right shoulder the nitro.
-struct DrivingKeys {
-    bool left = false, right = false, throttle = false, brake = false, handbrake = false, nitro = false;
-    bool restart = false;  // Y: held, the level's instant restart (Backspace)
-    bool operator==(const DrivingKeys&) const = default;
+// How the player tuned their pad: the stick's dead zone (share of its travel) and response
+// exponent, and the rumble's strength (0 .. 1).
+struct PadTuning {
+    float deadZone = 0.2f;
+    float curve = 1.5f;
+    float rumble = 1;
 };
-inline constexpr float kStickDeadZone = 0.3f;
 inline constexpr float kTriggerThreshold = 0.2f;
-DrivingKeys drivingKeysFor(const PadState& pad);
-
-// What a button press on a pad asks of the screens and the level.
-enum class PadAction { Pause, Back, FocusUp, FocusDown, FocusLeft, FocusRight, Press };
-// The actions of the buttons that went down between two states.
-std::vector<PadAction> padActions(const PadState& before, const PadState& now);
+inline constexpr int kPadKeyCount = key::PadLast - key::PadFirst + 1;
+// The pad keys (key::Pad*) a pad holds: its buttons, the triggers past kTriggerThreshold, the
+// stick's four directions past the dead zone. Indexed by code − key::PadFirst.
+using PadKeys = std::array<bool, kPadKeyCount>;
+PadKeys padKeysFor(const PadState& pad, float deadZone);
+// The pad keys that went down between two states, in code order.
+std::vector<int> padKeysPressed(const PadState& before, const PadState& now, float deadZone);
+// The glyph set of a controller type SDL reports (an SDL_GameControllerType).
+PadLayout layoutForControllerType(int sdlControllerType);
 
 // The game controllers: opened as they are plugged in, closed as they go. The pad used
 // last drives; its keys are pressed and released on the game's Input as they change.
@@ -46,9 +48,13 @@ public:
     Gamepads& operator=(const Gamepads&) = delete;
 
     // Takes a controller event (device added/removed, axis, button); others are ignored.
-    // Returns the actions of the buttons it pressed.
-    std::vector<PadAction> handle(const SDL_Event& event, Input& input);
-    // A short rumble on the pad in use, as a phone vibrates; nothing without a pad.
+    // Presses and releases the pad keys on `input`, sets its steering axis and pad layout,
+    // and returns the pad keys that went down.
+    std::vector<int> handle(const SDL_Event& event, Input& input);
+    void setTuning(const PadTuning& tuning) { tuning_ = tuning; }
+    const PadTuning& tuning() const { return tuning_; }
+    // A short rumble on the pad in use at the tuned strength, as a phone vibrates; nothing
+    // without a pad or at strength 0.
     void rumble();
     int connected() const { return static_cast<int>(pads_.size()); }
     int rumbles() const { return rumbles_; }
@@ -58,11 +64,13 @@ private:
         _SDL_GameController* controller = nullptr;
         int32_t id = -1;
         PadState state;
+        PadLayout layout = PadLayout::None;
     };
-    void sync(Input& input, const PadState& state);
+    void sync(Input& input, const Pad* pad);
     std::vector<Pad> pads_;
     int32_t active_ = -1;
-    DrivingKeys held_;
+    PadKeys held_{};
+    PadTuning tuning_;
     int rumbles_ = 0;
 };
 

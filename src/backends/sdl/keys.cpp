@@ -13,6 +13,9 @@ int gameKeyFor(int32_t sdlKey) {
         case SDLK_LEFT: return key::LeftArrow;
         case SDLK_RIGHT: return key::RightArrow;
         case SDLK_LSHIFT: return key::LeftShift;
+        case SDLK_F5: return key::F5;
+        case SDLK_F1: return key::F1;
+        case SDLK_KP_ENTER: return key::Return;
         case SDLK_AC_BACK: return key::Escape;  // a phone's back key, where SDL reports one
         default: break;
     }

@@ -61,8 +61,7 @@ Window::Window(const WindowOptions& options) {
     if (samples_ > 0 && SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got) == 0) samples_ = got;
     if (samples_ > 0) glEnable(GL_MULTISAMPLE);
     // Adaptive vsync first (a late frame tears instead of waiting a whole refresh).
-    vsync_ = options.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    setVsync(options.vsync);
     fullscreen_ = options.fullscreen;
 }
 
@@ -102,6 +101,11 @@ bool isSoftwareRenderer(const std::string& name) {
     for (const char* word : {"llvmpipe", "softpipe", "swrast", "SwiftShader", "Software Rasterizer"})
         if (name.find(word) != std::string::npos) return true;
     return false;
+}
+
+void Window::setVsync(bool on) {
+    vsync_ = on && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    if (!on) SDL_GL_SetSwapInterval(0);
 }
 
 }  // namespace sc::sdl

@@ -40,6 +40,8 @@ public:
     void swap();
     int msaaSamples() const { return samples_; }
     bool vsync() const { return vsync_; }
+    // Waits for the display's refresh when on (adaptive where the driver allows).
+    void setVsync(bool on);
     // "OpenGL 4.5 (Core Profile) Mesa ..., llvmpipe ..." for logs and the overlay.
     std::string rendererName() const;
 
