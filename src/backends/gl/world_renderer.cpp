@@ -265,6 +265,11 @@ WorldRenderer::~WorldRenderer() {
     for (GLuint p : {impl_->litProgram, impl_->depthProgram, impl_->skyProgram, impl_->vignetteProgram}) glDeleteProgram(p);
 }
 
+void WorldRenderer::skipOpening(const Engine& engine) {
+    // A rig that came alive long ago has shown all its shots.
+    impl_->views.observe(engine, -1e9);
+}
+
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
@@ -281,7 +286,9 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     const double gameTime = e.time().time();
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
     lastGameTime_ = gameTime;
-    const ViewPoint view = w.views.select(engine, e.time().unscaledTime());
+    ViewPoint view = w.views.select(engine, e.time().unscaledTime());
+    if (viewOverride_)
+        if (std::optional<ViewPoint> own = viewOverride_(view)) view = *own;
     lastView_ = view;
     const SkyLook look = skyLookFor(engine.sky);
     const float aspect = float(fbWidth) / float(fbHeight);
