@@ -479,6 +479,12 @@ void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float
 
 void WorldRenderer::skipIntro() { impl_->views.skipSequence(); }
 
+
+void WorldRenderer::skipOpening(const Engine& engine) {
+    // A rig that came alive long ago has shown all its shots.
+    impl_->views.observe(engine, -1e9);
+}
+
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
@@ -496,6 +502,8 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     lastGameTime_ = gameTime;
     ViewPoint view = w.views.select(engine, e.time().unscaledTime());
     if (holdView_ && w.haveSteadyView) view = w.steadyView;
+    if (viewOverride_)
+        if (std::optional<ViewPoint> own = viewOverride_(view)) view = *own;
     lastView_ = view;
     // A hard landing shakes the camera a little for a moment, on the game's clock.
     if (cameraShake_ && !w.reducedMotion && w.effects.shake() > 0) {
