@@ -220,8 +220,16 @@ TEST_F(WindowClicks, AnAdvertIsClosedWithReturnOrEscapeOnceItMayBe) {
         ad->show();
         pushKey(key);
         EXPECT_TRUE(game.host->adSim().shown().has_value()) << "not during its countdown";
+        // The overlay counts the real time its frames report, up to a frame behind the wall
+        // clock: a frame's length more than its countdown (frames are long on a busy machine).
         const uint64_t shownAt = SDL_GetTicks64();
-        ASSERT_TRUE(frameUntilNoClose([&] { return SDL_GetTicks64() - shownAt > 1300; }));
+        uint64_t lastFrame = shownAt, longestFrame = 0;
+        ASSERT_TRUE(frameUntilNoClose([&] {
+            const uint64_t now = SDL_GetTicks64();
+            longestFrame = std::max(longestFrame, now - lastFrame);
+            lastFrame = now;
+            return now - shownAt > 1300 + longestFrame;
+        }));
         pushKey(key);
         EXPECT_FALSE(game.host->adSim().shown().has_value()) << SDL_GetKeyName(key) << " closed it";
     }
