@@ -21,9 +21,12 @@
 #include "headless_run.hpp"
 #include "iso_time.hpp"
 #include "prefs_command.hpp"
+#include "replay/content_hash.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay/run_store.hpp"
 #include "replay_run.hpp"
+#include "replay_viewer.hpp"
+#include "run_transfer.hpp"
 #include "scene_map.hpp"
 #include "scenes/game_host.hpp"
 #include "visible_text.hpp"
@@ -57,6 +60,9 @@ struct CliOptions {
     std::optional<std::string> playLevel;
     bool verify = false;
     bool saveGhosts = false;
+    std::optional<game::RunKey> exportLevel;
+    std::optional<std::string> exportFile;
+    std::optional<std::string> importFile;
     // The first option other than --data-dir, for `prefs`, which takes no other.
     std::optional<std::string> firstRunOption;
     std::optional<std::string> dataDir;
@@ -190,6 +196,19 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
             o.replay = value();
             if (o.replay->empty()) throw UsageError("--replay needs a run file");
         }
+        else if (name == "--export-run") {
+            if (inlineValue) throw UsageError("--export-run takes LEVEL FILE, like --export-run 3-10 best.run");
+            const std::string level = value();
+            o.exportLevel = parseRunLevel(level);
+            if (!o.exportLevel)
+                throw UsageError("--export-run takes a level like 3-10 (mode 3, level 10) or timed-7, not '" + level + "'");
+            if (i + 1 >= args.size()) throw UsageError("--export-run needs a file to write after the level");
+            o.exportFile = args[++i];
+            if (o.exportFile->empty()) throw UsageError("--export-run needs a file to write after the level");
+        } else if (name == "--import-run") {
+            o.importFile = value();
+            if (o.importFile->empty()) throw UsageError("--import-run needs a run file");
+        }
         else if (name == "--data-dir") {
             o.dataDir = value();
             if (o.dataDir->empty()) throw UsageError("--data-dir needs a directory");
@@ -246,6 +265,8 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.frames) actions.emplace_back("--frames");
     if (o.seconds) actions.emplace_back("--seconds");
     if (o.replay) actions.emplace_back("--replay");
+    if (o.exportLevel) actions.emplace_back("--export-run");
+    if (o.importFile) actions.emplace_back("--import-run");
     if (o.edit) actions.emplace_back("--edit");
     if (o.playLevel) actions.emplace_back("--play-level");
     if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be used together");
@@ -259,6 +280,9 @@ CliOptions parseArgs(const std::vector<std::string>& args) {
     if (o.edit && o.headless) throw UsageError("--edit opens the editor in the window: it does not go with --headless");
     if (o.verify && !o.replay) throw UsageError("--verify goes with --replay FILE");
     if (o.saveGhosts && !o.autoplay) throw UsageError("--save-ghosts goes with --autoplay");
+    if ((o.exportLevel || o.importFile) && (runOptions || o.headless || o.verify))
+        throw UsageError(std::string(o.exportLevel ? "--export-run" : "--import-run") +
+                         " takes only --data-dir: it plays nothing");
     if (o.replay && runOptions)
         throw UsageError("--replay takes its level, car, seed and clock from the run file: it takes no --scene, --seed, "
                          "--culture, --clock, --levels or --developer");
@@ -291,9 +315,16 @@ int runReplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err) 
         return 2;
     }
     const std::filesystem::path content = game::defaultContentDir();
+    try {
+        game::ContentHashes hashes(content);
+        game::checkRunContent(run, hashes, false);
+    } catch (const game::RunFileError& e) {
+        err << "stuntcar: cannot replay: " << visibleText(*o.replay + ": " + e.what()) << '\n';
+        return 2;
+    }
     const bool windowed = !o.headless && !o.verify && hasDisplay();
     if (windowed) {
-        Replay replay(run, content);
+        ReplayViewer viewer(run, content);
         sc::sdl::WindowOptions window;
         if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
         window.fullscreen = o.fullscreen;
@@ -301,7 +332,7 @@ int runReplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err) 
         window.touchControls = !o.noTouchControls;
         window.quality = o.quality.value_or("");
         try {
-            return runWindowedReplay(*replay.host, *replay.player, window, o.frameStats, out, err);
+            return runWindowedReplay(viewer, window, o.frameStats, out, err);
         } catch (const WindowUnavailable& e) {
             err << "stuntcar: " << e.what() << ": checking the replay headless\n";
         }
@@ -580,6 +611,10 @@ std::string usageText() {
            "                     state after every second with the recorded one; exit 0 when all\n"
            "                     match, 1 naming the first second that differs, 2 when the file\n"
            "                     cannot be read\n"
+           "  --export-run LEVEL FILE  write the best run of LEVEL (3-10: mode 3 level 10; timed-7)\n"
+           "                     kept in DIR/ghosts/ to FILE, to share\n"
+           "  --import-run FILE  check a shared run file and make it the ghost to race on its level\n"
+           "                     (named after the file); your own best run is never touched\n"
            "\n"
            "prefs commands (the saved settings in --data-dir):\n"
            "  prefs list               every saved setting: KEY<TAB>int|text<TAB>VALUE\n"
@@ -624,6 +659,11 @@ int runStuntcar(const std::vector<std::string>& args, std::istream& in, std::ost
             return 0;
         }
         if (o.replay) return runReplayCommand(o, out, err);
+        if (o.exportLevel || o.importFile) {
+            const std::filesystem::path data = o.dataDir ? std::filesystem::path(*o.dataDir) : game::defaultDataDir();
+            if (o.exportLevel) return exportRun(*o.exportLevel, *o.exportFile, data, out, err);
+            return importRun(*o.importFile, data, game::defaultContentDir(), out, err);
+        }
         if (o.edit || o.playLevel) return runLevelCommand(o, out, err);
         if (wantsAutoplay(o)) return runAutoplayCommand(o, out, err, errIsTerminal);
         return runGame(o, in, out, err);

@@ -1,6 +1,8 @@
 #include "window_game.hpp"
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +19,9 @@
 #include <thread>
 
 #include "automation_server.hpp"
+#include "replay/watch_best.hpp"
+#include "replay_controls.hpp"
+#include "replay_viewer.hpp"
 #include "backends/audio/openal_audio.hpp"
 #include "dev_overlay.hpp"
 #include "backends/gl/frame_capture.hpp"
@@ -121,25 +126,51 @@ sc::gl::RendererOptions savedLook(game::GameHost& host, sc::gl::RendererOptions 
 
 WindowedGame::WindowedGame(game::GameHost& host, const sc::sdl::WindowOptions& options,
                            const sc::gl::RendererOptions& look)
-    : impl_(openWindow(options, savedLook(host, withPreset(look, presetOf(host, options))))), host_(host) {
+    : impl_(openWindow(options, savedLook(host, withPreset(look, presetOf(host, options))))), host_(&host) {
     presetGiven_ = presetOf(host, options).has_value();
-    impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
     impl_->touchControlsAllowed = options.touchControls;
-    impl_->ui->setTouchControlsVisible(options.touchControls);
+    bind();
+    impl_->lastCounter = SDL_GetPerformanceCounter();
+}
+
+void WindowedGame::bind() {
+    game::GameHost& host = *host_;
+    impl_->ui = std::make_unique<sc::gl::UiLayer>(host.engine(), host.options().contentDir);
+    impl_->ui->setTouchControlsVisible(impl_->touchControlsAllowed && !watchOnly_);
+    if (overlay_) impl_->ui->setOverlay(overlay_);
     impl_->engine = &host.engine();
     impl_->audio = sc::audio::installOpenAlAudio(host.engine(), host.options().contentDir);
     host.engine().addSystem(impl_.get());
     sc::Device& device = host.engine().device();
     device.onVibrate = [this] { impl_->pads.rumble(); };
-    impl_->lastCounter = SDL_GetPerformanceCounter();
 }
 
-WindowedGame::~WindowedGame() {
-    sc::Device& device = host_.engine().device();
+void WindowedGame::unbind() {
+    sc::Device& device = host_->engine().device();
     device.onVibrate = nullptr;
-    host_.engine().removeSystem(impl_.get());
+    host_->engine().removeSystem(impl_.get());
     impl_->audio.reset();
     impl_->ui.reset();
+    impl_->engine = nullptr;
+}
+
+WindowedGame::~WindowedGame() { unbind(); }
+
+void WindowedGame::rebind(game::GameHost& host) {
+    unbind();
+    host_ = &host;
+    bind();
+    // The new game stands part-way into the level: no opening shots again.
+    impl_->renderer->skipOpening(host.engine());
+}
+
+void WindowedGame::setViewOverride(std::function<std::optional<sc::gl::ViewPoint>(const sc::gl::ViewPoint&)> view) {
+    impl_->renderer->setViewOverride(std::move(view));
+}
+
+void WindowedGame::setOverlay(std::function<void(sc::gl::UiPainter&)> overlay) {
+    overlay_ = std::move(overlay);
+    impl_->ui->setOverlay(overlay_);
 }
 
 sc::sdl::Window& WindowedGame::window() { return *impl_->window; }
@@ -207,7 +238,7 @@ void WindowedGame::setWatchOnly(bool watchOnly) {
 }
 
 void WindowedGame::gameKeyDown(int code) {
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     using game::Action;
     const game::Bindings& keys = bindingsOf(engine);
@@ -238,14 +269,14 @@ void WindowedGame::gameKeyDown(int code) {
 
 void WindowedGame::applyOptions() {
     Impl& w = *impl_;
-    const game::PlayerOptions* options = host_.engine().service<game::PlayerOptions>();
+    const game::PlayerOptions* options = host_->engine().service<game::PlayerOptions>();
     if (!options || options->revision == w.optionsRevision) return;
     // The window was opened with the saved size, vsync and fullscreen (or the command
     // line's): only later changes are the options screen's.
     const bool opening = w.optionsRevision < 0;
     w.optionsRevision = options->revision;
     const game::Options& o = options->values;
-    game::applyPresentation(host_.engine(), o);
+    game::applyPresentation(host_->engine(), o);
     sc::sdl::PadTuning pad;
     pad.deadZone = static_cast<float>(o.stickDeadZone) / 100.0f;
     pad.curve = static_cast<float>(o.stickCurve) / 100.0f;
@@ -262,7 +293,7 @@ void WindowedGame::applyOptions() {
         const auto preset = static_cast<sc::gl::Quality>(std::clamp(o.quality, 0, 2));
         w.measuring = false;
         w.renderer->setQuality(preset);
-        host_.engine().prefs().setString(game::keys::graphicsQuality, sc::gl::qualityName(preset));
+        host_->engine().prefs().setString(game::keys::graphicsQuality, sc::gl::qualityName(preset));
     }
     if (w.window->vsync() != (o.vsync != 0)) w.window->setVsync(o.vsync != 0);
     if (w.window->fullscreen() != (o.fullscreen != 0)) w.window->setFullscreen(o.fullscreen != 0);
@@ -271,7 +302,7 @@ void WindowedGame::applyOptions() {
 const sc::Button* WindowedGame::focusedButton() const { return impl_->ui->focusedButton(); }
 
 bool WindowedGame::pumpEvents() {
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -286,10 +317,24 @@ bool WindowedGame::pumpEvents() {
         if (w.overlay->handle(e)) continue;
         if (watchOnly_) {
             if (e.type == SDL_QUIT) closed_ = true;
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            if (e.type == SDL_KEYDOWN) {
                 const SDL_Keycode sym = e.key.keysym.sym;
-                if (sym == SDLK_ESCAPE) closed_ = true;
-                if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) w.window->toggleFullscreen();
+                if (sym == SDLK_ESCAPE && !e.key.repeat) closed_ = true;
+                if (!e.key.repeat && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+                    w.window->toggleFullscreen();
+                else if (onWatchKey)
+                    onWatchKey(static_cast<int>(sym), e.key.repeat != 0);
+            }
+            const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+            if (onWatchPointer && (e.type == SDL_MOUSEMOTION || (button && e.button.button == SDL_BUTTON_LEFT))) {
+                float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+                float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+                w.window->toPixels(x, y);
+                int fbW = 0, fbH = 0;
+                w.window->drawableSize(fbW, fbH);
+                const sc::gl::UiViewport vp = sc::gl::fitReference(fbW, fbH);
+                onWatchPointer(vp.toReferenceX(x), vp.toReferenceY(y),
+                               e.type == SDL_MOUSEBUTTONDOWN ? 0 : e.type == SDL_MOUSEMOTION ? 1 : 2);
             }
             continue;
         }
@@ -297,8 +342,8 @@ bool WindowedGame::pumpEvents() {
             case SDL_QUIT: closed_ = true; break;
             case SDL_WINDOWEVENT:
                 if (!followFocus_) break;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_.setForeground(false);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host_.setForeground(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_->setForeground(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) host_->setForeground(true);
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) key(e.key.keysym.sym, true, e.key.keysym.mod);
@@ -358,10 +403,10 @@ bool WindowedGame::pumpEvents() {
 }
 
 std::optional<std::filesystem::path> WindowedGame::screenshot() {
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     // Under the data folder, never over an older picture, and the player is told where.
-    const std::filesystem::path folder = host_.options().dataDir / "screenshots";
+    const std::filesystem::path folder = host_->options().dataDir / "screenshots";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::filesystem::path file;
@@ -380,7 +425,7 @@ std::optional<std::filesystem::path> WindowedGame::screenshot() {
 }
 
 void WindowedGame::key(int32_t sym, bool down, uint16_t mod) {
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     if (!down) {
         const int code = sc::sdl::gameKeyFor(sym);
@@ -406,7 +451,7 @@ void WindowedGame::key(int32_t sym, bool down, uint16_t mod) {
 }
 
 void WindowedGame::frame(bool advance) {
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     applyOptions();
     uint64_t now = SDL_GetPerformanceCounter();
@@ -468,7 +513,7 @@ void WindowedGame::measureFrame(uint64_t drawStart) {
     w.measuring = false;
     const sc::gl::Quality q = sc::gl::qualityForFrameTime(w.measured.median());
     w.renderer->setQuality(q);
-    sc::Engine& engine = host_.engine();
+    sc::Engine& engine = host_->engine();
     engine.prefs().setString(game::keys::graphicsQuality, sc::gl::qualityName(q));
     char line[160];
     std::snprintf(line, sizeof line, "graphics: a level's frame takes %.1f ms at the medium preset: %s from now on",
@@ -480,16 +525,42 @@ sc::Snapshot WindowedGame::capture() {
     Impl& w = *impl_;
     int fbW = 0, fbH = 0;
     w.window->drawableSize(fbW, fbH);
-    w.renderer->draw(host_.engine(), fbW, fbH);
+    w.renderer->draw(host_->engine(), fbW, fbH);
     w.ui->draw(fbW, fbH);
-    w.overlay->redraw(host_.engine());
+    w.overlay->redraw(host_->engine());
     return sc::gl::readFrame(fbW, fbH);
 }
 
 // ---------------------------------------------------------------- the two loops
 
+namespace {
+
+// "WATCH BEST" in the window: the replay viewer in a window of its own, a process of this
+// same program (no shell: the run file is an argument, never a command line).
+class SpawnedViewer final : public game::RunWatcher {
+public:
+    explicit SpawnedViewer(sc::Log& log) : log_(log) {}
+    void watch(const std::filesystem::path& run) override {
+        std::string self = "/proc/self/exe", flag = "--replay", file = run.string();
+        char* argv[] = {self.data(), flag.data(), file.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            log_.warning("WatchBest: the replay viewer could not be started");
+            return;
+        }
+        // Reaped when it ends, so that no finished viewer lingers.
+        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    }
+
+private:
+    sc::Log& log_;
+};
+
+}  // namespace
+
 int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
                 std::ostream& err) {
+    host.engine().provide<game::RunWatcher>(std::make_shared<SpawnedViewer>(host.engine().log()));
     WindowedGame game(host, options);
     game.measureQualityIfUnset();
     err << "stuntcar: " << game.window().rendererName() << ", " << game.window().msaaSamples() << "x MSAA, vsync "
@@ -543,27 +614,34 @@ private:
 
 }  // namespace
 
-int runWindowedReplay(game::GameHost& host, game::RunPlayer& player, const sc::sdl::WindowOptions& options,
-                      bool frameStats, std::ostream& out, std::ostream& err) {
-    WindowedGame game(host, options);
+int runWindowedReplay(ReplayViewer& viewer, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
+                      std::ostream& err) {
+    WindowedGame game(*viewer.replay().host, options);
     game.setWatchOnly(true);
-    double owed = 0;
-    uint64_t last = SDL_GetPerformanceCounter();
-    while (game.pumpEvents() && !player.done()) {
+    ReplayControls controls(viewer);
+    // A seek back plays a fresh replay to the moment: the window shows that one from then on.
+    controls.onFreshReplay = [&] { game.rebind(*viewer.replay().host); };
+    game.onWatchKey = [&](int key, bool repeat) { controls.key(key, repeat); };
+    game.onWatchPointer = [&](float x, float y, int kind) { controls.pointer(x, y, kind); };
+    game.setOverlay([&](sc::gl::UiPainter& p) { controls.draw(p); });
+    uint64_t shot = SDL_GetPerformanceCounter();
+    game.setViewOverride([&](const sc::gl::ViewPoint& live) {
         const uint64_t now = SDL_GetPerformanceCounter();
-        owed += double(now - last) / double(SDL_GetPerformanceFrequency());
+        const double real = double(now - shot) / double(SDL_GetPerformanceFrequency());
+        shot = now;
+        return controls.view(live, real);
+    });
+    uint64_t last = SDL_GetPerformanceCounter();
+    while (game.pumpEvents() && !viewer.done()) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        controls.advance(double(now - last) / double(SDL_GetPerformanceFrequency()));
         last = now;
-        // The recorded frames as real time brings them due; a slow display skips drawing,
-        // never the game's own frames.
-        for (int i = 0; i < 8 && !player.done() && owed >= player.nextFrameTime(); ++i) {
-            owed -= player.nextFrameTime();
-            player.step();
-        }
-        if (owed > 1) owed = 0;
         game.frame(false);
+        if (controls.paused()) SDL_Delay(5);
     }
+    game::RunPlayer& player = *viewer.replay().player;
     if (frameStats) game.frameStats().print(out);
-    if (!player.done()) {
+    if (!viewer.done()) {
         err << "stuntcar: the window closed before the end of the run\n";
         return 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <iosfwd>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "backends/gl/ui_layer.hpp"
+#include "backends/gl/ui_painter.hpp"
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/window.hpp"
 #include "backends/snapshot/snapshot.hpp"
@@ -68,6 +70,17 @@ public:
     // of a level's world drawn at medium pick the preset, which is saved.
     void measureQualityIfUnset();
     sc::gl::Quality quality() const;
+    // Watching a run: the window's keys (an SDL key code, and whether it is a held key's
+    // repeat) and the left button's presses, moves and releases (0, 1, 2) at a point of the
+    // reference layout, for the replay viewer's controls.
+    std::function<void(int key, bool repeat)> onWatchKey;
+    std::function<void(float x, float y, int kind)> onWatchPointer;
+    // Drawn over the screens each frame (the replay viewer's controls).
+    void setOverlay(std::function<void(sc::gl::UiPainter&)> overlay);
+    // A camera of the viewer's own in place of the game's (see WorldRenderer).
+    void setViewOverride(std::function<std::optional<sc::gl::ViewPoint>(const sc::gl::ViewPoint&)> view);
+    // Shows another game from now on (a replay started afresh for a seek back).
+    void rebind(game::GameHost& host);
     const FrameStats& frameStats() const { return stats_; }
     // The button the keyboard or pad focus is on (tests).
     const sc::Button* focusedButton() const;
@@ -82,12 +95,15 @@ public:
 private:
     void measureFrame(uint64_t drawStart);
 
+    void bind();
+    void unbind();
     // A key or pad button went down: the bound menu, help, pause and reset actions.
     void gameKeyDown(int code);
     // The player's options as they stand now, when they changed since last applied.
     void applyOptions();
     std::unique_ptr<Impl> impl_;
-    game::GameHost& host_;
+    game::GameHost* host_;
+    std::function<void(sc::gl::UiPainter&)> overlay_;
     int frameCap_ = 0;
     FrameStats stats_;
     bool closed_ = false;
@@ -107,10 +123,12 @@ int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, boo
 int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats,
                           std::istream& in, std::ostream& out, std::ostream& err);
 
-// A recorded run played again in the window at the pace it was played: the recorded car
-// on its recorded inputs, the normal chase camera. Ends when the run is over or the window
-// closes; prints whether the run reproduced to `out` (0) or `err` (1).
-int runWindowedReplay(game::GameHost& host, game::RunPlayer& player, const sc::sdl::WindowOptions& options,
-                      bool frameStats, std::ostream& out, std::ostream& err);
+// A recorded run played again in the window at the pace it was played, with the viewer's
+// controls: pause, seek (the time bar, or 5 s back and on), a frame at a time, x0.25 to x4.
+// Ends when the run is over or the window closes; prints whether the run reproduced to
+// `out` (0) or `err` (1).
+class ReplayViewer;
+int runWindowedReplay(ReplayViewer& viewer, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
+                      std::ostream& err);
 
 }  // namespace app

@@ -192,6 +192,10 @@ def figures(rows, results_dir):
          Series([replay_x / level_x.median if replay_x and level_x else None]), "x", ">= 0.8", lambda v: v >= 0.8,
          f"replays {fmt(replay_x)} x ({verified} of {replayed} verified) vs campaign's levels "
          f"{fmt(level_x.median) if level_x else '-'} x"),
+        ("replay viewer, a seek to the end of the longest run (timed level 20, processor time)",
+         values(rows, "BM_SeekInTheLongestRun/125", "cpu_time"), "ms", "< 100", lambda v: v < 100, ""),
+        ("every author run of data/ghosts verified, one after the other (wall time)",
+         values(rows, "BM_VerifyEveryAuthorRun", "real_time"), "s", "< 60", lambda v: v < 60, ""),
         ("durable saved-setting writes per second", values(rows, "BM_SetIntOverwrite", "items_per_second"), "/s",
          ">= 5000", lambda v: v >= 5000, rate("BM_DiskAppendFdatasync")),
         ("durable saved-setting writes / disk append + fdatasync (rate)",

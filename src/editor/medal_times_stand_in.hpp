@@ -1,6 +1,8 @@
 #pragma once
 #include <cmath>
 
+#include "stunts/medal_rules.hpp"
+
 // Medal times from an author time. The time-attack rules own how medals are given; this
 // stand-in computes the same default thresholds for the levels the editor writes, and is
 // the one place to join with them.
@@ -11,9 +13,10 @@ struct MedalTimes {
     bool operator==(const MedalTimes&) const = default;
 };
 
-inline constexpr float kStandInGoldFactor = 1.10f;
-inline constexpr float kStandInSilverFactor = 1.30f;
-inline constexpr float kStandInBronzeFactor = 1.60f;
+// The medal rule's own factors (MedalRules' defaults, which data/medals.json ships with).
+inline const float kStandInGoldFactor = static_cast<float>(MedalRules{}.gold);
+inline const float kStandInSilverFactor = static_cast<float>(MedalRules{}.silver);
+inline const float kStandInBronzeFactor = static_cast<float>(MedalRules{}.bronze);
 
 // Rounded to hundredths of a second, as times are shown.
 inline MedalTimes standInMedalTimes(float authorTime) {

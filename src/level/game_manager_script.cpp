@@ -105,6 +105,11 @@ void GameManagerScript::onStart() {
     setText(timeRemainingText, " " + std::to_string(wholeSeconds(levelTime)) + "Sec");
     setActive(backGroundMusic, false);
 
+    if (skipIntro) {
+        vehicleCameraOn();
+        StartGamePlay();
+        return;
+    }
     invoke(&GameManagerScript::vehicleCameraOn, kCameraOnSeconds, "vehicleCameraOn");
     sc::Object* intro = startAnimator.get();
     auto* animator = intro ? intro->get<sc::Animator>() : nullptr;

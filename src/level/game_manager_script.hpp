@@ -57,6 +57,8 @@ public:
     float levelCompleteTime = 2;  // seconds of real time before the results
     float levelFailedTime = 2;    // seconds of real time before the failure screen
     int life = 0;                 // 1 or more: every failure brings the one-more-chance respawn
+    // An instant restart: play starts at once, without the intro's flight and lights.
+    bool skipIntro = false;
 
     // ---- state
     bool isGamePaused = false;

@@ -1,7 +1,9 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -40,14 +42,26 @@ struct GhostTrack {
 };
 
 // Which level a run belongs to: an arena level (mode 1..5, level 1..15) or a timed one
-// (level 1..20).
+// (level 1..20). `level` is the layout driven, as the bests count it; a level number that
+// plays another level's layout (mode 4's 13..15) is kept in `number`, so that its runs are
+// kept apart from the runs of the layout's own level.
 struct RunKey {
     bool timed = false;
     int mode = 0;   // 0 for timed levels
     int level = 0;
+    int number = 0;  // the level number chosen when it is not `level`, else 0
 
     constexpr bool operator==(const RunKey&) const = default;
+    // The key of the layout's own level (number 0).
+    constexpr RunKey layout() const { return {timed, mode, level, 0}; }
 };
+
+// The key of an arena run: level number `chosen` played with level `played`'s layout (only
+// mode 4's levels 13..15 play another's).
+constexpr RunKey arenaRunKey(int mode, int chosen, int played) {
+    const bool swapped = mode == 4 && chosen >= 13 && chosen <= 15 && chosen != played;
+    return {false, mode, played, swapped ? chosen : 0};
+}
 
 // Hands the level scenes the ghost to race: the best recorded run of a level. Provided on
 // the engine (`engine.service<GhostSource>()`) by the run store; absent in tests that do
@@ -55,8 +69,13 @@ struct RunKey {
 class GhostSource {
 public:
     virtual ~GhostSource() = default;
-    // The best run's path for that level, or null when none is kept (or it was unreadable).
+    // The path to race on that level: a run imported for it, else the player's best; null
+    // when there is neither (or the file was unreadable).
     virtual const GhostTrack* bestTrack(const RunKey& key) = 0;
+    // Whose run bestTrack gives, when it is an imported one (its file's name); else empty.
+    virtual std::string ghostName(const RunKey&) { return {}; }
+    // The file of the player's own best run of that level (to watch), none when none is kept.
+    virtual std::optional<std::filesystem::path> bestFile(const RunKey&) { return std::nullopt; }
 };
 
 }  // namespace game

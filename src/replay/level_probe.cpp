@@ -54,7 +54,7 @@ std::optional<RunKey> runKey(sc::Engine& engine) {
     if (const int mode = modeOf(scene)) {
         GameManager* gm = GameManager::instance.get();
         if (!gm) return std::nullopt;
-        return RunKey{false, mode, gm->activeLevelNo + 1};
+        return arenaRunKey(mode, Selections::selectedLevelNo, gm->activeLevelNo + 1);
     }
     if (scene != "GamePlay") return std::nullopt;
     return RunKey{true, 0, std::clamp(engine.prefs().getInt(keys::level), 1, kTimedLevels)};
@@ -74,6 +74,11 @@ std::optional<int> stuntScore() {
 std::optional<float> finishSeconds() {
     StuntMeter* m = meter();
     return m ? m->finishSeconds() : std::nullopt;
+}
+
+std::vector<int> splits() {
+    StuntMeter* m = meter();
+    return m ? m->splits() : std::vector<int>{};
 }
 
 }  // namespace game::level_probe

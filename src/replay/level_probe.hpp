@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine.hpp"
 #include "platform/vehicle.hpp"
@@ -47,6 +48,8 @@ int carIndex();
 std::optional<int> stuntScore();
 // Game seconds from the car's start to the finish, when the stunt meter measured them.
 std::optional<float> finishSeconds();
+// The run's time at each checkpoint passed so far, in hundredths of a second.
+std::vector<int> splits();
 
 }  // namespace level_probe
 

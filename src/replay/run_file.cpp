@@ -274,6 +274,13 @@ std::string encodeRun(const RunRecord& r, uint16_t version) {
     w.f32(r.seconds);
     w.u8(r.score ? 1 : 0);
     if (r.score) w.svar(*r.score);
+    if (version >= 3) {
+        w.svar(r.key.number);
+        w.u8(r.contentHash ? 1 : 0);
+        if (r.contentHash) w.fixed(*r.contentHash, 8);
+        w.var(r.splits.size());
+        for (int cs : r.splits) w.svar(cs);
+    }
 
     // Frame deltas, run-length coded: headless frames are all alike.
     std::vector<std::pair<uint32_t, float>> spans;
@@ -414,6 +421,23 @@ RunRecord decodeRun(const std::string& bytes) {
     const uint8_t scored = in.u8();
     if (scored > 1) throw RunFileError("the score flag is out of range");
     if (scored) r.score = in.ranged("score", 0, INT32_MAX);
+    if (version >= 3) {
+        // Only mode 4's last three levels play another level's layout.
+        r.key.number = in.ranged("level number", 0, 15);
+        if (r.key.number != 0 && (r.key.mode != 4 || r.key.number < 13 || r.key.number == r.key.level))
+            throw RunFileError("the level number " + std::to_string(r.key.number) + " does not fit mode " +
+                               std::to_string(r.key.mode) + " level " + std::to_string(r.key.level));
+        const uint8_t hashed = in.u8();
+        if (hashed > 1) throw RunFileError("the content hash flag is out of range");
+        if (hashed) r.contentHash = in.fixed(8);
+        const size_t n = in.count("checkpoint times");
+        if (n > kMaxSplits) throw RunFileError("the number of checkpoint times is out of range");
+        r.splits.resize(n);
+        for (int& cs : r.splits) {
+            cs = in.ranged("checkpoint time", 1, kMaxRunCentiseconds);
+            if (&cs != r.splits.data() && cs < *(&cs - 1)) throw RunFileError("the checkpoint times are out of order");
+        }
+    }
 
     const size_t spans = in.count("frame spans");
     for (size_t i = 0; i < spans; ++i) {

@@ -59,6 +59,11 @@ struct RunRecord {
     // the level's stunt meter gave one).
     float seconds = 0;
     std::optional<int> score;
+    // What the run was driven on (runContentHash: the level's content, the car's tuning,
+    // the physics version); none in files older than version 3.
+    std::optional<uint64_t> contentHash;
+    // The run's time at each checkpoint it passed, in hundredths of a second, in order.
+    std::vector<int> splits;
 
     std::vector<float> frames;  // the real delta of every frame, the scene's building frame first
     std::vector<KeyEvent> keys;
@@ -80,8 +85,11 @@ public:
 };
 
 // The format this game writes; it reads every version up to it. Version 1 had no
-// keyboard state at the level's start.
-inline constexpr uint16_t kRunFileVersion = 2;
+// keyboard state at the level's start; version 2 no content hash, splits or level number.
+inline constexpr uint16_t kRunFileVersion = 3;
+// The most checkpoint times a run file holds, and the longest time it may give (an hour).
+inline constexpr size_t kMaxSplits = 256;
+inline constexpr int kMaxRunCentiseconds = 360'000;
 
 // The file's bytes: "SCRUN" magic, format version, the content, and a 64-bit FNV-1a
 // checksum of everything before it (docs/replays.md). An older `version` leaves out what

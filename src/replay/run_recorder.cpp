@@ -6,6 +6,7 @@
 #include "core/options.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
+#include "replay/content_hash.hpp"
 #include "replay/level_probe.hpp"
 
 namespace game {
@@ -168,6 +169,8 @@ void RunRecorder::finish() {
     r.ticks = ticks_;
     r.score = level_probe::stuntScore();
     r.seconds = level_probe::finishSeconds().value_or(static_cast<float>(ticks_) * sc::Time::kFixedStep);
+    r.splits = level_probe::splits();
+    if (ContentHashes* hashes = engine_.service<ContentHashes>()) r.contentHash = hashes->of(r.key, r.car);
     last_ = std::move(r);
     run_.reset();
     if (onFinished) onFinished(*last_);

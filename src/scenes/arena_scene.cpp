@@ -23,6 +23,7 @@
 #include "arena/over_lap_sphere.hpp"
 #include "core/content_error.hpp"
 #include "core/instance_ref.hpp"
+#include "core/selections.hpp"
 #include "core/options.hpp"
 #include "frontend/loadingscript.hpp"
 #include "frontend/sounds.hpp"
@@ -31,12 +32,15 @@
 #include "scenes/developer_panel.hpp"
 #include "scenes/level_shelf.hpp"
 #include "replay/level_end.hpp"
+#include "scenes/time_attack_ui.hpp"
+#include "stunts/time_attack_hud.hpp"
 #include "scenes/start_countdown.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
 #include "level/braketextscript.hpp"
 #include "level/stuck_car_hint.hpp"
 #include "level/game_manager_script.hpp"
+#include "level/instant_restart.hpp"
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/camera.hpp"
@@ -233,6 +237,7 @@ struct Arena {
     GameManager* gm = nullptr;
     sc::Object* canvas = nullptr;
     sc::Object* hud = nullptr;
+    std::function<int()> starTotal;  // the level's stars, shared by the HUD and the results
     sc::Object* chaseCamera = nullptr;
     sc::Object* brakeHint = nullptr;
     sc::Object* stuckHint = nullptr;
@@ -665,6 +670,18 @@ sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc:
 }
 
 
+// The stars of the level being played, counted once it has started: a taken star goes.
+std::function<int()> starsInPlay(GameManager* gm) {
+    auto total = std::make_shared<int>(-1);
+    return [gm, total] {
+        if (*total >= 0) return *total;
+        const size_t i = static_cast<size_t>(gm->activeLevelNo);
+        const LevelsInfo* info = gm->activeLevelNo >= 0 && i < gm->levels.size() ? gm->levels[i].get() : nullptr;
+        *total = info ? starsUnder(info->levelObject.get()) : 0;
+        return *total;
+    };
+}
+
 void buildHud(Arena& a) {
     sc::Engine& e = a.e;
     GameManager* gm = a.gm;
@@ -701,6 +718,13 @@ void buildHud(Arena& a) {
         countdown.object().add<RaceCountdown>();
         countdown.object().setActive(false);
     }
+
+    TimeAttackHud& timeAttack = buildTimeAttackHud(e, *a.hud, true);
+    timeAttack.playerCar = [gm] { return gm->activeCar(); };
+    const int mode = a.mode;
+    timeAttack.level = [gm, mode] { return std::pair{mode, gm->activeLevelNo + 1}; };
+    a.starTotal = starsInPlay(gm);
+    timeAttack.starTotal = a.starTotal;
 
     sc::Object& controls = ui::drivingControls(e, a.canvas, kW, kH);
     e.find("Canvas/ControlPanel/NitroButton")->get<sc::Button>()->addListener(
@@ -740,11 +764,20 @@ void buildPanels(Arena& a) {
     // Under the panel's own texts, above its buttons.
     sc::Text& stuntScore = ui::text(e, &complete, "StuntScore", at(340, 358, 600, 32), StuntMeter::scoreText(0), 24,
                                     sc::TextAlign::Center, colour::gold);
+    const ResultsLines results = buildResultsStrip(e, complete, 612);
+    const int boardMode = a.mode;
+    buildBoardColumn(
+        e, complete, 972, 130, 300, [gm, boardMode] { return std::pair{boardMode, gm->activeLevelNo + 1}; },
+        [gm, boardMode] {
+            return std::optional<RunKey>(arenaRunKey(boardMode, Selections::selectedLevelNo, gm->activeLevelNo + 1));
+        });
     for (const sc::Ref<sc::Object>& car : gm->Cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;
         meter->scoreLine = &stuntScore;
         meter->endPanel = &complete;
+        wireResults(*meter, results);
+        meter->starTotal = a.starTotal;
     }
     // The bests belong to the level actually played (mode 4 may swap its last ones).
     const int mode = a.mode;
@@ -807,9 +840,12 @@ void buildPanels(Arena& a) {
 }  // namespace
 
 void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) {
+    const sc::Random::State startRandom = engine.random().state();
     Arena a(engine, mode, content);
     sc::Object& manager = engine.create("GameManager");
     a.gm = &manager.add<GameManager>();
+    manager.add<InstantRestart>().startRandom = startRandom;
+    InstantRestart::takeRestarted();  // an arena level has no intro to skip
     a.gm->skyBox = arenaSkies();
 
     buildSound(a);
@@ -820,8 +856,9 @@ void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) 
     buildPanels(a);
     GameManager* gm = a.gm;
     spawnGhostCar(
-        engine, [gm, mode] { return std::optional<RunKey>(RunKey{false, mode, gm->activeLevelNo + 1}); },
-        [gm] { return gm->activeCar(); });
+        engine,
+        [gm, mode] { return std::optional<RunKey>(arenaRunKey(mode, Selections::selectedLevelNo, gm->activeLevelNo + 1)); },
+        [gm] { return gm->activeCar(); }, &buildGhostNameLine(engine, *a.hud, 250));
 
     if (!a.enemyCars.empty()) {
         auto& opponents = manager.add<opponentscrit>();

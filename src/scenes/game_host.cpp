@@ -15,6 +15,7 @@
 #include "scenes/content_location.hpp"
 #include "scenes/game_scenes.hpp"
 #include "scenes/save_watch.hpp"
+#include "replay/content_hash.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay/run_store.hpp"
 
@@ -97,8 +98,12 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     // started for a single scene, a replay, reads and watches only that).
     if (content.buildAhead)
         watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
+    engine_->provide<MedalBook>(content.medals);
+    auto hashes = std::make_shared<ContentHashes>(options_.contentDir);
+    engine_->provide<ContentHashes>(hashes);
     if (options_.keepRuns.value_or(options_.prefsOverride == nullptr)) {
         parts_->runs = std::make_shared<RunStore>(options_.dataDir / "ghosts", engine_->log());
+        parts_->runs->checkContentWith(hashes.get());
         engine_->provide<GhostSource>(parts_->runs);
     }
     if (options_.recordRuns) {

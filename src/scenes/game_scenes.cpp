@@ -45,6 +45,7 @@ GameContent GameContent::load(const std::filesystem::path& contentDir, const std
         if (wanted("mode" + std::to_string(mode)))
             c.arenas[mode - 1] = loadArenaContent(contentDir, mode, cars, stunts);
     if (wanted("GamePlay")) c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl, cars, stunts);
+    c.medals = std::make_shared<MedalBook>(MedalBook::load(contentDir));
     return c;
 }
 

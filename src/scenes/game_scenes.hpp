@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stunts/medal_book.hpp"
 #include "ads/ad_settings.hpp"
 #include "core/car_roster.hpp"
 #include "frontend/frontend_settings.hpp"
@@ -22,6 +23,7 @@ struct GameContent {
     std::shared_ptr<const CarRoster> roster;
     std::array<std::shared_ptr<const ArenaContent>, 5> arenas;  // mode 1..5 (null: not read)
     std::shared_ptr<const TimedContent> timed;                   // the "GamePlay" levels
+    std::shared_ptr<MedalBook> medals;                           // the medal rule, the author times
     bool buildAhead = true;  // the levels of each mode are kept built ahead
 
     // Throws ContentError naming the file, the field and what was expected. With

@@ -65,6 +65,11 @@ void GhostCar::onStart() {
         return;
     }
     track_ = *kept;
+    if (sc::Text* line = nameText.get()) {
+        const std::string name = source->ghostName(*key);
+        line->text = "GHOST  " + name;
+        line->object().setActive(!name.empty());
+    }
     if (sc::Object* car = playerCar ? playerCar() : nullptr) copyLook(engine(), *car, object(), painted_);
     place();
 }
@@ -87,12 +92,13 @@ void GhostCar::place() {
 float GhostCar::opacity() const { return alpha_; }
 
 sc::Object* spawnGhostCar(sc::Engine& engine, std::function<std::optional<RunKey>()> level,
-                          std::function<sc::Object*()> playerCar) {
+                          std::function<sc::Object*()> playerCar, sc::Text* nameText) {
     if (!ghostCarShown(engine.prefs()) || !engine.service<GhostSource>()) return nullptr;
     sc::Object& ghost = engine.create(kGhostCarPath);
     auto& driver = ghost.add<GhostCar>();
     driver.level = std::move(level);
     driver.playerCar = std::move(playerCar);
+    driver.nameText = nameText;
     return &ghost;
 }
 

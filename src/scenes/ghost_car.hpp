@@ -6,6 +6,7 @@
 
 #include "platform/behaviour.hpp"
 #include "platform/object.hpp"
+#include "platform/ui.hpp"
 #include "replay/ghost_track.hpp"
 
 namespace sc {
@@ -32,6 +33,8 @@ public:
     std::function<std::optional<RunKey>()> level;
     // The car whose look the ghost copies: the player's car of this run.
     std::function<sc::Object*()> playerCar;
+    // The HUD line that names whose run an imported ghost is ("GHOST  friend"); shown only then.
+    sc::Ref<sc::Text> nameText;
 
     const GhostTrack& track() const { return track_; }
     // Physics ticks of the scene so far.
@@ -59,8 +62,9 @@ private:
 // The ghost of the level's best run, built into the level scene being built: a root
 // "GhostCar" whose GhostCar finds its track and copies the player's car when the level
 // starts, and destroys itself when no run of that level is kept. Nothing is built (null)
-// when the player hid ghosts ("GhostCar" 0) or the engine has no GhostSource.
+// when the player hid ghosts ("GhostCar" 0) or the engine has no GhostSource. `nameText`,
+// when given, names an imported ghost's run on the HUD.
 sc::Object* spawnGhostCar(sc::Engine& engine, std::function<std::optional<RunKey>()> level,
-                          std::function<sc::Object*()> playerCar);
+                          std::function<sc::Object*()> playerCar, sc::Text* nameText = nullptr);
 
 }  // namespace game

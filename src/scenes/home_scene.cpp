@@ -54,6 +54,9 @@ void buildHomeScene(sc::Engine& e) {
         bests.levelButton.push_back(&b);
         bests.bestTexts.push_back(
             &ui::text(e, &grid, "Best" + std::to_string(n), at(x + 5, y + 82, kCellWidth - 10, 26), "", 16));
+        // In the button's top right corner, over it but never taking its press.
+        bests.medalTexts.push_back(&ui::text(e, &grid, "Medal" + std::to_string(n), at(x + 130, y + 2, 66, 22), "", 14,
+                                             sc::TextAlign::Right));
     }
     ui::button(e, &hub, "BackButton", at(40, 620, 200, 70), colour::neutral, "BACK")
         .addListener("TimedLevelHub.BackButton", [h] { h->BackButton(); });

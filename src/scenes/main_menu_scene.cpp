@@ -138,6 +138,8 @@ void buildMainMenu(Menu& m) {
     MainMenuScript* menu = m.menuScript;
 
     ui::text(e, m.mainMenu, "Title", at(340, 40, 600, 100), "STUNT CAR", 72, sc::TextAlign::Center, colour::gold);
+    m.mainMenu->add<MedalTotalsDisplay>().text =
+        &ui::text(e, m.mainMenu, "MedalTotals", at(40, 30, 420, 50), "", 26, sc::TextAlign::Left, colour::gold);
     ui::button(e, m.mainMenu, "PlayButton", at(490, 470, 300, 100), colour::primary, "PLAY", 44)
         .addListener("MainMenuScript.PlayButton", [menu] { menu->PlayButton(); });
     // Its listener is added once the settings panel exists.
@@ -380,6 +382,8 @@ void buildLevelSelection(Menu& m) {
         // Under the button, so the lock (child 1) stays where the screen expects it.
         bests.bestTexts.push_back(&ui::text(e, &content, "Best" + std::to_string(n),
                                             at(20 + (n - 1) * 170.0f, 240, 150, 30), "", 16));
+        bests.medalTexts.push_back(&ui::text(e, &content, "Medal" + std::to_string(n),
+                                             at(20 + (n - 1) * 170.0f, 270, 150, 30), "", 20));
     }
     bests.modes = levels->modes;
 

@@ -22,8 +22,11 @@
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
+#include "level/instant_restart.hpp"
 #include "replay/level_end.hpp"
 #include "scenes/start_countdown.hpp"
+#include "scenes/time_attack_ui.hpp"
+#include "stunts/time_attack_hud.hpp"
 #include "platform/physics.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/ghost_car.hpp"
@@ -440,6 +443,12 @@ void buildGamePanel(Timed& t) {
     callout.object().setActive(false);
     t.stuntCallout = &callout;
 
+    // The level's own clock and speed are on this panel: the splits only.
+    TimeAttackHud& splits = buildTimeAttackHud(e, game, false);
+    splits.playerCar = [gm] { return gm->activeCar.get(); };
+    const int number = t.def->number;
+    splits.level = [number] { return std::pair{kTimedMode, number}; };
+
     ui::drivingControls(e, &game, kW, kH);
 }
 
@@ -499,11 +508,17 @@ void buildPanels(Timed& t) {
     control(e, &complete, "HomeButton", at(660, 565, 260, 60), colour::neutral, "HOME", "GameManagerScript.HomeButton",
             [gm] { gm->HomeButton(); });
     gm->levelCompletePanel = &complete;
+    const ResultsLines results = buildResultsStrip(e, complete, 664);
+    const int boardLevel = t.def->number;
+    buildBoardColumn(
+        e, complete, 998, 80, 276, [boardLevel] { return std::pair{kTimedMode, boardLevel}; },
+        [boardLevel] { return std::optional<RunKey>(RunKey{true, 0, boardLevel}); });
     for (const sc::Ref<sc::Object>& car : gm->cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;
         meter->scoreLine = &stuntScore;
         meter->endPanel = &complete;
+        wireResults(*meter, results);
     }
     // The finish volume that ends the level is the track's own: the run's finish is the
     // moment the level is completed, whichever of the two heard the car first.
@@ -565,6 +580,7 @@ void buildPanels(Timed& t) {
 }  // namespace
 
 void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
+    const sc::Random::State startRandom = engine.random().state();
     Timed t(engine, content);
     const int n = chosenLevel(engine);
     t.def = &content.levels.levels[size_t(n - 1)];
@@ -578,6 +594,8 @@ void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
     t.gm->life = t.def->life;
     t.gm->levelCompleteTime = content.levels.levelCompleteTime;
     t.gm->levelFailedTime = content.levels.levelFailedTime;
+    manager.add<InstantRestart>().startRandom = startRandom;
+    t.gm->skipIntro = InstantRestart::takeRestarted();
 
     buildSound(t);
     buildCameras(t);
@@ -589,7 +607,8 @@ void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
     buildPanels(t);
     GameManagerScript* gm = t.gm;
     spawnGhostCar(
-        engine, [n] { return std::optional<RunKey>(RunKey{true, 0, n}); }, [gm] { return gm->activeCar.get(); });
+        engine, [n] { return std::optional<RunKey>(RunKey{true, 0, n}); }, [gm] { return gm->activeCar.get(); },
+        t.gamePanel ? &buildGhostNameLine(engine, *t.gamePanel, 170) : nullptr);
 }
 
 void stockTimedLevels(sc::Engine& engine, std::shared_ptr<const TimedContent> content) {

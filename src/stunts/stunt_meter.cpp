@@ -1,9 +1,13 @@
 #include "stunts/stunt_meter.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "platform/clock.hpp"
 #include "platform/engine.hpp"
+#include "stunts/level_board.hpp"
+#include "stunts/medal_book.hpp"
 #include "stunts/personal_bests.hpp"
 #include "platform/time.hpp"
 
@@ -32,6 +36,14 @@ std::string turnsName(int turns, const char* one) {
 }
 
 float flat(sc::Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+// "2027-01-04".
+std::string utcDate(sc::SystemTime t) {
+    const std::chrono::year_month_day d{std::chrono::floor<std::chrono::days>(t)};
+    auto two = [](unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    return std::to_string(static_cast<int>(d.year())) + "-" + two(static_cast<unsigned>(d.month())) + "-" +
+           two(static_cast<unsigned>(d.day()));
+}
 
 }  // namespace
 
@@ -220,6 +232,12 @@ void StuntMeter::onTriggerEnter(sc::Collider& other) {
     if (over()) return;
     const sc::Object& volume = other.object();
     if (!finish_ && (volume.compareTag("Finish") || volume.compareTag("finish2"))) finish_ = runFor_;
+    // Both level kinds name their gates "CheckPoint…"; a gate passed again is no new split.
+    if (!finish_ && volume.name().rfind("CheckPoint", 0) == 0 &&
+        std::find(checkpointsPassed_.begin(), checkpointsPassed_.end(), &volume) == checkpointsPassed_.end()) {
+        checkpointsPassed_.push_back(&volume);
+        splits_.push_back(std::max(1, static_cast<int>(std::lround(static_cast<double>(runFor_) * 100))));
+    }
     if (!volume.compareTag("star")) return;
     award({StuntKind::Star, rules.points.star, 0, 0, 0, 0, ""});
 }
@@ -229,7 +247,20 @@ void StuntMeter::finishHere() {
 }
 
 void StuntMeter::saveRun(sc::Prefs& prefs, int mode, int level) {
+    const LevelBests before = readBests(prefs, mode, level);
     const NewBests fresh = saveBests(prefs, mode, level, score_, finish_);
+    const int runCs = finish_ ? static_cast<int>(std::lround(static_cast<double>(*finish_) * 100)) : 0;
+    if (fresh.time) prefs.setString(medal_keys::splits(mode, level), splitsText(splits_));
+    const MedalBook* book = engine().service<MedalBook>();
+    const std::optional<int> author = book ? book->authors.of(mode, level) : std::nullopt;
+    if (book && runCs > 0) saveMedal(prefs, mode, level, book->medalFor(mode, level, runCs));
+    if (runCs > 0) saveToBoard(prefs, mode, level, {runCs, score_, utcDate(engine().clock().utcNow()), carName});
+    if (sc::Text* t = timeLine.get()) {
+        t->text = runCs > 0 ? "TIME " + formatRunTime(runCs) : std::string("TIME -");
+        if (runCs > 0 && before.centiseconds > 0) t->text += "  " + signedSeconds(runCs - before.centiseconds) + " VS BEST";
+        if (starTotal) t->text += "  STARS " + std::to_string(count(StuntKind::Star)) + "/" + std::to_string(starTotal());
+    }
+    if (sc::Text* m = medalLine.get()) m->text = book ? medalResultText(book->rules, runCs, author) : std::string();
     sc::Text* line = scoreLine.get();
     if (!line) return;
     line->text = scoreText(score_);

@@ -41,6 +41,14 @@ public:
     sc::Ref<sc::Text> callout;
     // The completion panel's stunt score line.
     sc::Ref<sc::Text> scoreLine;
+    // The completion panel's time line ("TIME 0:23.45  -0.35 VS BEST  STARS 3/5") and medal
+    // line ("SILVER MEDAL  0.42 TO GOLD"); either may be absent.
+    sc::Ref<sc::Text> timeLine;
+    sc::Ref<sc::Text> medalLine;
+    // The stars the level holds in all, for the time line; none leaves the stars out.
+    std::function<int()> starTotal;
+    // The car's name, as the level's board shows it.
+    std::string carName;
     // The level's end panel: once it is up the run is over and nothing more is scored.
     sc::Ref<sc::Object> endPanel;
     // Layers of the hazards that count for near misses; only those on kinematic bodies
@@ -55,11 +63,16 @@ public:
     int score() const { return score_; }
     // Game seconds in play from the car's start to the first finish line it crossed; none before.
     std::optional<float> finishSeconds() const { return finish_; }
+    // Game seconds in play so far.
+    float runSeconds() const { return runFor_; }
+    // The run's time at each checkpoint it passed (the first pass of each), in hundredths.
+    const std::vector<int>& splits() const { return splits_; }
     // The run reached its finish now, whether or not the meter saw a finish line (a level
     // whose own finish volume ends it); the first finish counts.
     void finishHere();
-    // The level's end: keeps the run's bests under `mode` and `level` (inside the end's own
-    // transaction) and says on the score line which of them are new.
+    // The level's end: keeps the run's bests, its medal and (with a new best time) its
+    // splits under `mode` and `level` (inside the end's own transaction), and writes the
+    // completion panel's lines: which bests are new, the time against the best, the medal.
     void saveRun(sc::Prefs& prefs, int mode, int level);
     const std::vector<Stunt>& stunts() const { return stunts_; }
     int count(StuntKind kind) const;
@@ -97,6 +110,8 @@ private:
     float runFor_ = 0;
     std::optional<float> finish_;
     std::vector<Stunt> stunts_;
+    std::vector<int> splits_;
+    std::vector<const sc::Object*> checkpointsPassed_;
 
     bool seen_ = false;  // a first tick has been observed
     bool groundFirst_ = false;  // back in play in the air: no jump before a wheel is down

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "stunts/medal_book.hpp"
+
 #include "backends/adsim/ad_sim.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
@@ -75,17 +77,32 @@ TEST_F(FrontendRun, TheLevelScreenShowsTheBestsOfEachOpenLevel) {
     prefs.setInt(game::best_keys::time(1, 2), 4250);
     prefs.setInt(game::best_keys::score(1, 3), 999);  // a locked level's bests stay hidden
     prefs.setInt(game::best_keys::score(2, 1), 77);
+    // Medals the same way, and their totals on the main menu.
+    prefs.setInt(game::medal_keys::medal(1, 1), 3);
+    prefs.setInt(game::medal_keys::medal(1, 2), 1);
+    prefs.setInt(game::medal_keys::medal(1, 3), 2);
+    prefs.setInt(game::medal_keys::medal(2, 1), 2);
     runUntil([&] { return shown(game::boot_paths::kConsentDialog); }, "the consent dialog");
     tap(game::boot_paths::kAcceptButton);
     runUntil([&] { return scene() == "MainMenu"; }, "the menu", 60);
     closeAdverts();
     if (shown(menu::kRateUsPanel)) tap(menu::kRateUsLaterButton);
+    EXPECT_EQ(engine().find("Canvas/MainMenuPanel/MedalTotals")->get<sc::Text>()->text, "MEDALS  G 1  S 2  B 1");
     tap(menu::kPlayButton);
     closeAdverts();
     runUntil([&] { return shown(menu::kCarSelection) && !shown(menu::kLoadingPanel); }, "the car screen");
     tap(menu::kCarNextButton);
     runUntil([&] { return shown(menu::kLevelSelection) && !shown(menu::kLoadingPanel); }, "the level screen");
     engine().frame();
+    auto medal = [&](int n) {
+        std::string path = menu::kLevelButtonPrefix;
+        path.replace(path.rfind("Level"), 5, "Medal");
+        sc::Object* o = engine().find(path + std::to_string(n));
+        return o ? o->get<sc::Text>()->text : std::string("(missing)");
+    };
+    EXPECT_EQ(medal(1), "GOLD");
+    EXPECT_EQ(medal(2), "BRONZE");
+    EXPECT_EQ(medal(3), "") << "locked";
     auto best = [&](int n) {
         std::string path = menu::kLevelButtonPrefix;
         path.replace(path.rfind("Level"), 5, "Best");
@@ -99,6 +116,7 @@ TEST_F(FrontendRun, TheLevelScreenShowsTheBestsOfEachOpenLevel) {
     engine().frame();
     EXPECT_EQ(best(1), "BEST 77 PTS");
     EXPECT_EQ(best(2), "");
+    EXPECT_EQ(medal(1), "SILVER");
 }
 
 TEST_F(FrontendRun, FromConsentThroughTheMenusIntoLevelOneOfModeOne) {

@@ -6,7 +6,13 @@
 #include <filesystem>
 #include <functional>
 
+#include <SDL.h>
+
 #include "app/game_fixture.hpp"
+#include "replay/run_file.hpp"
+
+#include "replay_controls.hpp"
+#include "replay_viewer.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ui_layer.hpp"
 #include "backends/gl/world_renderer.hpp"
@@ -24,6 +30,9 @@
 #include "scenes/ghost_car.hpp"
 #include "scenes/home_scene.hpp"
 #include "scenes/timed_scene.hpp"
+#include "scenes/arena_scene.hpp"
+#include "stunts/level_board.hpp"
+#include "stunts/medal_book.hpp"
 #include "stunts/personal_bests.hpp"
 
 namespace {
@@ -498,6 +507,91 @@ TEST_F(Screens, TimedLevelHub) {
     expectText(img, levels + "1/Label", 20);
     expectText(img, bests + "2");
     EXPECT_TRUE(object(levels + "7/Lock").activeInHierarchy());
+}
+
+// Time attack: the autopilot drives level 1-5 against a best that was faster at its first
+// checkpoint; the HUD shows the run's time, stars and speed and the split in red, then the
+// results strip with the medal and the level's board beside the completion panel.
+TEST_F(Screens, TimeAttackSplitsAndAMedal) {
+    auto f = std::make_unique<sc::test::GameFixture>("mode1");
+    f->prefs.setInt(game::keys::mode, 1);
+    f->prefs.setInt(game::keys::levelNo(1), 5);
+    f->prefs.setInt(game::keys::unlockedLevel(1), 5);
+    f->prefs.setInt(game::keys::selectedVehicle, 1);
+    f->prefs.setString(game::medal_keys::splits(1, 5), "700,1100,2400");
+    f->prefs.setInt(game::best_keys::time(1, 5), 2600);
+    f->prefs.setString(game::board_keys::board(1, 5), "2600,300,2026-12-30,Rookie;2810,250,2026-12-28,Streak");
+    game::Selections::selectedLevelNo = 5;
+    f->host->start();
+    start(std::move(f));
+    run(0.1);
+    ASSERT_TRUE(game::setAutopilot(e(), true));
+    sc::Object& split = object("Canvas/HUD/TimeAttack/Split");
+    for (int i = 0; i < 60 * 20 && !split.activeInHierarchy(); ++i) run(1 / 60.0);
+    run(0.3);
+    auto img = picture("hud_splits");
+    expectText(img, "Canvas/HUD/TimeAttack/Split");
+    expectText(img, "Canvas/HUD/TimeAttack/RunTime");
+    expectText(img, "Canvas/HUD/TimeAttack/Speed", 20);
+
+    sc::Object& complete = object("Canvas/LevelCompletePanel");
+    for (int i = 0; i < 60 * 40 && !complete.activeInHierarchy(); ++i) run(1 / 60.0);
+    run(1.0);
+    img = picture("results_medal");
+    expectText(img, "Canvas/LevelCompletePanel/Results/MedalLine");
+    expectText(img, "Canvas/LevelCompletePanel/Results/TimeLine");
+    expectText(img, "Canvas/LevelCompletePanel/Board/Place1", 20);
+}
+
+// The replay viewer over the author run of level 1-5, sought to 8 s and paused: the
+// "REPLAY" label, the time bar and the run's clock over the recorded car; no driving buttons.
+TEST_F(Screens, TheReplayViewerPausedPartWayThroughARun) {
+    const game::RunRecord run = game::readRunFile(kContent / "ghosts" / "arena-1-5.run");
+    app::ReplayViewer viewer(run, kContent);
+    app::ReplayControls controls(viewer);
+    sc::Engine& engine = viewer.replay().host->engine();
+    ui = std::make_unique<sc::gl::UiLayer>(engine, kContent);
+    ui->setTouchControlsVisible(false);
+    ui->setOverlay([&](sc::gl::UiPainter& p) { controls.draw(p); });
+    world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{sc::gl::Quality::Medium});
+    controls.seek(8.0);
+    world->skipOpening(engine);
+    // A few frames watched in the window, then paused.
+    for (int i = 0; i < 60; ++i) {
+        controls.advance(1 / 60.0);
+        world->observe(engine);
+        ui->update(1 / 60.0f);
+    }
+    controls.key(SDLK_SPACE, false);
+    gl.target(1280, 720);
+    world->draw(engine, 1280, 720);
+    ui->draw(1280, 720);
+    Image img = gl.read();
+    EXPECT_TRUE(img.writePng(kOut / "replay_viewer.png"));
+    EXPECT_TRUE(halfSize(img).writePng(kOut / "small" / "replay_viewer.png"));
+    EXPECT_EQ(controls.stateText().rfind("0:08.", 0), 0u) << controls.stateText();
+    EXPECT_NE(controls.stateText().find("PAUSED"), std::string::npos);
+    // The label's red, and the bar's gold up to where the run is.
+    EXPECT_LT(distance(img.at(40, 30), rgb({0.75f, 0.1f, 0.1f, 1})), 60);
+    const sc::ScreenRect& bar = app::ReplayControls::kTimeBar;
+    EXPECT_LT(distance(img.at(int(bar.x + 30), int(bar.y + bar.height / 2)), rgb({1, 0.8f, 0.15f, 1})), 60);
+    EXPECT_GT(distance(img.at(int(bar.x + bar.width - 30), int(bar.y + bar.height / 2)), rgb({1, 0.8f, 0.15f, 1})), 100);
+
+    // The same moment from the nearest trackside point.
+    controls.key(SDLK_c, false);
+    controls.key(SDLK_c, false);
+    world->setViewOverride([&](const sc::gl::ViewPoint& live) { return controls.view(live, 0); });
+    gl.target(1280, 720);
+    world->draw(engine, 1280, 720);
+    ui->draw(1280, 720);
+    const Image side = gl.read();
+    EXPECT_TRUE(side.writePng(kOut / "replay_trackside.png"));
+    EXPECT_TRUE(halfSize(side).writePng(kOut / "small" / "replay_trackside.png"));
+    int changed = 0;
+    for (int y = 100; y < 600; y += 4)
+        for (int x = 0; x < 1280; x += 4) changed += distance(img.at(x, y), side.at(x, y)) > 40;
+    EXPECT_GT(changed, 2000) << "another shot";
+    ui.reset();
 }
 
 // MY LEVELS, the editor with a check shown at its piece, a test drive, and the editor back

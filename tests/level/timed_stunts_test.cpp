@@ -3,6 +3,8 @@
 // score line, and the personal bests kept with the level's end.
 #include <gtest/gtest.h>
 
+#include "stunts/medal_book.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -227,8 +229,14 @@ TEST(TimedHub, ShowsTheBestsOfOpenLevelsOnly) {
     w.prefs.setInt(best_keys::time(kTimed, 3), 2544);
     w.prefs.setInt(best_keys::score(kTimed, 5), 900);
     w.prefs.setInt(best_keys::score(1, 2), 700);  // mode 1's level 2, not the hub's
+    w.prefs.setInt(game::medal_keys::medal(kTimed, 3), 2);
+    w.prefs.setInt(game::medal_keys::medal(kTimed, 5), 3);  // locked: not shown
     w.load("Home");
     auto best = [&](int n) { return w.object(std::string(home::kLevelBestPrefix) + std::to_string(n)).get<sc::Text>()->text; };
+    auto medal = [&](int n) { return w.object("Canvas/HomePanel/Levels/Medal" + std::to_string(n)).get<sc::Text>()->text; };
+    EXPECT_EQ(medal(3), "SILVER");
+    EXPECT_EQ(medal(1), "");
+    EXPECT_EQ(medal(5), "") << "locked";
     EXPECT_EQ(best(1), "BEST 0:16.42  350 PTS");
     EXPECT_EQ(best(2), "");
     EXPECT_EQ(best(3), "BEST 0:25.44");

@@ -9,6 +9,7 @@
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
+#include "support/recording_prefs.hpp"
 #include "level/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "replay/level_probe.hpp"
@@ -22,7 +23,7 @@ namespace sc::test {
 // A level played from its scene's start by the campaign's autopilot on an in-memory store
 // and a fake clock, its run recorded (and, with a folder, kept there).
 struct RecordedLevel {
-    MemoryPrefs prefs;
+    RecordingPrefs prefs;
     std::unique_ptr<game::GameHost> host;
 
     explicit RecordedLevel(game::RunKey key, std::optional<std::filesystem::path> dataDir = std::nullopt,

@@ -107,7 +107,7 @@ TEST(RunFile, DamagedFilesAreRefusedNamingTheFault) {
         {"empty", "", "the file is empty"},
         {"another kind of file", "PNG\x89 not a run", "not a run file"},
         {"only the mark", "SCRUN", "cut short"},
-        {"another version", otherVersion, "format version 9; this game reads versions 1 to 2"},
+        {"another version", otherVersion, "format version 9; this game reads versions 1 to 3"},
         {"a flipped byte", flipped(good, good.size() / 2), "checksum does not match"},
         {"a flipped checksum", flipped(good, good.size() - 1), "checksum does not match"},
         {"cut short", good.substr(0, good.size() - 100), "checksum does not match"},
@@ -141,8 +141,61 @@ TEST(RunFile, ContentThatIsCutShortButChecksummedIsRefused) {
     EXPECT_THROW(game::decodeRun(withChecksum(badLevel)), game::RunFileError);
 }
 
+// What version 3 added: the content hash, the checkpoint times and the level number of a
+// level that plays another's layout; a version 2 file reads as a run without them.
+TEST(RunFile, TheContentHashSplitsAndLevelNumberComeBackAndAnOlderFileHasNone) {
+    RunRecord r = sampleRun({false, 4, 7, 13});
+    r.contentHash = 0x0123456789abcdefull;
+    r.splits = {1234, 2456, 2456, 9000};
+    const RunRecord back = game::decodeRun(game::encodeRun(r));
+    expectSame(r, back);
+    EXPECT_EQ(back.contentHash, r.contentHash);
+    EXPECT_EQ(back.splits, r.splits);
+    EXPECT_EQ(back.key.number, 13);
+
+    const RunRecord old = game::decodeRun(game::encodeRun(sampleRun(), 2));
+    EXPECT_FALSE(old.contentHash);
+    EXPECT_TRUE(old.splits.empty());
+    EXPECT_EQ(old.key.number, 0);
+}
+
+TEST(RunFile, NewFieldsOutOfTheirRangesAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(RunRecord&)> spoil;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a level number in another mode", [](RunRecord& r) { r.key.number = 13; }, "does not fit mode 3"},
+        {"mode 4's level 12 as a number", [](RunRecord& r) { r.key = {false, 4, 7, 12}, r.scene = "mode4"; },
+         "does not fit mode 4"},
+        {"a number that is its own level", [](RunRecord& r) { r.key = {false, 4, 13, 13}, r.scene = "mode4"; },
+         "does not fit mode 4"},
+        {"a number past the levels", [](RunRecord& r) { r.key = {false, 4, 7, 16}, r.scene = "mode4"; },
+         "level number 16 is out of range"},
+        {"a split of no time", [](RunRecord& r) { r.splits = {0}; }, "checkpoint time 0 is out of range"},
+        {"a split past an hour", [](RunRecord& r) { r.splits = {360'001}; }, "checkpoint time 360001 is out of range"},
+        {"splits going back", [](RunRecord& r) { r.splits = {500, 400}; }, "checkpoint times are out of order"},
+        {"too many splits", [](RunRecord& r) { r.splits.assign(257, 5); }, "number of checkpoint times is out of range"},
+    };
+    for (const Case& c : cases) {
+        RunRecord r = sampleRun();
+        c.spoil(r);
+        try {
+            game::decodeRun(game::encodeRun(r));
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const game::RunFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}
+
 TEST(RunFile, NamesAreMadeOnlyFromLevelsThereAre) {
     EXPECT_EQ(game::runFileName({false, 3, 10}), "arena-3-10.run");
+    EXPECT_EQ(game::runFileName({false, 4, 7, 13}), "arena-4-13-7.run");
+    EXPECT_FALSE(game::runFileName({false, 4, 13, 13}));
+    EXPECT_FALSE(game::runFileName({false, 3, 7, 13}));
+    EXPECT_FALSE(game::runFileName({false, 4, 7, 12}));
     EXPECT_EQ(game::runFileName({true, 0, 7}), "timed-7.run");
     EXPECT_FALSE(game::runFileName({false, 6, 1}));
     EXPECT_FALSE(game::runFileName({false, 1, 0}));
@@ -213,6 +266,20 @@ TEST_F(StoreFixture, TheBetterRunIsKeptAndAWorseOneReplacesNothing) {
     EXPECT_FALSE(again.offer(sampleRun(timed, 71, std::nullopt)));
     EXPECT_TRUE(again.offer(sampleRun(timed, 69, std::nullopt)));
     EXPECT_TRUE(warnings().empty());
+}
+
+// Mode 4's level 13 driving level 7's layout keeps its run apart from level 7's own, and
+// races level 7's best until it has one of its own.
+TEST_F(StoreFixture, ASwappedLevelsRunNeverOverwritesTheLayoutsOwnLevel) {
+    const game::RunKey own{false, 4, 7}, swapped{false, 4, 7, 13};
+    game::RunStore store(dir.path() / "ghosts", engine->log());
+    ASSERT_TRUE(store.offer(sampleRun(own, 50, 100)));
+    ASSERT_NE(store.bestTrack(swapped), nullptr) << "the layout's best stands in";
+    EXPECT_EQ(store.bestTrack(swapped), store.bestTrack(own));
+    ASSERT_TRUE(store.offer(sampleRun(swapped, 30, 900)));
+    EXPECT_EQ(game::readRunFile(dir.path() / "ghosts" / "arena-4-7.run").score, 100);
+    EXPECT_EQ(game::readRunFile(dir.path() / "ghosts" / "arena-4-13-7.run").score, 900);
+    EXPECT_NE(store.bestTrack(swapped), store.bestTrack(own));
 }
 
 TEST_F(StoreFixture, AnUnusableKeptFileIsIgnoredWithALogLineAndReplacedByTheNextRun) {

@@ -151,7 +151,7 @@ TEST(GhostCar, RacesTheLevelActuallyPlayedWhenModeFourSwapsIt) {
     const int played = g.w.gm().activeLevelNo + 1;
     ASSERT_NE(played, 14) << "mode 4 plays another level in place of 14";
     ASSERT_EQ(g.ghosts->asked.size(), 1u);
-    EXPECT_EQ(g.ghosts->asked[0], (RunKey{false, 4, played}));
+    EXPECT_EQ(g.ghosts->asked[0], (RunKey{false, 4, played, 14}));
 }
 
 // ---------------------------------------------------------------- how it drives

@@ -34,6 +34,7 @@ struct UiLayer::Impl {
     DesktopDevice device;
     std::optional<AdOverlay> ads;
     UiViewport viewport;
+    std::function<void(UiPainter&)> overlay;
 
     bool touchControls = true;
     bool showFocus = false;
@@ -391,9 +392,12 @@ void UiLayer::draw(int fbWidth, int fbHeight) {
                        TextStyle{24, Color{1, 1, 1, fade}, TextAlign::Center, false, false, false});
     }
     if (m.ads) m.ads->draw(m.painter);
+    if (m.overlay) m.overlay(m.painter);
     m.painter.end();
     m.lastDrawCalls = m.painter.drawCalls();
 }
+
+void UiLayer::setOverlay(std::function<void(UiPainter&)> overlay) { impl_->overlay = std::move(overlay); }
 
 const Button* UiLayer::focusedButton() const { return impl_->focused.get(); }
 const Button* UiLayer::hoveredButton() const { return impl_->hovered.get(); }

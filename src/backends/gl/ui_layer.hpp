@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +16,8 @@ namespace sc::gl {
 // the player's pointer, wheel and focus keys turned into presses and scrolls, the
 // simulated network's adverts, the toast, and the desktop side of the device services
 // (web addresses, the screen kept awake).
+class UiPainter;
+
 class UiLayer {
 public:
     // Needs a current OpenGL 3.3 core context; loads fonts from contentDir/fonts.
@@ -47,6 +50,9 @@ public:
     void update(float realSeconds);
     // Over the world, blending on; restores the GL state it changes.
     void draw(int fbWidth, int fbHeight);
+    // Drawn over everything else each frame, in reference coordinates (the replay viewer's
+    // controls, which are no part of the game's screens).
+    void setOverlay(std::function<void(UiPainter&)> overlay);
 
     // What the player sees of the controls (tests, the developer overlay).
     const sc::Button* focusedButton() const;

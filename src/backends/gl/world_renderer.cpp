@@ -305,6 +305,11 @@ void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float
 
 void WorldRenderer::skipIntro() { impl_->views.skipSequence(); }
 
+void WorldRenderer::skipOpening(const Engine& engine) {
+    // A rig that came alive long ago has shown all its shots.
+    impl_->views.observe(engine, -1e9);
+}
+
 void WorldRenderer::observe(const Engine& engine) {
     impl_->views.observe(engine, const_cast<Engine&>(engine).time().unscaledTime());
 }
@@ -320,7 +325,9 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     const double gameTime = e.time().time();
     const float gameDelta = lastGameTime_ < 0 ? 0.0f : static_cast<float>(std::max(0.0, gameTime - lastGameTime_));
     lastGameTime_ = gameTime;
-    const ViewPoint view = w.views.select(engine, e.time().unscaledTime());
+    ViewPoint view = w.views.select(engine, e.time().unscaledTime());
+    if (viewOverride_)
+        if (std::optional<ViewPoint> own = viewOverride_(view)) view = *own;
     lastView_ = view;
     const bool timed = e.scenes().activeName() == "GamePlay";
     const Theme& theme = themeFor(engine.sky, timed);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "backends/gl/quality.hpp"
 #include "backends/gl/view.hpp"
@@ -51,6 +53,12 @@ public:
     void draw(const Engine& engine, int fbWidth, int fbHeight);
     // Keeps track of the game between drawn frames (the automation interface runs many
     // frames per picture): call after every engine frame.
+    // A camera of the viewer's own in place of the game's (a replay's orbit or trackside
+    // shot): given the shot the game would show, the one to draw; none keeps the game's.
+    void setViewOverride(std::function<std::optional<ViewPoint>(const ViewPoint&)> view) { viewOverride_ = std::move(view); }
+    // The level shown already played its opening shots (a replay sought to a later moment):
+    // the live camera from now on.
+    void skipOpening(const Engine& engine);
     void observe(const Engine& engine);
     const RenderStats& stats() const { return stats_; }
     const ViewPoint& lastView() const { return lastView_; }
@@ -78,6 +86,7 @@ private:
     ViewPoint lastView_;
     float vignette_ = 0;
     double lastGameTime_ = -1;
+    std::function<std::optional<ViewPoint>(const ViewPoint&)> viewOverride_;
 };
 
 }  // namespace sc::gl
