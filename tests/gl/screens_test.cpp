@@ -553,7 +553,7 @@ TEST_F(Screens, TheReplayViewerPausedPartWayThroughARun) {
     ui = std::make_unique<sc::gl::UiLayer>(engine, kContent);
     ui->setTouchControlsVisible(false);
     ui->setOverlay([&](sc::gl::UiPainter& p) { controls.draw(p); });
-    world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{sc::gl::Quality::Medium, 1024, 45});
+    world = std::make_unique<sc::gl::WorldRenderer>(sc::gl::RendererOptions{sc::gl::Quality::Medium});
     controls.seek(8.0);
     world->skipOpening(engine);
     // A few frames watched in the window, then paused.

@@ -479,7 +479,6 @@ void WorldRenderer::setMaterialTexture(uint8_t material, unsigned texture, float
 
 void WorldRenderer::skipIntro() { impl_->views.skipSequence(); }
 
-
 void WorldRenderer::skipOpening(const Engine& engine) {
     // A rig that came alive long ago has shown all its shots.
     impl_->views.observe(engine, -1e9);
