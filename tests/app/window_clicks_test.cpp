@@ -215,7 +215,16 @@ TEST_F(WindowClicks, AnAdvertIsClosedWithReturnOrEscapeOnceItMayBe) {
         pushKey(key);
         EXPECT_TRUE(game.host->adSim().shown().has_value()) << "not during its countdown";
         const uint64_t shownAt = SDL_GetTicks64();
-        ASSERT_TRUE(frameUntilNoClose([&] { return SDL_GetTicks64() - shownAt > 1300; }));
+        // The countdown runs on the frames' real time after the overlay first saw the
+        // advert: on a loaded machine a slow first frame is wall time it never counted.
+        const size_t seenFrom = window->frameStats().count();
+        auto framesSince = [&] {
+            const std::vector<double>& t = window->frameStats().times();
+            double sum = 0;
+            for (size_t i = seenFrom; i < t.size(); ++i) sum += t[i];
+            return sum;
+        };
+        ASSERT_TRUE(frameUntilNoClose([&] { return SDL_GetTicks64() - shownAt > 1300 && framesSince() > 1.3; }));
         pushKey(key);
         EXPECT_FALSE(game.host->adSim().shown().has_value()) << SDL_GetKeyName(key) << " closed it";
     }
