@@ -29,7 +29,6 @@
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/gamepad.hpp"
 #include "backends/sdl/keys.hpp"
-#include "core/pref_keys.hpp"
 #include "core/options.hpp"
 #include "core/pref_keys.hpp"
 #include "frontend/help_screen.hpp"

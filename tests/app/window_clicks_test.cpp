@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -32,7 +31,7 @@ protected:
     // Never torn down (and kept reachable): closing SDL's video unloads the GL driver,
     // whose allocations the leak checker would then report as ours.
     static inline app::WindowedGame* window = nullptr;
-    uint64_t advertSeenAt = 0, lastFrameAt = 0, longestFrame = 0;
+    uint64_t advertSeenAt = 0;
 
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -74,13 +73,8 @@ protected:
             advertSeenAt = 0;
             return;
         }
-        // The overlay counts the real time its frames report: a frame's worth behind the
-        // wall clock at most, and frames are long on a busy machine.
-        const uint64_t now = SDL_GetTicks64();
-        if (!advertSeenAt) advertSeenAt = lastFrameAt = now;
-        longestFrame = std::max(longestFrame, now - lastFrameAt);
-        lastFrameAt = now;
-        if (now - advertSeenAt < 1300 + longestFrame) return;
+        if (!advertSeenAt) advertSeenAt = SDL_GetTicks64();
+        if (SDL_GetTicks64() - advertSeenAt < 1300) return;
         const sc::ScreenRect close = sc::gl::AdOverlay::closeRect();
         clickAt(close.x + close.width / 2, close.y + close.height / 2);
         EXPECT_FALSE(game.host->adSim().shown().has_value()) << "the click on its close control closed it";
@@ -220,16 +214,17 @@ TEST_F(WindowClicks, AnAdvertIsClosedWithReturnOrEscapeOnceItMayBe) {
         ad->show();
         pushKey(key);
         EXPECT_TRUE(game.host->adSim().shown().has_value()) << "not during its countdown";
-        // The overlay counts the real time its frames report, up to a frame behind the wall
-        // clock: a frame's length more than its countdown (frames are long on a busy machine).
         const uint64_t shownAt = SDL_GetTicks64();
-        uint64_t lastFrame = shownAt, longestFrame = 0;
-        ASSERT_TRUE(frameUntilNoClose([&] {
-            const uint64_t now = SDL_GetTicks64();
-            longestFrame = std::max(longestFrame, now - lastFrame);
-            lastFrame = now;
-            return now - shownAt > 1300 + longestFrame;
-        }));
+        // The countdown runs on the frames' real time after the overlay first saw the
+        // advert: on a loaded machine a slow first frame is wall time it never counted.
+        const size_t seenFrom = window->frameStats().count();
+        auto framesSince = [&] {
+            const std::vector<double>& t = window->frameStats().times();
+            double sum = 0;
+            for (size_t i = seenFrom; i < t.size(); ++i) sum += t[i];
+            return sum;
+        };
+        ASSERT_TRUE(frameUntilNoClose([&] { return SDL_GetTicks64() - shownAt > 1300 && framesSince() > 1.3; }));
         pushKey(key);
         EXPECT_FALSE(game.host->adSim().shown().has_value()) << SDL_GetKeyName(key) << " closed it";
     }
