@@ -32,6 +32,7 @@ protected:
     // whose allocations the leak checker would then report as ours.
     static inline app::WindowedGame* window = nullptr;
     uint64_t advertSeenAt = 0;
+    size_t advertSeenFrom = 0;  // the frame count when the advert was first seen
 
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -73,8 +74,16 @@ protected:
             advertSeenAt = 0;
             return;
         }
-        if (!advertSeenAt) advertSeenAt = SDL_GetTicks64();
-        if (SDL_GetTicks64() - advertSeenAt < 1300) return;
+        if (!advertSeenAt) {
+            advertSeenAt = SDL_GetTicks64();
+            advertSeenFrom = window->frameStats().count();
+        }
+        // The countdown runs on the frames' real time after the overlay first saw the
+        // advert: on a loaded machine a slow frame is wall time it never counted.
+        const std::vector<double>& t = window->frameStats().times();
+        double framesSince = 0;
+        for (size_t i = advertSeenFrom; i < t.size(); ++i) framesSince += t[i];
+        if (SDL_GetTicks64() - advertSeenAt < 1300 || framesSince <= 1.3) return;
         const sc::ScreenRect close = sc::gl::AdOverlay::closeRect();
         clickAt(close.x + close.width / 2, close.y + close.height / 2);
         EXPECT_FALSE(game.host->adSim().shown().has_value()) << "the click on its close control closed it";
