@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/key_names.hpp"
+#include "core/options.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/time.hpp"
@@ -39,11 +41,21 @@ void StuckCarHint::onDisabled() {
     show(false);
 }
 
+std::string StuckCarHint::text() {
+    sc::Engine& e = engine();
+    const PlayerOptions* options = e.service<PlayerOptions>();
+    const Binding reset = options ? options->values.bindings[Action::Reset] : defaultBindings()[Action::Reset];
+    const sc::Input& input = e.input();
+    if (input.padInUse() && reset.pad != kNoKey) return "Press " + padGlyph(reset.pad, input.padLayout()) + " to reset";
+    const int key = reset.keys[0] != kNoKey ? reset.keys[0] : reset.keys[1];
+    return key != kNoKey ? "Press " + keyName(key) + " to reset" : keyboardText;
+}
+
 void StuckCarHint::show(bool on) {
     sc::Object* shown = hint.get();
     if (!shown) return;
     if (on && !showing_)
-        if (auto* text = shown->get<sc::Text>()) text->text = engine().input().padInUse() ? padText : keyboardText;
+        if (auto* label = shown->get<sc::Text>()) label->text = text();
     if (on != showing_ || shown->activeSelf() != on) shown->setActive(on);
     showing_ = on;
 }

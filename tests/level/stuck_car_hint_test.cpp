@@ -53,7 +53,9 @@ TEST(StuckCarHint, ShowsOnlyForACarThatWillNotMoveUnderThrottleOrLiesOverturned)
         EXPECT_FALSE(hintOf(w).activeSelf());
         play(w, 0.5, c.throttle, c.handbrake);
         EXPECT_EQ(hintOf(w).activeSelf(), c.showsAfter);
-        if (c.showsAfter) EXPECT_EQ(hintText(w), StuckCarHint::keyboardText);
+        if (c.showsAfter) {
+            EXPECT_EQ(hintText(w), StuckCarHint::keyboardText);
+        }
     }
 }
 
@@ -74,9 +76,10 @@ TEST(StuckCarHint, NamesThePadsButtonWhenAPadDrivesAndHidesWhileTheCarIsOutOfPla
     TimedWorld w;
     w.startPlaying();
     w.engine.input().setPadInUse(true);
+    w.engine.input().setPadLayout(sc::PadLayout::PlayStation);
     play(w, StuckCarHint::stuckSeconds + 0.5, 1, 1);
     ASSERT_TRUE(hintOf(w).activeSelf());
-    EXPECT_EQ(hintText(w), StuckCarHint::padText);
+    EXPECT_EQ(hintText(w), "Press Triangle to reset") << "the reset's pad button, as the pad prints it";
     // The level over (the controller switched off): the hint is no longer the player's.
     w.controller().setEnabled(false);
     play(w, 0.1, 1, 1);
