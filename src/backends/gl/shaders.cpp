@@ -76,16 +76,19 @@ namespace shaders {
     "                 + texture(uShadowMap, s + vec3(-o, o, 0.0)) + texture(uShadowMap, s + vec3(o, o, 0.0)));\n" \
     "}\n"
 
-const char* const kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec3 iInvScale2;
-layout(location = 8) in vec4 aColor;
+// An instanced mesh's vertex and instance attributes, at the places the batches bind them.
+#define SC_INSTANCE_INPUTS                                                            \
+    "layout(location = 0) in vec3 aPos;\n"                                           \
+    "layout(location = 1) in vec3 aNormal;\n"                                        \
+    "layout(location = 2) in vec4 iModel0;\n"                                        \
+    "layout(location = 3) in vec4 iModel1;\n"                                        \
+    "layout(location = 4) in vec4 iModel2;\n"                                        \
+    "layout(location = 5) in vec4 iModel3;\n"                                        \
+    "layout(location = 6) in vec4 iColor;\n"                                         \
+    "layout(location = 7) in vec3 iInvScale2;\n"                                     \
+    "layout(location = 8) in vec4 aColor;\n"
+
+const char* const kLitVertex = "#version 330 core\n" SC_INSTANCE_INPUTS R"(
 layout(location = 9) in vec4 iSurface;  // dressing layer, mapping, glow, gloss
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
@@ -279,16 +282,7 @@ void main() {
 )";
 
 // Scenery: the lit shader's instancing with the land's lighting at its vertices.
-const char* const kSceneryVertex = "#version 330 core\n" SC_TONE_MAP SC_VERTEX_LIGHT R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iColor;
-layout(location = 7) in vec3 iInvScale2;
-layout(location = 8) in vec4 aColor;
+const char* const kSceneryVertex = "#version 330 core\n" SC_TONE_MAP SC_VERTEX_LIGHT SC_INSTANCE_INPUTS R"(
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
