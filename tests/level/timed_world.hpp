@@ -22,6 +22,7 @@
 #include "platform/audio.hpp"
 #include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
+#include "support/recording_prefs.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/ui.hpp"
@@ -29,37 +30,7 @@
 
 namespace timedtest {
 
-// The in-memory store, recording which keys each outermost transaction wrote.
-class RecordingPrefs final : public sc::Prefs {
-public:
-    int32_t getInt(std::string_view key) override { return inner_.getInt(key); }
-    std::optional<int32_t> findInt(std::string_view key) override { return inner_.findInt(key); }
-    void setInt(std::string_view key, int32_t value) override {
-        note(key);
-        inner_.setInt(key, value);
-    }
-    std::optional<std::string> getString(std::string_view key) override { return inner_.getString(key); }
-    void setString(std::string_view key, std::string_view value) override {
-        note(key);
-        inner_.setString(key, value);
-    }
-    void deleteKey(std::string_view key) override { inner_.deleteKey(key); }
-    void deleteAll() override { inner_.deleteAll(); }
-    void transaction(const std::function<void()>& writes) override {
-        if (depth_++ == 0) transactions.emplace_back();
-        writes();
-        --depth_;
-    }
-
-    // Keys written inside each transaction, in order; writes outside any are in `loose`.
-    std::vector<std::vector<std::string>> transactions;
-    std::vector<std::string> loose;
-
-private:
-    void note(std::string_view key) { (depth_ > 0 ? transactions.back() : loose).emplace_back(key); }
-    sc::MemoryPrefs inner_;
-    int depth_ = 0;
-};
+using RecordingPrefs = sc::test::RecordingPrefs;
 
 // Copies a text into `seen` at every late frame tick: after the routines of the frame,
 // before a scene load at its end takes the text away.
