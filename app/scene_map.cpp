@@ -81,6 +81,22 @@ std::string describeSceneCars(const sc::Engine& engine) {
     return rows == 0 ? std::string() : out.str();
 }
 
+void forEachSceneBuilt(const std::filesystem::path& contentDir,
+                       const std::function<void(int, const std::string&, sc::Engine&)>& visit) {
+    sc::MemoryPrefs probePrefs;
+    game::GameHost probe(mapOptions(contentDir, probePrefs));
+    const int count = probe.engine().scenes().count();
+    for (int index = 0; index < count; ++index) {
+        sc::MemoryPrefs prefs;
+        game::GameHost host(mapOptions(contentDir, prefs));
+        sc::Engine& engine = host.engine();
+        const std::string name = engine.scenes().nameOf(index);
+        engine.scenes().load(index);
+        engine.frame();
+        visit(index, name, engine);
+    }
+}
+
 std::string buildSceneMap(const std::filesystem::path& contentDir) {
     std::ostringstream out;
     out << "# Scene map\n\n"
@@ -97,19 +113,11 @@ std::string buildSceneMap(const std::filesystem::path& contentDir) {
            "`teleport` act on. The player's car (tag `Player`) is the one of `Cars/` that the level\n"
            "activates at its start (\"SelectedVehicle\"); `Enemy` cars are the versus opponents.\n";
 
-    sc::MemoryPrefs probePrefs;
-    game::GameHost probe(mapOptions(contentDir, probePrefs));
-    const int count = probe.engine().scenes().count();
-    for (int index = 0; index < count; ++index) {
-        sc::MemoryPrefs prefs;
-        game::GameHost host(mapOptions(contentDir, prefs));
-        sc::Engine& engine = host.engine();
-        out << "\n## " << index << " " << engine.scenes().nameOf(index) << "\n\n";
-        engine.scenes().load(index);
-        engine.frame();
+    forEachSceneBuilt(contentDir, [&](int index, const std::string& name, sc::Engine& engine) {
+        out << "\n## " << index << " " << name << "\n\n";
         out << describeSceneUi(engine);
         if (const std::string cars = describeSceneCars(engine); !cars.empty()) out << "\n" << cars;
-    }
+    });
     return out.str();
 }
 

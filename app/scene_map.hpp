@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/engine.hpp"
@@ -20,5 +21,10 @@ std::string describeSceneCars(const sc::Engine& engine);
 // in-memory saved settings, fixed seed, clock and culture) and described right after the
 // frame that builds it, before any of its objects start.
 std::string buildSceneMap(const std::filesystem::path& contentDir);
+
+// Builds every registered scene on its own as buildSceneMap does and hands each to `visit`
+// right after the frame that builds it.
+void forEachSceneBuilt(const std::filesystem::path& contentDir,
+                       const std::function<void(int index, const std::string& name, sc::Engine&)>& visit);
 
 }  // namespace app
