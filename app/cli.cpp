@@ -28,7 +28,7 @@
 #include "replay_viewer.hpp"
 #include "run_transfer.hpp"
 #include "scene_map.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "visible_text.hpp"
 #include "core/pref_keys.hpp"
 #include "window_game.hpp"

@@ -534,7 +534,7 @@ void WindowedGame::measureFrame(uint64_t drawStart) {
     engine.log().info(line);
 }
 
-sc::Snapshot WindowedGame::capture() {
+sc::Picture WindowedGame::capture() {
     Impl& w = *impl_;
     int fbW = 0, fbH = 0;
     w.window->drawableSize(fbW, fbH);

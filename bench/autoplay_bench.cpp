@@ -24,7 +24,7 @@
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/game_scenes.hpp"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "timed/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/timed_scene.hpp"
 #include "window_game.hpp"
 

@@ -1,4 +1,4 @@
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 #include <cstdlib>
 
@@ -12,9 +12,9 @@
 #include "core/options.hpp"
 #include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
-#include "scenes/content_location.hpp"
+#include "host/content_location.hpp"
 #include "scenes/game_scenes.hpp"
-#include "scenes/save_watch.hpp"
+#include "host/save_watch.hpp"
 #include "replay/content_hash.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay/run_store.hpp"
