@@ -38,6 +38,7 @@ std::unique_ptr<game::GameHost> makeHost(sc::MemoryPrefs& prefs) {
     options.prefsOverride = &prefs;
     options.fakeClockStart = kClock;
     options.culture = "C";
+    options.watchLevelFiles = false;  // as the campaign of --autoplay plays
     return std::make_unique<game::GameHost>(std::move(options));
 }
 
