@@ -13,12 +13,34 @@ uint64_t hashText(const std::string& text, uint64_t h = sc::kFnvOffset) { return
 
 ContentHashes::ContentHashes(std::filesystem::path contentDir) : dir_(std::move(contentDir)) {}
 
-const std::map<int, uint64_t>& ContentHashes::levels(int mode) {
+void ContentHashes::prepare(int mode) {
+    if (!levels_.count(mode) && !readingLevels_.count(mode))
+        readingLevels_[mode] = std::async(std::launch::async, readLevels, dir_, mode);
+    if (!cars_ && !readingCars_) readingCars_ = std::async(std::launch::async, readCars, dir_);
+}
+
+const ContentHashes::Table& ContentHashes::levels(int mode) {
     auto found = levels_.find(mode);
     if (found != levels_.end()) return found->second;
-    std::map<int, uint64_t>& out = levels_[mode];
+    auto reading = readingLevels_.find(mode);
+    if (reading == readingLevels_.end()) return levels_[mode] = readLevels(dir_, mode);
+    std::future<Table> result = std::move(reading->second);
+    readingLevels_.erase(reading);
+    return levels_[mode] = result.get();  // what the read threw, thrown here
+}
+
+const ContentHashes::Table& ContentHashes::cars() {
+    if (cars_) return *cars_;
+    if (!readingCars_) return cars_.emplace(readCars(dir_));
+    std::future<Table> result = std::move(*readingCars_);
+    readingCars_.reset();
+    return cars_.emplace(result.get());
+}
+
+ContentHashes::Table ContentHashes::readLevels(const std::filesystem::path& dir, int mode) {
+    Table out;
     const std::filesystem::path file =
-        dir_ / "levels" / (mode == 0 ? std::string("timed.json") : "mode" + std::to_string(mode) + ".json");
+        dir / "levels" / (mode == 0 ? std::string("timed.json") : "mode" + std::to_string(mode) + ".json");
     nlohmann::json doc = JsonReader::parseFile(file);
     if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array()) return out;
     // The file's own settings (the route's speeds, the timed levels' end delays) belong to
@@ -31,22 +53,25 @@ const std::map<int, uint64_t>& ContentHashes::levels(int mode) {
     return out;
 }
 
+ContentHashes::Table ContentHashes::readCars(const std::filesystem::path& dir) {
+    Table out;
+    nlohmann::json doc = JsonReader::parseFile(dir / "cars.json");
+    if (doc.is_object() && doc.contains("cars") && doc["cars"].is_array())
+        for (size_t i = 0; i < doc["cars"].size(); ++i) {
+            const nlohmann::json& entry = doc["cars"][i];
+            // Only what drives: a new paint or price leaves the runs as they were.
+            const nlohmann::json tuning = entry.is_object() && entry.contains("tuning") ? entry["tuning"] : entry;
+            out[static_cast<int>(i)] = hashText(tuning.dump());
+        }
+    return out;
+}
+
 std::optional<uint64_t> ContentHashes::of(const RunKey& key, int car) {
-    if (!cars_) {
-        cars_.emplace();
-        nlohmann::json doc = JsonReader::parseFile(dir_ / "cars.json");
-        if (doc.is_object() && doc.contains("cars") && doc["cars"].is_array())
-            for (size_t i = 0; i < doc["cars"].size(); ++i) {
-                const nlohmann::json& entry = doc["cars"][i];
-                // Only what drives: a new paint or price leaves the runs as they were.
-                const nlohmann::json tuning = entry.is_object() && entry.contains("tuning") ? entry["tuning"] : entry;
-                (*cars_)[static_cast<int>(i)] = hashText(tuning.dump());
-            }
-    }
-    const std::map<int, uint64_t>& table = levels(key.timed ? 0 : key.mode);
+    const Table& tuningTable = cars();
+    const Table& table = levels(key.timed ? 0 : key.mode);
     const auto level = table.find(key.level);
-    const auto tuning = cars_->find(car);
-    if (level == table.end() || tuning == cars_->end()) return std::nullopt;
+    const auto tuning = tuningTable.find(car);
+    if (level == table.end() || tuning == tuningTable.end()) return std::nullopt;
     uint64_t h = sc::fnv1a(&level->second, sizeof level->second);
     h = sc::fnv1a(&tuning->second, sizeof tuning->second, h);
     return sc::fnv1a(&kPhysicsVersion, sizeof kPhysicsVersion, h);

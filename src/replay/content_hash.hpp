@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,13 +25,23 @@ public:
     // None for a level or car the content does not have. Throws ContentError when a file
     // does not parse.
     std::optional<uint64_t> of(const RunKey& key, int car);
+    // Starts reading a level kind's file (mode 0 timed) and the cars' on a thread of its
+    // own, for of() to find done: reading and hashing a level file took a millisecond,
+    // and a recorded run asks for it in the frame that wins the level.
+    void prepare(int mode);
 
 private:
-    const std::map<int, uint64_t>& levels(int mode);
+    using Table = std::map<int, uint64_t>;
+    const Table& levels(int mode);
+    const Table& cars();
+    static Table readLevels(const std::filesystem::path& dir, int mode);
+    static Table readCars(const std::filesystem::path& dir);
 
     std::filesystem::path dir_;
-    std::map<int, std::map<int, uint64_t>> levels_;  // mode (0 timed) -> level -> hash
-    std::optional<std::map<int, uint64_t>> cars_;
+    std::map<int, Table> levels_;  // mode (0 timed) -> level -> hash
+    std::optional<Table> cars_;
+    std::map<int, std::future<Table>> readingLevels_;
+    std::optional<std::future<Table>> readingCars_;
 };
 
 // "level 3-10", "timed level 7".
