@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,15 +33,15 @@ public:
 
 private:
     using Table = std::map<int, uint64_t>;
-    const Table& levels(int mode);
+    struct LevelFile;  // a level file as read: each level's hash, or what makes it
+    std::optional<uint64_t> level(int mode, int level);
     const Table& cars();
-    static Table readLevels(const std::filesystem::path& dir, int mode);
     static Table readCars(const std::filesystem::path& dir);
 
     std::filesystem::path dir_;
-    std::map<int, Table> levels_;  // mode (0 timed) -> level -> hash
+    std::map<int, std::shared_ptr<LevelFile>> levels_;  // mode (0 timed) -> its file
     std::optional<Table> cars_;
-    std::map<int, std::future<Table>> readingLevels_;
+    std::map<int, std::future<std::shared_ptr<LevelFile>>> readingLevels_;
     std::optional<std::future<Table>> readingCars_;
 };
 
