@@ -5,11 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/shipped_screens.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
 #include "scenes/home_scene.hpp"
@@ -33,6 +34,7 @@ public:
     TimedSceneWorld()
         : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
           engine(sc::EngineConfig{kSceneFrame, 1, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::Selections::reset();
         physics = sc::bullet::installBulletPhysics(engine);
         engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });

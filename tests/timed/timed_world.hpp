@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shipped_screens.hpp"
 #include "ads/ad_manager.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "core/pref_keys.hpp"
@@ -15,9 +16,9 @@
 #include "level/braketextscript.hpp"
 #include "level/stuck_car_hint.hpp"
 #include "level/check_point_script.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "level/vehicle_nitro.hpp"
-#include "level/watch_video_offer.hpp"
+#include "timed/watch_video_offer.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio.hpp"
 #include "platform/camera.hpp"
@@ -64,6 +65,7 @@ public:
     explicit TimedWorld(uint64_t seed = 1)
         : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
           engine(sc::EngineConfig{kFrame, seed, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::Selections::reset();
         physics = sc::bullet::installBulletPhysics(engine);
         engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });
