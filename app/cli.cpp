@@ -402,6 +402,7 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
     options.keepRuns = o.saveGhosts;
     // The device clock stands still, so a seed replays the same campaign.
     options.fakeClockStart = o.clock ? *o.clock : std::chrono::system_clock::now();
+    options.watchLevelFiles = false;
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';

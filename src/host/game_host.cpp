@@ -96,7 +96,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     workshop.contentDir = options_.contentDir;
     // A level designer's saves of the game's own level files reach the running game (one
     // started for a single scene, a replay, reads and watches only that).
-    if (content.buildAhead)
+    if (content.buildAhead && options_.watchLevelFiles)
         watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
     engine_->provide<MedalBook>(content.medals);
     auto hashes = std::make_shared<ContentHashes>(options_.contentDir);
