@@ -13,6 +13,7 @@
 #include "backends/gl/look_models.hpp"
 #include "backends/gl/mesh_batches.hpp"
 #include "backends/gl/particles.hpp"
+#include "backends/gl/scaled_target.hpp"
 #include "backends/gl/sun_shadow.hpp"
 #include "backends/gl/world_passes.hpp"
 #include "backends/gl/world_site.hpp"
@@ -51,7 +52,10 @@ struct WorldRenderer::Impl {
     std::unordered_map<const Object*, std::pair<uint64_t, int>> motion;  // stamp, frame it last moved
     int frame = 0;
 
+    ScaledTarget scaled;
+
     int shadowMapSize() const { return options.shadowMapSize >= 0 ? options.shadowMapSize : q.shadowMapSize; }
+    float renderScale() const { return std::clamp(options.renderScale > 0 ? options.renderScale : q.renderScale, 0.25f, 1.0f); }
 
     // Walks the scene tree once, keeping world transforms as it goes (the same composition
     // as Object::position / rotation / lossyScale), sorts every visible Visual into its
@@ -293,7 +297,7 @@ struct WorldRenderer::Impl {
             land.release();
             return;
         }
-        land.upload(buildLand(readSite(engine), theme, q.land), theme);
+        land.upload(buildLand(readSite(engine), theme, landFor(q, options.sceneryShare)), theme);
     }
 
 };
@@ -304,7 +308,7 @@ WorldRenderer::WorldRenderer(RendererOptions options) : impl_(std::make_unique<I
     w.quality = options.quality;
     w.q = settingsFor(w.quality);
     w.programs.make();
-    w.shadow.make(w.shadowMapSize());
+    w.shadow.make(w.shadowMapSize(), w.q.shadowFiltered);
     w.particles.init();
     w.particles.field().setScale(w.q.particleShare);
     for (Shape s : {Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Cylinder, Shape::Plane, Shape::Ramp, Shape::Wedge})
@@ -317,6 +321,7 @@ WorldRenderer::~WorldRenderer() {
     w.land.release();
     w.particles.release();
     w.shadow.release();
+    w.scaled.release();
     w.programs.release();
 }
 
@@ -324,10 +329,12 @@ void WorldRenderer::setQuality(Quality quality) {
     Impl& w = *impl_;
     if (quality == w.quality) return;
     const int before = w.shadowMapSize();
+    const bool filteredBefore = w.q.shadowFiltered;
     w.quality = quality;
     w.q = settingsFor(quality);
     w.particles.field().setScale(w.q.particleShare);
-    if (w.shadowMapSize() != before) w.shadow.make(w.shadowMapSize());
+    if (w.shadowMapSize() != before || w.q.shadowFiltered != filteredBefore)
+        w.shadow.make(w.shadowMapSize(), w.q.shadowFiltered);
     w.landKey = ~uint64_t(0);  // built again with the preset's scenery
 }
 
@@ -401,7 +408,15 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     glDisable(GL_BLEND);
     f.shadowTexture = f.shadows ? w.drawShadowMap(f.sun, lightFrustum, GLuint(screenFbo), stats_) : w.shadow.texture();
 
-    glViewport(0, 0, fbWidth, fbHeight);
+    const float scale = w.renderScale();
+    int drawWidth = fbWidth, drawHeight = fbHeight;
+    if (scale < 0.999f) {
+        drawWidth = std::max(1, int(std::lround(float(fbWidth) * scale)));
+        drawHeight = std::max(1, int(std::lround(float(fbHeight) * scale)));
+    }
+    const bool scaled = (drawWidth != fbWidth || drawHeight != fbHeight) && w.scaled.bind(drawWidth, drawHeight);
+    if (!scaled) drawWidth = fbWidth, drawHeight = fbHeight;
+    glViewport(0, 0, drawWidth, drawHeight);
     glClearColor(w.options.clearColor.r, w.options.clearColor.g, w.options.clearColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -423,6 +438,7 @@ void WorldRenderer::draw(const Engine& engine, int fbWidth, int fbHeight) {
     stats_.particles = w.particles.draw(f.viewProj, view.rotation, theme.look, engine.sky);
     if (stats_.particles > 0) ++stats_.drawCalls;
     drawVignette(w.programs, f, vignette_, stats_);
+    if (scaled) w.scaled.present(GLuint(screenFbo), fbWidth, fbHeight);
 
     glBindVertexArray(0);
     glUseProgram(0);

@@ -15,6 +15,8 @@ struct RendererOptions {
     Quality quality = Quality::Medium;
     int shadowMapSize = -1;    // texels per side, 0 switches shadows off; -1: the preset's
     float shadowRadius = 45;   // m around the focus the sharpest shadows cover
+    float renderScale = -1;    // of the screen's width and height the world is drawn at; -1: the preset's
+    float sceneryShare = 1;    // of the preset's scattered scenery a level's land keeps (the player's density)
     Color clearColor{0, 0, 0, 1};  // what a pixel the world leaves undrawn shows
 };
 
