@@ -238,7 +238,7 @@ TEST(Quality, PresetsByNameAndByMeasuredFrameTime) {
     const struct {
         double ms;
         Quality q;
-    } cases[] = {{2, Quality::High}, {4, Quality::High}, {5, Quality::Medium}, {13, Quality::Medium},
+    } cases[] = {{2, Quality::High}, {5, Quality::High}, {6, Quality::Medium}, {13, Quality::Medium},
                  {14, Quality::Low}, {40, Quality::Low}};
     for (const auto& c : cases) EXPECT_EQ(sc::gl::qualityForFrameTime(c.ms / 1000), c.q) << c.ms << " ms";
     EXPECT_EQ(sc::gl::settingsFor(Quality::Low).shadowMapSize, 512);

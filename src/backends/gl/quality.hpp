@@ -13,9 +13,10 @@ enum class Quality { Low, Medium, High };
 struct QualitySettings {
     int shadowMapSize = 1024;  // texels per side
     int shadowTaps = 1;        // filtered taps of the shadow map per pixel (1 or 4)
-    // Each tap blends four comparisons (smooth edges) or makes one: a software rasteriser
-    // spends a good share of a frame blending them.
-    bool shadowFiltered = true;
+    // Whether the land and its scenery blend four comparisons a tap (smooth edges) or make
+    // one: a software rasteriser spends a good share of a frame blending them, and most of
+    // the land's shadows are far from the camera. Cars, road and props always blend.
+    bool landShadowsFiltered = true;
     int bloom = 1;             // 0 off, 1 cheap (the sun's and the lights' glow), 2 full
     int cloudLayers = 2;
     bool groundDetail = true;  // the land's grain texture near the camera

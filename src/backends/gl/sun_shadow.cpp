@@ -26,14 +26,13 @@ Mat4 SunBox::shadowMatrix() const {
     return bias * viewProj;
 }
 
-bool SunShadow::DepthMap::make(int texels, bool filtered) {
+bool SunShadow::DepthMap::make(int texels) {
     size = texels;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     const float white[4] = {1, 1, 1, 1};
@@ -57,10 +56,10 @@ void SunShadow::DepthMap::release() {
     fbo = texture = 0;
 }
 
-void SunShadow::make(int texels, bool filtered) {
+void SunShadow::make(int texels) {
     release();
     if (texels <= 0) return;
-    if (!still_.make(texels, filtered) || !sun_.make(texels, filtered)) release();
+    if (!still_.make(texels) || !sun_.make(texels)) release();
 }
 
 void SunShadow::release() {

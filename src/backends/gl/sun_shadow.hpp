@@ -34,9 +34,8 @@ struct StillCasters {
 class SunShadow {
 public:
     ~SunShadow() { release(); }
-    // Maps of `texels` a side, looked up with four comparisons blended or one; 0 (or a
-    // driver that cannot make them) leaves none.
-    void make(int texels, bool filtered);
+    // Maps of `texels` a side; 0 (or a driver that cannot make them) leaves none.
+    void make(int texels);
     void release();
     bool available() const { return sun_.fbo != 0; }
     int size() const { return sun_.size; }
@@ -54,7 +53,7 @@ private:
     struct DepthMap {
         GLuint fbo = 0, texture = 0;
         int size = 0;
-        bool make(int texels, bool filtered);
+        bool make(int texels);
         void release();
     };
     DepthMap still_, sun_;  // the still things; the still things and the moving ones

@@ -21,12 +21,22 @@ void WorldPrograms::make() {
     glGenVertexArrays(1, &emptyVao);
     noise = makeNoiseTexture();
     dressing = makeMaterialTextures();
+    glGenSamplers(1, &unfilteredShadow);
+    glSamplerParameteri(unfilteredShadow, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(unfilteredShadow, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(unfilteredShadow, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glSamplerParameteri(unfilteredShadow, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float white[4] = {1, 1, 1, 1};
+    glSamplerParameterfv(unfilteredShadow, GL_TEXTURE_BORDER_COLOR, white);
+    glSamplerParameteri(unfilteredShadow, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glSamplerParameteri(unfilteredShadow, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
 void WorldPrograms::release() {
     glDeleteTextures(1, &noise);
     glDeleteTextures(1, &dressing);
     glDeleteVertexArrays(1, &emptyVao);
+    glDeleteSamplers(1, &unfilteredShadow);
     for (GLuint p : {lit, depth, sky, terrain, scenery, water, vignette}) glDeleteProgram(p);
     *this = {};
 }
@@ -94,6 +104,7 @@ void useLitProgram(const WorldPrograms& programs, const WorldFrame& f) {
 void drawLand(const WorldPrograms& programs, const WorldFrame& f, LandLayer& land, RenderStats& stats) {
     if (land.empty()) return;
     const QualitySettings& q = *f.quality;
+    if (!q.landShadowsFiltered) glBindSampler(0, programs.unfilteredShadow);
     int draws = 0;
     glEnable(GL_CULL_FACE);
     glUseProgram(programs.scenery);
@@ -117,6 +128,7 @@ void drawLand(const WorldPrograms& programs, const WorldFrame& f, LandLayer& lan
     glActiveTexture(GL_TEXTURE0);
     stats.terrainChunks = land.drawTerrain(eyeFrustum, f.view.eye, q.terrainDetail);
     if (stats.terrainChunks) ++stats.drawCalls;
+    glBindSampler(0, 0);
 }
 
 void drawSky(const WorldPrograms& programs, const WorldFrame& f, RenderStats& stats) {

@@ -19,6 +19,7 @@ struct WorldPrograms {
     GLuint emptyVao = 0;  // for the passes that draw one triangle over the screen
     GLuint noise = 0;     // the sky's clouds and the land's grain
     GLuint dressing = 0;  // the texture array of the dressing materials
+    GLuint unfilteredShadow = 0;  // a sampler of the shadow map making one comparison a tap
 
     void make();
     void release();

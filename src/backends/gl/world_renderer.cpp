@@ -308,7 +308,7 @@ WorldRenderer::WorldRenderer(RendererOptions options) : impl_(std::make_unique<I
     w.quality = options.quality;
     w.q = settingsFor(w.quality);
     w.programs.make();
-    w.shadow.make(w.shadowMapSize(), w.q.shadowFiltered);
+    w.shadow.make(w.shadowMapSize());
     w.particles.init();
     w.particles.field().setScale(w.q.particleShare);
     for (Shape s : {Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Cylinder, Shape::Plane, Shape::Ramp, Shape::Wedge})
@@ -329,12 +329,10 @@ void WorldRenderer::setQuality(Quality quality) {
     Impl& w = *impl_;
     if (quality == w.quality) return;
     const int before = w.shadowMapSize();
-    const bool filteredBefore = w.q.shadowFiltered;
     w.quality = quality;
     w.q = settingsFor(quality);
     w.particles.field().setScale(w.q.particleShare);
-    if (w.shadowMapSize() != before || w.q.shadowFiltered != filteredBefore)
-        w.shadow.make(w.shadowMapSize(), w.q.shadowFiltered);
+    if (w.shadowMapSize() != before) w.shadow.make(w.shadowMapSize());
     w.landKey = ~uint64_t(0);  // built again with the preset's scenery
 }
 
