@@ -20,6 +20,8 @@ public:
     int height() const { return height_; }
 
 private:
+    void make(int width, int height);
+
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0, program_ = 0, vao_ = 0;
     int width_ = 0, height_ = 0;
     bool failed_ = false;  // a target of this size could not be made
