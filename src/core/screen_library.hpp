@@ -22,6 +22,7 @@ const char* wiredKind() {
     else if constexpr (std::is_same_v<T, sc::Image>) return "an image";
     else if constexpr (std::is_same_v<T, sc::ScrollView>) return "a scroll view";
     else if constexpr (std::is_same_v<T, sc::Modal>) return "a modal";
+    else if constexpr (std::is_same_v<T, sc::Group>) return "a group";
     else return "a component";
 }
 
