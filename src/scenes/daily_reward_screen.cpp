@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/screen_library.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "platform/engine.hpp"
 #include "platform/layout.hpp"
 #include "platform/ui.hpp"

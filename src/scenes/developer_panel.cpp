@@ -7,7 +7,7 @@
 #include "ads/ad_hooks.hpp"
 #include "core/screen_library.hpp"
 #include "frontend/developer_screen.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "platform/ui.hpp"
 
 namespace game {
