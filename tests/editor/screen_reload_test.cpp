@@ -14,7 +14,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/ui.hpp"
 #include "prefs/temp_dir.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 
