@@ -33,7 +33,10 @@
 #include "core/pref_keys.hpp"
 #include "frontend/help_screen.hpp"
 #include "platform/ui.hpp"
+#include "core/screen_library.hpp"
+#include "editor/level_file_watch.hpp"
 #include "editor/level_workshop.hpp"
+#include "editor/screen_files_watch.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/timed_scene.hpp"
 
@@ -572,6 +575,15 @@ private:
     sc::Log& log_;
 };
 
+// A screen file saved while the window is open patches that screen (hot reload). Only the
+// window watches: a headless run reads its files once and stays deterministic.
+void watchScreens(game::GameHost& host) {
+    sc::Engine& engine = host.engine();
+    game::LevelWorkshop* workshop = engine.service<game::LevelWorkshop>();
+    game::ScreenLibrary* library = engine.service<game::ScreenLibrary>();
+    if (workshop && library) game::watchScreenFiles(engine, workshop->files(), *library);
+}
+
 }  // namespace
 
 int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, bool frameStats, std::ostream& out,
@@ -579,6 +591,7 @@ int runWindowed(game::GameHost& host, const sc::sdl::WindowOptions& options, boo
     host.engine().provide<game::RunWatcher>(std::make_shared<SpawnedViewer>(host.engine().log()));
     WindowedGame game(host, options);
     game.measureQualityIfUnset();
+    watchScreens(host);
     err << "stuntcar: " << game.window().rendererName() << ", " << game.window().msaaSamples() << "x MSAA, vsync "
         << (game.window().vsync() ? "on" : "off") << ", " << sc::gl::qualityName(game.quality()) << " graphics\n";
     host.start();
@@ -675,6 +688,7 @@ int runWindowedAutomation(game::GameHost& host, const sc::sdl::WindowOptions& op
                           std::istream& in, std::ostream& out, std::ostream& err) {
     WindowedGame game(host, options);
     game.setFollowFocus(false);
+    watchScreens(host);
     host.start();
     AutomationServer server(host);
     server.setSnapshotSource([&game] { return game.capture(); });

@@ -86,6 +86,11 @@ void ScreenLibrary::loadAll() {
     for (const auto& file : files) loaded(file.stem().string());
 }
 
+sc::Object& wired(sc::Object& root, std::string_view path) {
+    if (sc::Object* o = root.find(path)) return *o;
+    throw std::runtime_error("the screen has no " + root.path() + "/" + std::string(path) + ", which the scene wires");
+}
+
 ScreenLibrary& screens(sc::Engine& engine) {
     if (ScreenLibrary* library = engine.service<ScreenLibrary>()) return *library;
     throw std::logic_error("no screen library: screens are built inside a game, which provides one");

@@ -2,13 +2,29 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/screen_file.hpp"
 #include "platform/engine.hpp"
+#include "platform/ui.hpp"
 
 namespace game {
+
+template <class T>
+const char* wiredKind() {
+    if constexpr (std::is_same_v<T, sc::Text>) return "a text";
+    else if constexpr (std::is_same_v<T, sc::Button>) return "a button";
+    else if constexpr (std::is_same_v<T, sc::Slider>) return "a slider";
+    else if constexpr (std::is_same_v<T, sc::Image>) return "an image";
+    else if constexpr (std::is_same_v<T, sc::ScrollView>) return "a scroll view";
+    else if constexpr (std::is_same_v<T, sc::Modal>) return "a modal";
+    else if constexpr (std::is_same_v<T, sc::Group>) return "a group";
+    else return "a component";
+}
 
 // The screen files a game has loaded, and the objects each built: a scene builder asks it
 // for a screen by name (data/screens/<name>.json), and a window that watches the folder
@@ -62,6 +78,20 @@ private:
     std::map<std::string, Loaded> screens_;
     std::string lastError_;
 };
+
+// An object a scene wires to a behaviour, at `path` below `root` (a screen it built):
+// throws std::runtime_error naming the path and what it lacks when a screen file renamed
+// or dropped it, so a scene never wires a missing part.
+sc::Object& wired(sc::Object& root, std::string_view path);
+template <class T>
+T& wired(sc::Object& o) {
+    if (T* component = o.get<T>()) return *component;
+    throw std::runtime_error("the screen's " + o.path() + " lacks a part the scene wires (" + wiredKind<T>() + ")");
+}
+template <class T>
+T& wired(sc::Object& root, std::string_view path) {
+    return wired<T>(wired(root, path));
+}
 
 // The screen library the game provides on the engine; throws std::logic_error when none is
 // (a scene built outside a game).

@@ -1,5 +1,8 @@
 #include "editor/level_workshop.hpp"
 
+#include <memory>
+
+#include "core/screen_library.hpp"
 #include "editor/editor_session.hpp"
 #include "editor/my_levels_screen.hpp"
 #include "editor/play_session.hpp"
@@ -24,6 +27,8 @@ sc::Button& button(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRe
     return b;
 }
 
+constexpr float kRowPitch = 62;
+
 void buildMyLevelsScene(sc::Engine& e, LevelWorkshop& workshop) {
     e.sky = arenaSkyMaterials().front();
     e.create("MenuCamera").add<sc::Camera>();
@@ -31,48 +36,32 @@ void buildMyLevelsScene(sc::Engine& e, LevelWorkshop& workshop) {
     screen.workshop = &workshop;
     MyLevelsScreen* s = &screen;
 
-    sc::Object& canvas = ui::group(e, nullptr, "Canvas", at(0, 0, ui::kReferenceWidth, ui::kReferenceHeight));
-    sc::Object& panel = ui::panel(e, &canvas, "MyLevelsPanel", at(0, 0, 1280, 720), colour::panel);
-    ui::text(e, &panel, "Title", at(340, 20, 600, 70), "MY LEVELS", 54, sc::TextAlign::Center, colour::gold);
-    button(e, &panel, "BackButton", at(30, 20, 150, 60), colour::neutral, "BACK", "MyLevelsScreen.back", [s] { s->back(); });
-    sc::Object& list = ui::panel(e, &panel, "List", at(140, 110, 620, 8 * 62 + 10), colour::dialogue);
+    // The list of the player's levels, its buttons and the rename and delete dialogues
+    // (data/screens/my_levels.json); the list's rows are the file's row, one under the other.
+    ScreenLibrary& library = screens(e);
+    auto deletePanel = std::make_shared<sc::Object*>(nullptr);  // set once built
+    sc::Object& canvas = library.build(
+        e, "my_levels", nullptr,
+        {{"MyLevelsScreen.back", [s] { s->back(); }},
+         {"MyLevelsScreen.scroll(-1)", [s] { s->scroll(-1); }},
+         {"MyLevelsScreen.scroll(1)", [s] { s->scroll(1); }},
+         {"MyLevelsScreen.newLevel", [s] { s->newLevel(); }},
+         {"MyLevelsScreen.edit", [s] { s->edit(); }},
+         {"MyLevelsScreen.play", [s] { s->play(); }},
+         {"MyLevelsScreen.duplicate", [s] { s->duplicate(); }},
+         {"MyLevelsScreen.startRename", [s] { s->startRename(); }},
+         {"MyLevelsScreen.askDelete", [s] { s->askDelete(); }},
+         {"MyLevelsScreen.renameTo", [s] { s->renameTo(s->typedName()); }},
+         {"MyLevelsScreen.confirmDelete", [s] { s->confirmDelete(); }},
+         {"hide DeletePanel", [deletePanel] {
+              if (*deletePanel) (*deletePanel)->setActive(false);
+          }}});
+    *deletePanel = &wired(canvas, "DeletePanel");
+    sc::Object& list = wired(canvas, "MyLevelsPanel/List");
     for (int r = 0; r < MyLevelsScreen::kRows; ++r) {
-        sc::Button& row = ui::button(e, &list, "Row" + std::to_string(r), at(10, 10 + float(r) * 62, 600, 54),
-                                     colour::neutral);
-        ui::text(e, &row.object(), "Label", at(16, 0, 380, 54), "", 30, sc::TextAlign::Left);
-        ui::text(e, &row.object(), "Info", at(380, 0, 205, 54), "", 20, sc::TextAlign::Right, colour::gold);
+        sc::Object& row = library.buildTemplate(e, "my_levels", "Row", &list, {}, "Row" + std::to_string(r));
+        row.rect->y += float(r) * kRowPitch;
     }
-    button(e, &panel, "ScrollUp", at(770, 110, 60, 60), colour::neutral, "^", "MyLevelsScreen.scroll(-1)",
-           [s] { s->scroll(-1); });
-    button(e, &panel, "ScrollDown", at(770, 556, 60, 60), colour::neutral, "v", "MyLevelsScreen.scroll(1)",
-           [s] { s->scroll(1); });
-    const float x = 880, w = 300;
-    button(e, &panel, "NewButton", at(x, 110, w, 70), colour::primary, "NEW", "MyLevelsScreen.newLevel",
-           [s] { s->newLevel(); });
-    button(e, &panel, "EditButton", at(x, 192, w, 70), colour::secondary, "EDIT", "MyLevelsScreen.edit", [s] { s->edit(); });
-    button(e, &panel, "PlayButton", at(x, 274, w, 70), colour::primary, "PLAY", "MyLevelsScreen.play", [s] { s->play(); });
-    button(e, &panel, "DuplicateButton", at(x, 356, w, 70), colour::secondary, "DUPLICATE", "MyLevelsScreen.duplicate",
-           [s] { s->duplicate(); });
-    button(e, &panel, "RenameButton", at(x, 438, w, 70), colour::secondary, "RENAME", "MyLevelsScreen.startRename",
-           [s] { s->startRename(); });
-    button(e, &panel, "DeleteButton", at(x, 520, w, 70), colour::danger, "DELETE", "MyLevelsScreen.askDelete",
-           [s] { s->askDelete(); });
-    ui::text(e, &panel, "Status", at(140, 640, 1040, 50), "", 24, sc::TextAlign::Left);
-
-    sc::Object& rename = ui::dialogue(e, &canvas, "RenamePanel", 640, 300, "RENAME");
-    sc::Object* box = rename.find("Box");
-    sc::Object* renameParent = box ? box : &rename;
-    ui::text(e, renameParent, "Name", at(40, 110, 560, 60), "", 34, sc::TextAlign::Center, colour::gold);
-    ui::text(e, renameParent, "Hint", at(40, 170, 560, 40), "type a name, Enter to rename, Esc to cancel", 20);
-    button(e, renameParent, "OkButton", at(220, 220, 200, 60), colour::primary, "RENAME", "MyLevelsScreen.renameTo",
-           [s] { s->renameTo(s->typedName()); });
-    sc::Object& del = ui::dialogue(e, &canvas, "DeletePanel", 560, 280, "DELETE THIS LEVEL?");
-    sc::Object* delBox = del.find("Box");
-    sc::Object* delParent = delBox ? delBox : &del;
-    button(e, delParent, "YesButton", at(60, 180, 200, 70), colour::danger, "DELETE", "MyLevelsScreen.confirmDelete",
-           [s] { s->confirmDelete(); });
-    button(e, delParent, "NoButton", at(300, 180, 200, 70), colour::neutral, "KEEP", "hide DeletePanel",
-           [&del] { del.setActive(false); });
 }
 
 void buildPlayScene(sc::Engine& e, LevelWorkshop& workshop) {

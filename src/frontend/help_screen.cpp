@@ -4,6 +4,7 @@
 
 #include "core/key_names.hpp"
 #include "core/options.hpp"
+#include "core/screen_library.hpp"
 #include "level/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 
@@ -14,8 +15,7 @@ namespace {
 using ui::at;
 namespace colour = ui::colour;
 
-constexpr float kBoxW = 940, kBoxH = 650;
-constexpr float kRowsTop = 150, kRowH = 32;
+constexpr float kRowH = 32;
 
 const Options& currentOptions(sc::Engine& e) {
     static const Options kDefaults;
@@ -51,33 +51,27 @@ void HelpScreen::refresh() {
 
 sc::Object& helpScreen(sc::Engine& e) {
     if (sc::Object* existing = e.find(help_paths::kHelpScreen)) return *existing;
-    sc::Object& root = ui::panel(e, nullptr, help_paths::kHelpScreen, at(0, 0, ui::kReferenceWidth, ui::kReferenceHeight),
-                                 colour::backdrop, false);
+    // The controls card (data/screens/help.json), kept across scenes; a row per action.
+    ScreenLibrary& library = screens(e);
+    sc::Object& root = library.build(e, "help", nullptr);
     e.dontDestroyOnLoad(root);
-    root.add<sc::Modal>();
-    root.add<sc::Unrecorded>();
     auto& screen = root.add<HelpScreen>();
-    sc::Object& box = ui::panel(e, &root, "Box", ui::centred(ui::kReferenceWidth, ui::kReferenceHeight, kBoxW, kBoxH),
-                                colour::dialogue);
-    ui::text(e, &box, "Title", at(0, 14, kBoxW, 56), "CONTROLS", 40);
-    screen.padName = &ui::text(e, &box, "PadName", at(0, 70, kBoxW, 30), "", 22, sc::TextAlign::Center, colour::gold);
-    ui::text(e, &box, "ActionHeading", at(40, 108, 300, 34), "ACTION", 24, sc::TextAlign::Left, colour::gold);
-    ui::text(e, &box, "KeysHeading", at(340, 108, 320, 34), "KEYBOARD", 24, sc::TextAlign::Left, colour::gold);
-    ui::text(e, &box, "PadHeading", at(680, 108, 240, 34), "PAD", 24, sc::TextAlign::Left, colour::gold);
-    sc::Object& rows = ui::group(e, &box, "Rows", at(0, kRowsTop, kBoxW, kRowH * kActionCount));
+    sc::Object& box = wired(root, "Box");
+    screen.padName = &wired<sc::Text>(box, "PadName");
+    sc::Object& rows = wired(box, "Rows");
     for (int i = 0; i < kActionCount; ++i) {
         const auto a = static_cast<Action>(i);
-        sc::Object& row = ui::group(e, &rows, std::string(actionKeyName(a)), at(0, kRowH * static_cast<float>(i), kBoxW, kRowH));
-        ui::text(e, &row, "Action", at(40, 0, 300, kRowH), std::string(actionLabel(a)), 22, sc::TextAlign::Left);
-        screen.keyTexts.push_back(&ui::text(e, &row, "Keys", at(340, 0, 320, kRowH), "", 22, sc::TextAlign::Left));
-        screen.padTexts.push_back(&ui::text(e, &row, "Pad", at(680, 0, 240, kRowH), "", 22, sc::TextAlign::Left));
+        sc::Object& row = library.buildTemplate(e, "help", "Row", &rows, {}, std::string(actionKeyName(a)));
+        row.rect->y += kRowH * static_cast<float>(i);
+        wired<sc::Text>(row, "Action").text = std::string(actionLabel(a));
+        screen.keyTexts.push_back(&wired<sc::Text>(row, "Keys"));
+        screen.padTexts.push_back(&wired<sc::Text>(row, "Pad"));
     }
     sc::Object* self = &root;
-    ui::button(e, &box, "CloseButton", at(kBoxW / 2 - 110, kBoxH - 52, 220, 44), colour::neutral, "CLOSE", 26)
-        .addListener("click sound + hide HelpScreen", [&e, self] {
-            sounds::click(e.log());
-            self->setActive(false);
-        });
+    wired<sc::Button>(box, "CloseButton").addListener("click sound + hide HelpScreen", [&e, self] {
+        sounds::click(e.log());
+        self->setActive(false);
+    });
     return root;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/key_names.hpp"
+#include "core/screen_library.hpp"
 #include "level/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 
@@ -12,15 +13,10 @@ namespace game {
 
 namespace {
 
-using ui::at;
 namespace colour = ui::colour;
 
-constexpr float kW = ui::kReferenceWidth, kH = ui::kReferenceHeight;
-constexpr float kRowsTop = 136, kRowPitch = 52, kRowH = 46;
-constexpr float kPagesX = 120, kPagesW = 1040, kPagesH = 460;
+constexpr float kRowPitch = 52;
 constexpr const char* kWindowSize = "Options.Graphics.WindowWidth";
-// Over the whole screen: nothing of the menu behind shows through its rows.
-constexpr sc::Color kOpaque{0.12f, 0.14f, 0.21f, 1};
 
 // How a row writes its value and how far one press moves it.
 enum class Kind { Flag, Quality, Percent, Degrees, FrameCap, WindowSize, Rate, Curve };
@@ -256,19 +252,17 @@ void OptionsScreen::refresh() {
 // ---------------------------------------------------------------- the builder
 
 sc::Object& buildOptionsScreen(sc::Engine& e, sc::Object& parent) {
-    sc::Object& panel = ui::panel(e, &parent, "OptionsPanel", at(0, 0, kW, kH), kOpaque, false);
-    panel.add<sc::Modal>();
+    // The frame, the tabs, the pages' place and the row looks (data/screens/options.json);
+    // the rows come from the options themselves, one under the other.
+    ScreenLibrary& library = screens(e);
+    sc::Object& panel = library.build(e, "options", &parent);
     auto& screen = panel.add<OptionsScreen>();
     OptionsScreen* s = &screen;
-    ui::text(e, &panel, "Title", at(0, 8, kW, 56), "OPTIONS", 44);
 
     const std::vector<std::string>& pageNames = optionPages();
-    const char* tabLabels[] = {"GRAPHICS", "CAMERA", "SOUND", "CONTROLS", "KEYS", "ACCESS"};
-    sc::Object& tabs = ui::group(e, &panel, "Tabs", at(40, 70, kW - 80, 54));
-    const float tabW = (kW - 80 - 5 * 12) / 6;
+    sc::Object& tabs = wired(panel, "Tabs");
     for (size_t i = 0; i < pageNames.size(); ++i) {
-        sc::Button& tab = ui::button(e, &tabs, pageNames[i], at(static_cast<float>(i) * (tabW + 12), 0, tabW, 54),
-                                     colour::secondary, tabLabels[i], 26);
+        sc::Button& tab = wired<sc::Button>(tabs, pageNames[i]);
         const int page = static_cast<int>(i);
         tab.addListener("OptionsScreen.showPage(" + pageNames[i] + ")", [&e, s, page] {
             sounds::click(e.log());
@@ -279,60 +273,50 @@ sc::Object& buildOptionsScreen(sc::Engine& e, sc::Object& parent) {
 
     // The pages share one area between the tabs and the message line: as one element of the
     // screen, it grows with the interface scale as far as the screen has room.
-    sc::Object& pages = ui::group(e, &panel, "Pages", at(kPagesX, kRowsTop, kPagesW, kPagesH));
-    for (const std::string& name : pageNames) {
-        sc::Object& page = ui::group(e, &pages, name, at(0, 0, kPagesW, kPagesH));
-        screen.pages.push_back(&page);
-    }
+    sc::Object& pages = wired(panel, "Pages");
+    for (const std::string& name : pageNames) screen.pages.push_back(&wired(pages, name));
+    auto row = [&](const char* templateName, sc::Object& under, const std::string& name, float y) -> sc::Object& {
+        sc::Object& o = library.buildTemplate(e, "options", templateName, &under, {}, name);
+        o.rect->y += y;
+        return o;
+    };
     // The option rows: label, less, value (a bar for the volumes), more, and when it waits
     // for a restart, a note saying so.
     std::vector<int> rowsOnPage(pageNames.size(), 0);
     for (const RowDef& d : rowDefs()) {
         const size_t p = static_cast<size_t>(std::find(pageNames.begin(), pageNames.end(), d.page) - pageNames.begin());
-        const float y = kRowPitch * static_cast<float>(rowsOnPage[p]++);
-        sc::Object& row = ui::group(e, screen.pages[p], d.name, at(0, y, kPagesW, kRowH));
-        ui::text(e, &row, "Label", at(0, 0, 400, kRowH), d.label, 28, sc::TextAlign::Left);
+        const bool volume = d.page == std::string("Sound");
+        sc::Object& r = row(volume ? "VolumeRow" : "Row", *screen.pages[p], d.name,
+                            kRowPitch * static_cast<float>(rowsOnPage[p]++));
+        wired<sc::Text>(r, "Label").text = d.label;
         const std::string key = d.key;
-        ui::button(e, &row, "Less", at(420, 0, 70, kRowH), colour::neutral, "<", 30)
-            .addListener("OptionsScreen.change(" + key + ", -1)", [&e, s, key] {
-                sounds::click(e.log());
-                s->change(key, -1);
-            });
-        OptionsScreen::Row r{key, nullptr, nullptr};
-        if (d.page == std::string("Sound")) {
-            r.bar = &ui::slider(e, &row, "Bar", at(505, 8, 230, kRowH - 16), 0, 100, true);
-            r.value = &ui::text(e, &row, "Value", at(505, 0, 230, kRowH), "", 26);
-        } else {
-            r.value = &ui::text(e, &row, "Value", at(505, 0, 230, kRowH), "", 28);
-        }
-        ui::button(e, &row, "More", at(750, 0, 70, kRowH), colour::neutral, ">", 30)
-            .addListener("OptionsScreen.change(" + key + ", +1)", [&e, s, key] {
-                sounds::click(e.log());
-                s->change(key, 1);
-            });
+        wired<sc::Button>(r, "Less").addListener("OptionsScreen.change(" + key + ", -1)", [&e, s, key] {
+            sounds::click(e.log());
+            s->change(key, -1);
+        });
+        OptionsScreen::Row shown{key, nullptr, nullptr};
+        if (volume) shown.bar = &wired<sc::Slider>(r, "Bar");
+        shown.value = &wired<sc::Text>(r, "Value");
+        wired<sc::Button>(r, "More").addListener("OptionsScreen.change(" + key + ", +1)", [&e, s, key] {
+            sounds::click(e.log());
+            s->change(key, 1);
+        });
         if (const OptionField* f = findOptionField(key); f && f->applies == Applies::NextStart)
-            ui::text(e, &row, "Note", at(835, 0, 205, kRowH), "next start", 22, sc::TextAlign::Left, colour::gold);
-        screen.rows.push_back(r);
+            library.buildTemplate(e, "options", "Note", &r);
+        screen.rows.push_back(shown);
     }
 
     // The keys page: every action with its two keys and its pad button, in a list that
     // scrolls (focusing a slot out of sight scrolls to it).
     sc::Object* keysPage = screen.pages[static_cast<size_t>(std::find(pageNames.begin(), pageNames.end(), "Keys") - pageNames.begin())];
-    ui::text(e, keysPage, "KeysHeading", at(400, 0, 400, 30), "KEYS", 22, sc::TextAlign::Left, colour::gold);
-    ui::text(e, keysPage, "PadHeading", at(820, 0, 200, 30), "PAD", 22, sc::TextAlign::Left, colour::gold);
-    sc::Object& viewport = ui::group(e, keysPage, "Viewport", at(0, 32, kPagesW, kPagesH - 32));
-    auto& scroll = viewport.add<sc::ScrollView>();
-    scroll.horizontal = false, scroll.vertical = true;
-    sc::Object& content = ui::group(e, &viewport, "Content", at(0, 0, kPagesW, kRowPitch * kActionCount));
-    scroll.content = &content;
+    sc::Object& content = wired(*keysPage, "Viewport/Content");
     for (int i = 0; i < kActionCount; ++i) {
         const auto a = static_cast<Action>(i);
-        sc::Object& row = ui::group(e, &content, std::string(actionKeyName(a)), at(0, kRowPitch * static_cast<float>(i), kPagesW, kRowH));
-        ui::text(e, &row, "Label", at(0, 0, 380, kRowH), std::string(actionLabel(a)), 28, sc::TextAlign::Left);
+        sc::Object& r = row("KeyRow", content, std::string(actionKeyName(a)), kRowPitch * static_cast<float>(i));
+        wired<sc::Text>(r, "Label").text = std::string(actionLabel(a));
         const char* names[3] = {"Key1", "Key2", "Pad"};
-        const float xs[3] = {400, 610, 820};
         for (int slot = 0; slot <= kPadSlot; ++slot) {
-            sc::Button& b = ui::button(e, &row, names[slot], at(xs[slot], 0, 200, kRowH), colour::neutral, "-", 26);
+            sc::Button& b = wired<sc::Button>(r, names[slot]);
             b.addListener("OptionsScreen.listen(" + std::string(actionKeyName(a)) + ", " + names[slot] + ")",
                           [&e, s, a, slot] {
                               sounds::click(e.log());
@@ -342,18 +326,16 @@ sc::Object& buildOptionsScreen(sc::Engine& e, sc::Object& parent) {
         }
     }
 
-    screen.message = &ui::text(e, &panel, "Message", at(60, 596, kW - 120, 40), "", 24, sc::TextAlign::Center, colour::gold);
+    screen.message = &wired<sc::Text>(panel, "Message");
     sc::Object* self = &panel;
-    ui::button(e, &panel, "DefaultsButton", at(340, 644, 280, 62), colour::neutral, "DEFAULTS", 30)
-        .addListener("OptionsScreen.restoreDefaults", [&e, s] {
-            sounds::click(e.log());
-            s->restoreDefaults();
-        });
-    ui::button(e, &panel, "BackButton", at(660, 644, 280, 62), colour::primary, "BACK", 30)
-        .addListener("click sound + hide OptionsPanel (saves the options)", [&e, self] {
-            sounds::click(e.log());
-            self->setActive(false);
-        });
+    wired<sc::Button>(panel, "DefaultsButton").addListener("OptionsScreen.restoreDefaults", [&e, s] {
+        sounds::click(e.log());
+        s->restoreDefaults();
+    });
+    wired<sc::Button>(panel, "BackButton").addListener("click sound + hide OptionsPanel (saves the options)", [&e, self] {
+        sounds::click(e.log());
+        self->setActive(false);
+    });
     return panel;
 }
 

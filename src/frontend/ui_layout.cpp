@@ -29,16 +29,6 @@ sc::Text& text(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r
     return t;
 }
 
-sc::Image& image(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r, sc::Color color,
-                 std::string sprite) {
-    sc::Object& o = e.create(std::move(name), parent);
-    o.rect = r;
-    auto& img = o.add<sc::Image>();
-    img.color = color;
-    img.sprite = std::move(sprite);
-    return img;
-}
-
 sc::Button& button(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r, sc::Color color,
                    std::string label, int fontSize) {
     sc::Object& o = e.create(std::move(name), parent);

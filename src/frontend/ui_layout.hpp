@@ -4,9 +4,9 @@
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
 
-// Small builders for the menu scenes' user interface. Every rectangle is in the 1280x720
-// reference layout, its (x, y) the top-left corner measured from the parent rectangle's
-// top-left corner (anchor 0, 0).
+// Small builders for the interface scenes still write in code (the front end's screens are
+// read from data/screens/). Every rectangle is in the 1280x720 reference layout, its (x, y)
+// the top-left corner measured from the parent rectangle's top-left corner (anchor 0, 0).
 namespace game::ui {
 
 inline constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
@@ -35,8 +35,6 @@ sc::Object& panel(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRec
 sc::Object& group(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r);
 sc::Text& text(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r, std::string content,
                int fontSize = 28, sc::TextAlign align = sc::TextAlign::Center, sc::Color color = sc::Color::white());
-sc::Image& image(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r, sc::Color color,
-                 std::string sprite = {});
 // A button with an image; with a non-empty label its first child is the "Label" text.
 sc::Button& button(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRect r, sc::Color color,
                    std::string label = {}, int fontSize = 30);

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "core/screen_library.hpp"
 #include "level/sounds.hpp"
-#include "frontend/ui_layout.hpp"
 #include "platform/engine.hpp"
 #include "platform/layout.hpp"
+#include "platform/ui.hpp"
 #include "rewards/claim_reward_panel.hpp"
 #include "rewards/claim_waiting_badge.hpp"
 #include "rewards/daily_rewardds.hpp"
@@ -15,10 +16,6 @@ namespace game {
 
 namespace {
 
-using ui::at;
-namespace colour = ui::colour;
-
-constexpr float kW = 1280, kH = 720;
 constexpr const char* kGoldPicture = "coin";
 constexpr const char* kArrowPicture = "arrow_up";
 
@@ -26,22 +23,19 @@ constexpr const char* kArrowPicture = "arrow_up";
 constexpr int kGridColumns = 4;
 constexpr float kCellW = 230, kCellH = 170;
 constexpr float kCellGapX = 33, kCellGapY = 20;
-constexpr float kGridW = kGridColumns * kCellW + (kGridColumns - 1) * kCellGapX;
 
-constexpr sc::Color kDayColour{0.20f, 0.24f, 0.36f, 1};
 constexpr sc::Color kTodayColour{0.95f, 0.62f, 0.12f, 1};
-constexpr sc::Color kArrowColour{0.55f, 0.85f, 1.0f, 1};
 
-// One day cell as the template gives it: background, day label, kind icon, amount.
+// One day cell as the file's template gives it: background, day label, kind icon, amount.
 RewardPref& makeDayCell(sc::Engine& e, sc::Object& parent) {
-    sc::Object& cell = ui::panel(e, &parent, "DayCell", at(0, 0, kCellW, kCellH), kDayColour);
+    sc::Object& cell = screens(e).buildTemplate(e, "daily_reward", "DayCell", &parent);
     auto& pref = cell.add<RewardPref>();
-    pref.background = cell.get<sc::Image>();
-    pref.defaultColor = kDayColour;
+    pref.background = &wired<sc::Image>(cell);
+    pref.defaultColor = pref.background->color;
     pref.currentStreakColor = kTodayColour;
-    pref.dayText = &ui::text(e, &cell, "DayText", at(0, 8, kCellW, 40), "Day", 30);
-    pref.rewardIcon = &ui::image(e, &cell, "RewardIcon", at((kCellW - 60) / 2, 52, 60, 60), colour::gold, kGoldPicture);
-    pref.rewardValue = &ui::text(e, &cell, "RewardValue", at(0, 118, kCellW, 44), "0", 34);
+    pref.dayText = &wired<sc::Text>(cell, "DayText");
+    pref.rewardIcon = &wired<sc::Image>(cell, "RewardIcon");
+    pref.rewardValue = &wired<sc::Text>(cell, "RewardValue");
     pref.rewardGold = kGoldPicture;
     pref.rewardArrow = kArrowPicture;
     return pref;
@@ -52,32 +46,25 @@ void click(sc::Engine& e) { sounds::click(e.log()); }
 }  // namespace
 
 void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewardSettings& settings) {
-    sc::Button& open =
-        ui::button(e, &mainMenu, "DailyRewardButton", at(1040, 300, 210, 90), colour::secondary, "DAILY REWARD", 24);
-    sc::Image& badge = ui::image(e, &open.object(), "Badge", at(180, -14, 44, 44), colour::danger);
-    ui::text(e, &badge.object(), "Mark", at(0, 0, 44, 44), "!", 30);
-
-    // Opaque: the main menu stays up behind it.
-    const sc::Color backdrop{colour::panel.r, colour::panel.g, colour::panel.b, 1};
-    sc::Object& panel = ui::panel(e, &mainMenu, "DailyRewardPanel", at(0, 0, kW, kH), backdrop, false);
+    // The menu's button with its waiting badge, and the screen itself, opaque: the main menu
+    // stays up behind it (data/screens/daily_reward.json).
+    screens(e).buildAll(e, "daily_reward", &mainMenu);
+    sc::Button& open = wired<sc::Button>(mainMenu, "DailyRewardButton");
+    sc::Object& panel = wired(mainMenu, "DailyRewardPanel");
     auto& screen = panel.add<DailyRewardds>();
-    ui::text(e, &panel, "Title", at(390, 20, 500, 70), "DAILY REWARD", 40);
     sc::Object* panelObj = &panel;
-    ui::button(e, &panel, "CloseButton", at(30, 20, 150, 60), colour::neutral, "BACK")
-        .addListener("click sound + hide DailyRewardPanel", [&e, panelObj] {
-            click(e);
-            panelObj->setActive(false);
-        });
+    wired<sc::Button>(panel, "CloseButton").addListener("click sound + hide DailyRewardPanel", [&e, panelObj] {
+        click(e);
+        panelObj->setActive(false);
+    });
 
     // Two rows, wide enough for the largest balance ("2,147,483,647").
-    sc::Object& wallet = ui::group(e, &panel, "Wallet", at(1010, 10, 260, 92));
+    sc::Object& wallet = wired(panel, "Wallet");
     auto& manager = wallet.add<ManagerForRewards>();
-    ui::image(e, &wallet, "GoldIcon", at(0, 3, 40, 40), colour::gold, kGoldPicture);
-    manager.goldText = &ui::text(e, &wallet, "GoldText", at(48, 0, 212, 46), "0", 24, sc::TextAlign::Left);
-    ui::image(e, &wallet, "ArrowIcon", at(0, 49, 40, 40), kArrowColour, kArrowPicture);
-    manager.arrowsText = &ui::text(e, &wallet, "ArrowsText", at(48, 46, 212, 46), "0", 24, sc::TextAlign::Left);
+    manager.goldText = &wired<sc::Text>(wallet, "GoldText");
+    manager.arrowsText = &wired<sc::Text>(wallet, "ArrowsText");
 
-    sc::Object& grid = ui::group(e, &panel, "RewardsGrid", at((kW - kGridW) / 2, 120, kGridW, 2 * kCellH + kCellGapY));
+    sc::Object& grid = wired(panel, "RewardsGrid");
     auto& layout = grid.add<sc::GridLayout>();
     layout.columns = kGridColumns;
     layout.cellWidth = kCellW;
@@ -86,11 +73,10 @@ void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewa
     layout.spacingY = kCellGapY;
 
     // Clear of the menu's banner, which stays up along the screen's bottom edge.
-    screen.status = &ui::text(e, &panel, "Status", at(140, 495, 1000, 50), "", 30);
-    sc::Button& claim = ui::button(e, &panel, "ClaimButton", at(490, 560, 300, 90), colour::primary, "CLAIM", 40);
+    screen.status = &wired<sc::Text>(panel, "Status");
+    sc::Button& claim = wired<sc::Button>(panel, "ClaimButton");  // locked until the screen has looked at the last claim
     DailyRewardds* rules = &screen;
     claim.addListener("DailyRewardds.ClaimReward", [rules] { rules->ClaimReward(); });
-    claim.interactable = false;  // until the screen has looked at the last claim
     screen.claimBtn = &claim;
     screen.rewardPref = sc::Prefab<RewardPref>(makeDayCell);
     screen.rewardsGrid = &grid;
@@ -101,28 +87,25 @@ void buildDailyRewardScreen(sc::Engine& e, sc::Object& mainMenu, const DailyRewa
 
     // The pop-up registers itself when the screen first opens and hides at once; while it
     // is up only its own control takes touches.
-    sc::Object& popup = ui::panel(e, &panel, "ClaimRewardPopup", at(0, 0, kW, kH), colour::backdrop);
-    popup.add<sc::Modal>();
+    sc::Object& popup = wired(panel, "ClaimRewardPopup");
     auto& pop = popup.add<ClaimRewardPanel>();
-    pop.cg = &popup.add<sc::Group>();
-    sc::Object& box = ui::panel(e, &popup, "Box", ui::centred(kW, kH, 520, 320), colour::dialogue);
-    pop.rewardIcon = &ui::image(e, &box, "RewardIcon", at(210, 30, 100, 100), colour::gold, kGoldPicture);
-    pop.rewardValue = &ui::text(e, &box, "Message", at(20, 140, 480, 60), "", 36);
+    pop.cg = &wired<sc::Group>(popup);
+    pop.rewardIcon = &wired<sc::Image>(popup, "Box/RewardIcon");
+    pop.rewardValue = &wired<sc::Text>(popup, "Box/Message");
     pop.rewardGold = kGoldPicture;
     pop.rewardArrow = kArrowPicture;
     ClaimRewardPanel* popPtr = &pop;
-    ui::button(e, &box, "CloseButton", at(170, 225, 180, 70), colour::primary, "OK")
-        .addListener("click sound + ClaimRewardPanel.Hide", [&e, popPtr] {
-            click(e);
-            popPtr->Hide();
-        });
+    wired<sc::Button>(popup, "Box/CloseButton").addListener("click sound + ClaimRewardPanel.Hide", [&e, popPtr] {
+        click(e);
+        popPtr->Hide();
+    });
 
     open.addListener("click sound + show DailyRewardPanel", [&e, panelObj] {
         click(e);
         panelObj->setActive(true);
     });
     auto& watcher = open.object().add<ClaimWaitingBadge>();
-    watcher.badge = &badge.object();
+    watcher.badge = &wired(open.object(), "Badge");
     watcher.screen = &screen;
 }
 

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "core/screen_export.hpp"
 #include "core/screen_library.hpp"
@@ -174,3 +176,29 @@ TEST(ScreenLibrary, AReloadOfABadFileKeepsTheScreenAndSaysWhy) {
 }
 
 }  // namespace
+
+// A scene wires parts of a screen by name: a file that renamed or dropped one, or made it
+// another kind, is named at the build, never a null pointer followed later.
+TEST(ScreenWiring, APartTheFileLacksIsNamedWithItsPath) {
+    sc::test::TestEngine t;
+    sc::Object& menu = *parse(kMenu).build(t.engine, nullptr, {{"Menu.Play", [] {}}})[0];
+    EXPECT_EQ(&game::wired<sc::Text>(menu, "Play/Label"), t.engine.find("Menu/Play/Label")->get<sc::Text>());
+    EXPECT_EQ(&game::wired<sc::Button>(*t.engine.find("Menu/Play")), t.engine.find("Menu/Play")->get<sc::Button>());
+    struct Case {
+        std::function<void()> wire;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { game::wired(menu, "Play/Icon"); }, "the screen has no Menu/Play/Icon, which the scene wires"},
+        {[&] { game::wired<sc::Slider>(menu, "Title"); }, "the screen's Menu/Title lacks a part the scene wires (a slider)"},
+        {[&] { game::wired<sc::Button>(menu); }, "the screen's Menu lacks a part the scene wires (a button)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.wire();
+            ADD_FAILURE() << "no error for: " << c.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
