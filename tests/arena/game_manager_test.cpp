@@ -441,6 +441,6 @@ INSTANTIATE_TEST_SUITE_P(
                          w.gm().Restart();
                      }},
         ArenaEndCase{"WentHome", 5, 1, {game::LevelOutcome::Left}, [](ArenaWorld& w) { w.gm().Home(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

@@ -29,8 +29,9 @@ struct EndsWorld {
 
 // Hears one stage and writes a key of its own there.
 struct Writer final : game::LevelEndListener {
+    Writer(std::string k, std::vector<std::string>& o) : key(std::move(k)), order(&o) {}
     std::string key;
-    std::vector<std::string>* order = nullptr;
+    std::vector<std::string>* order;
     void levelEnded(const game::LevelEnd&, Stage, sc::Prefs& prefs) override {
         order->push_back(key);
         prefs.setInt(key, 1);
@@ -41,8 +42,7 @@ TEST(LevelEnds, AWinIsHeardStageByStageWithItsWritesAndTheControllersInOneTransa
     EndsWorld w;
     std::vector<std::string> order;
     // Listening in the opposite order of the stages: the stages decide, not who came first.
-    Writer results{{}, "Shown", &order}, bests{{}, "Best", &order}, keep{{}, "KeptRun", &order},
-        measure{{}, "Measured", &order};
+    Writer results{"Shown", order}, bests{"Best", order}, keep{"KeptRun", order}, measure{"Measured", order};
     w.ends.listen(results, Stage::Results);
     w.ends.listen(bests, Stage::Bests);
     w.ends.listen(keep, Stage::KeepRun);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {LevelOutcome::Failed, LevelOutcome::Won}},
         TellingCase{"LeftThenWon", {LevelOutcome::Left, LevelOutcome::Left, LevelOutcome::Won},
                     {LevelOutcome::Left, LevelOutcome::Won}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(LevelEnds, NothingIsToldWithoutARunBegunAndASceneLoadEndsTheRun) {
     EndsWorld w;
@@ -188,6 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
                          w.gm().HomeButton();
                      }},
         TimedEndCase{"Restarted", LevelOutcome::Left, [](TimedWorld& w) { w.gm().RestartButton(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

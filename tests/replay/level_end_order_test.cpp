@@ -60,10 +60,10 @@ TEST_P(LevelEndOrder, TheWonRunIsOnDiskBeforeAnyOfItsBestsIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelEndOrder, testing::Values(game::RunKey{false, 1, 2}, game::RunKey{true, 0, 1}),
-                         [](const auto& info) {
-                             return info.param.timed ? "Timed" + std::to_string(info.param.level)
-                                                     : "Arena" + std::to_string(info.param.mode) + "_" +
-                                                           std::to_string(info.param.level);
+                         [](const auto& tp) {
+                             const game::RunKey& k = tp.param;
+                             return k.timed ? "Timed" + std::to_string(k.level)
+                                            : "Arena" + std::to_string(k.mode) + "_" + std::to_string(k.level);
                          });
 
 }  // namespace
