@@ -1,4 +1,4 @@
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,10 @@
 #include "core/selections.hpp"
 #include "level/audio_script.hpp"
 #include "level/level_end.hpp"
+#include "level/offer_service.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/animator.hpp"
+#include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -66,6 +68,7 @@ std::string minutesSeconds(int seconds) {
 
 void GameManagerScript::onCreated() {
     instance.reset(this);
+    offerService<NitroView>(engine(), *this);
     if (prefs().getInt(keys::sound) != 0) {
         engine().audio().setListenerVolume(0);
         isSoundOn = false;
@@ -120,6 +123,15 @@ void GameManagerScript::onStart() {
     if (!animator || !animator->hasClip(0))
         log().warning("GameManagerScript: the intro has no clip on its first layer; play starts at once");
     invoke(&GameManagerScript::StartGamePlay, animator ? animator->currentClipLength(0) : 0.0f, "StartGamePlay");
+}
+
+void GameManagerScript::onDestroyed() { withdrawService<NitroView>(engine(), *this); }
+
+sc::Object* GameManagerScript::nitroVignette() const { return nitroVignetteEffect.get(); }
+
+sc::Camera* GameManagerScript::nitroCamera() const {
+    sc::Object* cam = vehicleCam.get();
+    return cam ? cam->get<sc::Camera>() : nullptr;
 }
 
 void GameManagerScript::vehicleCameraOn() { setActive(vehicleCam, true); }
