@@ -14,7 +14,7 @@
 #include "level/level_end.hpp"
 #include "replay/level_probe.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "stunts/level_board.hpp"
 #include "stunts/medal_book.hpp"
 #include "stunts/personal_bests.hpp"
