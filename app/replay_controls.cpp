@@ -58,7 +58,7 @@ ReplayControls::ReplayControls(ReplayViewer& viewer) : viewer_(viewer) {
 }
 
 std::optional<sc::gl::ViewPoint> ReplayControls::view(const sc::gl::ViewPoint& live, double realSeconds) {
-    const sc::Object* car = game::level_probe::playerCar();
+    const sc::Object* car = game::level_probe::playerCar(viewer_.replay().host->engine());
     if (camera_ != Camera::Free) free_.reset();
     if (camera_ == Camera::Chase || !car) return camera_ == Camera::Free ? free_ : std::nullopt;
     const sc::Vec3 at = car->position() + sc::Vec3::up() * 0.8f;

@@ -23,7 +23,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
-#include "replay/level_probe.hpp"
+#include "level/level_end.hpp"
 #include "scenes/arena_scene.hpp"
 #include "host/game_host.hpp"
 #include "scenes/game_scenes.hpp"
@@ -74,7 +74,7 @@ public:
 
     void beforeFrame() override {
         if (reportOver_ > 0) before_ = engine_.scenes().activeName();
-        inLevel_ = game::level_probe::isLevelScene(engine_.scenes().activeName());
+        inLevel_ = game::isLevelScene(engine_.scenes().activeName());
         start_ = threadMicros();
     }
     void afterFrame() override {

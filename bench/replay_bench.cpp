@@ -20,7 +20,7 @@
 #include "autoplay.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
-#include "replay/level_probe.hpp"
+#include "level/level_end.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay_run.hpp"
 #include "host/game_host.hpp"
@@ -50,7 +50,7 @@ public:
     LevelFrames(const LevelFrames&) = delete;
     LevelFrames& operator=(const LevelFrames&) = delete;
     void beforeFrame() override {
-        inLevel_ = game::level_probe::isLevelScene(engine_.scenes().activeName());
+        inLevel_ = game::isLevelScene(engine_.scenes().activeName());
         start_ = threadSeconds();
     }
     void afterFrame() override {

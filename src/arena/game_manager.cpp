@@ -11,6 +11,7 @@
 #include "core/saturating.hpp"
 #include "core/selections.hpp"
 #include "level/audio_script.hpp"
+#include "level/level_end.hpp"
 #include "level/loadingscript.hpp"
 #include "level/offer_service.hpp"
 #include "platform/camera_rig.hpp"
@@ -86,6 +87,10 @@ void GameManager::onStart() {
         setActive(vsPanel, true);
     }
     AdManager::Instance()->RequestBannerAdGamePlay();
+
+    const int mode = arenaModeOf(engine().scenes().activeName());
+    LevelEnds::of(engine()).begin(
+        {false, mode, Selections::selectedLevelNo, activeLevelNo + 1, activeCar(), std::max(selectedCar, 0), false});
 }
 
 LevelsInfo* GameManager::activeLevel() const {
@@ -147,14 +152,13 @@ void GameManager::Levelcomplete() {
     if (isCompleted) return;
     isCompleted = true;
 
-    // The unlock and the payout are one event: a crash between them must not keep one
-    // without the other.
+    // The unlock and the payout are one event, saved with the run's bests: a crash between
+    // them must not keep one without the other.
     sc::Prefs& p = prefs();
     bool goHome = false;
     bool pays = true;
     int32_t total = 0;
-    p.transaction([&] {
-        if (onLevelEnd) onLevelEnd(p);
+    LevelEnds::of(engine()).end(LevelOutcome::Won, [&] {
         const int m = p.getInt(keys::mode);
         const int s = Selections::selectedLevelNo;
         const std::string unlockKey = keys::unlockedLevel(m);
@@ -187,10 +191,13 @@ void GameManager::Levelcomplete() {
 
 void GameManager::Levelfailed() {
     ++failedtime_;
-    if (failedtime_ == 1)
+    if (failedtime_ == 1) {
         setActive(rewardedpanel, true);
-    else
-        setActive(levelfailedPanel, true);
+        return;
+    }
+    setActive(levelfailedPanel, true);
+    // The second chance is spent: the run is lost (a win after it still counts).
+    LevelEnds::of(engine()).end(LevelOutcome::Failed);
 }
 
 void GameManager::ResetCar() {
@@ -223,6 +230,7 @@ void GameManager::loadWithLoader(const std::string& sceneName) {
 }
 
 void GameManager::nextLevel() {
+    LevelEnds::of(engine()).end(LevelOutcome::Left);
     AdManager::Instance()->ShowInterstitial();
     setActive(loading, true);
     Selections::selectedLevelNo = plusOne(Selections::selectedLevelNo);
@@ -232,6 +240,7 @@ void GameManager::nextLevel() {
 }
 
 void GameManager::Restart() {
+    LevelEnds::of(engine()).end(LevelOutcome::Left);
     AdManager::Instance()->ShowInterstitial();
     time().setTimeScale(1);
     setActive(loading, true);
@@ -239,6 +248,7 @@ void GameManager::Restart() {
 }
 
 void GameManager::Home() {
+    LevelEnds::of(engine()).end(LevelOutcome::Left);
     AdManager::Instance()->ShowInterstitial();
     engine().scenes().load("MainMenu");
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <vector>
 
 #include "arena/levels_info.hpp"
@@ -53,10 +52,6 @@ public:
     // The chase camera. Its object carries the ChaseCamera controller and an AudioListener;
     // child 0 is the finish look-at camera (LookAtScript), child 2 the finish effect.
     sc::Ref<sc::Camera> m_cam;
-
-    // Called inside the transaction that saves a won level, so what an observer keeps of
-    // the run (its bests) is saved in the same step; none by default.
-    std::function<void(sc::Prefs&)> onLevelEnd;
 
     // The arena controller of the scene that became active last; none once it is gone.
     static inline sc::Ref<GameManager> instance;

@@ -110,8 +110,6 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
         parts_->recorder = std::make_unique<RunRecorder>(*engine_, worldTap());
         // The engine holds the watcher without owning it; ~GameHost takes it back first.
         engine_->provide<sc::ClickWatcher>(std::shared_ptr<sc::ClickWatcher>(parts_->recorder.get(), [](sc::ClickWatcher*) {}));
-        engine_->provide<LevelEndListener>(
-            std::shared_ptr<LevelEndListener>(parts_->recorder.get(), [](LevelEndListener*) {}));
         if (RunStore* store = parts_->runs.get())
             parts_->recorder->onFinished = [store](const RunRecord& run) { store->offer(run); };
     }
@@ -125,7 +123,6 @@ GameHost::~GameHost() {
     if (parts_) parts_->saveWatch.reset();
     if (parts_ && parts_->recorder) {
         engine_->provide<sc::ClickWatcher>(nullptr);
-        engine_->provide<LevelEndListener>(nullptr);
         parts_->recorder.reset();
     }
     engine_.reset();

@@ -10,7 +10,7 @@ namespace game {
 RunPlayer::RunPlayer(sc::Engine& engine, const RunRecord& run, WorldTap world)
     : engine_(engine), run_(run), world_(std::move(world)) {
     sceneIndex_ = engine_.scenes().indexOf(run_.scene);
-    if (sceneIndex_ < 0 || !level_probe::isLevelScene(run_.scene)) {
+    if (sceneIndex_ < 0 || !isLevelScene(run_.scene)) {
         note("the run's scene '" + run_.scene + "' is not a level of this game");
         nextFrame_ = run_.frames.size();
         return;
@@ -25,11 +25,11 @@ RunPlayer::RunPlayer(sc::Engine& engine, const RunRecord& run, WorldTap world)
     // The player's bindings as the run had them (the nitro listens to its keys).
     if (PlayerOptions* options = engine_.service<PlayerOptions>()) options->set(loadOptions(prefs, engine_.log()));
     engine_.addSystem(this);
-    engine_.provide<LevelEndListener>(std::shared_ptr<LevelEndListener>(this, [](LevelEndListener*) {}));
+    LevelEnds::of(engine_).listen(*this, LevelEndStage::KeepRun);
 }
 
 RunPlayer::~RunPlayer() {
-    if (engine_.service<LevelEndListener>() == this) engine_.provide<LevelEndListener>(nullptr);
+    if (auto* ends = engine_.service<LevelEnds>()) ends->forget(*this);
     engine_.removeSystem(this);
 }
 
@@ -93,7 +93,7 @@ void RunPlayer::playToEnd() {
 void RunPlayer::applyInputs() {
     for (; nextInput_ < run_.inputs.size() && run_.inputs[nextInput_].tick <= ticks_; ++nextInput_)
         inputs_ = run_.inputs[nextInput_];
-    if (sc::CarController* c = car_.controller()) {
+    if (sc::CarController* c = car_.controller(engine_)) {
         c->throttleInput = inputs_.throttle;
         c->brakeInput = inputs_.brake;
         c->handbrakeInput = inputs_.handbrake;
@@ -122,8 +122,8 @@ void RunPlayer::afterPhysicsStep() {
     endTick();
 }
 
-void RunPlayer::levelWon() {
-    if (!started_ || ended_) return;
+void RunPlayer::levelEnded(const LevelEnd& end, LevelEndStage, sc::Prefs&) {
+    if (end.outcome != LevelOutcome::Won || !started_ || ended_) return;
     if (tickOpen_) {
         tickOpen_ = false;
         endTick();

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "level/level_end.hpp"
 #include "platform/engine.hpp"
 #include "platform/vehicle.hpp"
-#include "replay/level_end.hpp"
 #include "replay/level_probe.hpp"
 #include "replay/run_file.hpp"
 #include "replay/world_tap.hpp"
@@ -49,8 +49,8 @@ public:
     void beforePhysicsStep() override;
     void afterPhysicsStep() override;
     void beforeSceneLoad(int buildIndex) override;
-    // LevelEndListener: the run ends where the recorder ended it; later ticks are not its.
-    void levelWon() override;
+    // LevelEndListener: a win ends the run where the recorder ended it; later ticks are not its.
+    void levelEnded(const LevelEnd& end, LevelEndStage stage, sc::Prefs& prefs) override;
 
 private:
     void endTick();

@@ -54,25 +54,25 @@ std::vector<RunRecord::Setting> levelSettings(sc::Prefs& prefs) {
 RunRecorder::RunRecorder(sc::Engine& engine, WorldTap world) : engine_(engine), world_(std::move(world)) {
     engine_.addSystem(this);
     engine_.input().setWatcher(this);
+    LevelEnds::of(engine_).listen(*this, LevelEndStage::KeepRun);
 }
 
 RunRecorder::~RunRecorder() {
+    if (auto* ends = engine_.service<LevelEnds>()) ends->forget(*this);
     engine_.removeSystem(this);
     engine_.input().setWatcher(nullptr);
 }
 
 void RunRecorder::beforeSceneLoad(int buildIndex) {
-    // The last level of a mode goes home in the frame that wins it.
-    if (run_ && level_probe::completed()) finish();
     run_.reset();
     car_.forget();
     const std::string name = engine_.scenes().nameOf(buildIndex);
-    if (!level_probe::isLevelScene(name)) return;
+    if (!isLevelScene(name)) return;
     run_ = std::make_unique<RunRecord>();
     RunRecord& r = *run_;
     r.scene = name;
     r.key.timed = name == "GamePlay";
-    r.key.mode = level_probe::modeOf(name);
+    r.key.mode = arenaModeOf(name);
     // What the run's end records it was driven on, read meanwhile.
     if (ContentHashes* hashes = engine_.service<ContentHashes>()) hashes->prepare(r.key.timed ? 0 : r.key.mode);
     r.random = engine_.random().state();
@@ -98,15 +98,12 @@ void RunRecorder::beforeFrame() {
     ++nextFrame_;
 }
 
-void RunRecorder::afterFrame() {
-    inFrame_ = false;
-    if (run_ && level_probe::completed()) finish();
-}
+void RunRecorder::afterFrame() { inFrame_ = false; }
 
 void RunRecorder::beforePhysicsStep() {
     tickOpen_ = true;
     if (!run_) return;
-    const sc::CarController* c = car_.controller();
+    const sc::CarController* c = car_.controller(engine_);
     if (!c) return;
     RunRecord::CarInputs now{ticks_, c->throttleInput, c->brakeInput, c->handbrakeInput, c->steerInput};
     if (same(now.throttle, lastInputs_.throttle) && same(now.brake, lastInputs_.brake) &&
@@ -147,31 +144,30 @@ void RunRecorder::clicked(sc::Button& button) {
     run_->clicks.push_back({inTick, nextFrame_, ticks_, button.object().path()});
 }
 
-void RunRecorder::levelWon() {
-    if (!run_ || !level_probe::completed()) return;
+void RunRecorder::levelEnded(const LevelEnd& end, LevelEndStage, sc::Prefs&) {
+    if (!run_) return;
+    if (end.outcome != LevelOutcome::Won) {
+        run_.reset();
+        return;
+    }
     // Won in the physics step (a finish volume): that tick is the run's last, as a replay
     // counts it at the same moment.
     if (tickOpen_) {
         tickOpen_ = false;
         endTick();
     }
-    finish();
+    finish(end.run);
 }
 
-void RunRecorder::finish() {
+void RunRecorder::finish(const LevelRun& level) {
     RunRecord& r = *run_;
-    if (std::optional<RunKey> key = level_probe::runKey(engine_)) {
-        r.key = *key;
-        if (r.key.timed) {
-            for (const RunRecord::Setting& s : r.settings)
-                if (s.key == keys::level) r.key.level = std::clamp(s.number, 1, 20);
-        }
-    }
-    r.car = level_probe::carIndex();
+    r.key = level.timed ? RunKey{true, 0, level.played} : arenaRunKey(level.mode, level.chosen, level.played);
+    r.car = level.carIndex;
     r.ticks = ticks_;
-    r.score = level_probe::stuntScore();
-    r.seconds = level_probe::finishSeconds().value_or(static_cast<float>(ticks_) * sc::Time::kFixedStep);
-    r.splits = level_probe::splits();
+    const sc::Object* car = level.car.get();
+    r.score = level_probe::stuntScore(car);
+    r.seconds = level_probe::finishSeconds(car).value_or(static_cast<float>(ticks_) * sc::Time::kFixedStep);
+    r.splits = level_probe::splits(car);
     if (ContentHashes* hashes = engine_.service<ContentHashes>()) r.contentHash = hashes->of(r.key, r.car);
     last_ = std::move(r);
     run_.reset();

@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include "level/level_end.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
-#include "replay/level_end.hpp"
 #include "replay/level_probe.hpp"
 #include "replay/run_file.hpp"
 #include "replay/world_tap.hpp"
@@ -20,9 +20,8 @@ namespace game {
 // inputs at every physics tick as the step used them, the frames' real deltas, keys pressed
 // and buttons pressed from outside the game's own frame, the world's fingerprint every
 // second and the car's pose for a ghost. It only observes. A won run goes to `onFinished`
-// when the level scene tells of the win (levelWon, before the bests are saved) or, for a
-// win not told, at the end of its frame; a run left unfinished (the scene went, the game
-// ended) is dropped.
+// when the level's end tells of the win, before its bests are saved; a run lost or left
+// (the player went, the scene went, the game ended) is dropped.
 class RunRecorder final : public sc::EngineSystem,
                           public sc::InputWatcher,
                           public sc::ClickWatcher,
@@ -49,11 +48,11 @@ public:
     void keyChanged(int code, bool down) override;
     // ClickWatcher.
     void clicked(sc::Button& button) override;
-    // LevelEndListener: the run ends here, its tick under way counted as done.
-    void levelWon() override;
+    // LevelEndListener: a win ends the run here, its tick under way counted as done.
+    void levelEnded(const LevelEnd& end, LevelEndStage stage, sc::Prefs& prefs) override;
 
 private:
-    void finish();
+    void finish(const LevelRun& level);
     void endTick();
 
     sc::Engine& engine_;

@@ -17,10 +17,6 @@ void WatchBest::onEnabled() {
     find();
 }
 
-void WatchBest::onFrame() {
-    if (!file_ && engine().service<RunWatcher>()) find();
-}
-
 void WatchBest::watchNow() {
     RunWatcher* watcher = engine().service<RunWatcher>();
     if (!watcher || !file_) return;

@@ -28,10 +28,8 @@ public:
     void watchNow();
 
 protected:
+    // The level's end keeps a won run before the results panel comes up: it is there to find.
     void onEnabled() override;
-    // A run won just now is kept at the end of the frame that won it: looked for again
-    // until it is there.
-    void onFrame() override;
 
 private:
     void find();

@@ -33,7 +33,6 @@
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/level_shelf.hpp"
-#include "replay/level_end.hpp"
 #include "scenes/time_attack_ui.hpp"
 #include "stunts/time_attack_hud.hpp"
 #include "level/start_countdown.hpp"
@@ -732,19 +731,9 @@ void buildPanels(Arena& a) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;
         meter->scoreLine = &stuntScore;
-        meter->endPanel = &complete;
         wireResults(*meter, results);
         meter->starTotal = a.starTotal;
     }
-    // The bests belong to the level actually played (mode 4 may swap its last ones).
-    const int mode = a.mode;
-    gm->onLevelEnd = [gm, mode, engine = &e](sc::Prefs& prefs) {
-        // The run goes to disk before the transaction that records its bests.
-        if (auto* end = engine->service<LevelEndListener>()) end->levelWon();
-        sc::Object* car = gm->activeCar();
-        if (auto* meter = car ? car->get<StuntMeter>() : nullptr) meter->saveRun(prefs, mode, gm->activeLevelNo + 1);
-    };
-
     sc::Object& failed = ui::dialogue(e, a.canvas, "LevelFailedPanel", 560, 360, "LEVEL FAILED", {1, 0.4f, 0.4f, 1});
     panelButton(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART", "GameManager.Restart",
                 [gm] { gm->Restart(); });

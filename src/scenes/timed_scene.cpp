@@ -29,7 +29,6 @@
 #include "platform/input.hpp"
 #include "level/instant_restart.hpp"
 #include "level/level_route.hpp"
-#include "replay/level_end.hpp"
 #include "level/start_countdown.hpp"
 #include "scenes/time_attack_ui.hpp"
 #include "stunts/time_attack_hud.hpp"
@@ -480,22 +479,8 @@ void buildPanels(Timed& t) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
         if (!meter) continue;
         meter->scoreLine = &stuntScore;
-        meter->endPanel = &complete;
         wireResults(*meter, results);
     }
-    // The finish volume that ends the level is the track's own: the run's finish is the
-    // moment the level is completed, whichever of the two heard the car first.
-    const int level = t.def->number;
-    gm->onLevelEnd = [gm, level, engine = &e](sc::Prefs& prefs) {
-        sc::Object* car = gm->activeCar.get();
-        auto* meter = car ? car->get<StuntMeter>() : nullptr;
-        if (!meter) return;
-        meter->finishHere();
-        // The run goes to disk before the transaction that records its bests.
-        if (auto* end = engine->service<LevelEndListener>()) end->levelWon();
-        meter->saveRun(prefs, kTimedMode, level);
-    };
-
     sc::Object& failed = ui::dialogue(e, t.canvas, "LevelFailedPanel", 560, 360, "", {1, 0.4f, 0.4f, 1});
     gm->levelFailedText = &ui::text(e, &failed, "Headline", at(340, 200, 600, 80), "", 48, sc::TextAlign::Center,
                                     {1, 0.4f, 0.4f, 1});

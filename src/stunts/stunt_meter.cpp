@@ -59,15 +59,20 @@ int StuntMeter::count(StuntKind kind) const {
 // A car switched off and on again (a new run of the level) starts its watch afresh, but
 // keeps what it scored.
 void StuntMeter::onEnabled() {
+    LevelEnds& ends = LevelEnds::of(engine());
+    ends.listen(*this, LevelEndStage::Measure);
+    ends.listen(*this, LevelEndStage::Bests);
+    ends.listen(*this, LevelEndStage::Results);
     seen_ = false;
     forgetMoves();
     if (sc::Text* line = scoreLine.get()) line->text = scoreText(score_);
 }
 
-bool StuntMeter::over() const {
-    const sc::Object* panel = endPanel.get();
-    return (panel && panel->activeInHierarchy()) || (inPlay && !inPlay());
+void StuntMeter::onDisabled() {
+    if (auto* ends = engine().service<LevelEnds>()) ends->forget(*this);
 }
+
+bool StuntMeter::over() const { return ended_ || (inPlay && !inPlay()); }
 
 void StuntMeter::forgetMoves() {
     inAir_ = landing_ = false;
@@ -247,29 +252,58 @@ void StuntMeter::finishHere() {
 }
 
 void StuntMeter::saveRun(sc::Prefs& prefs, int mode, int level) {
-    const LevelBests before = readBests(prefs, mode, level);
-    const NewBests fresh = saveBests(prefs, mode, level, score_, finish_);
-    const int runCs = finish_ ? static_cast<int>(std::lround(static_cast<double>(*finish_) * 100)) : 0;
-    if (fresh.time) prefs.setString(medal_keys::splits(mode, level), splitsText(splits_));
+    keepBests(prefs, mode, level);
+    showRun(mode, level);
+}
+
+void StuntMeter::keepBests(sc::Prefs& prefs, int mode, int level) {
+    before_ = readBests(prefs, mode, level);
+    fresh_ = saveBests(prefs, mode, level, score_, finish_);
+    runCs_ = finish_ ? static_cast<int>(std::lround(static_cast<double>(*finish_) * 100)) : 0;
+    if (fresh_.time) prefs.setString(medal_keys::splits(mode, level), splitsText(splits_));
+    const MedalBook* book = engine().service<MedalBook>();
+    if (book && runCs_ > 0) saveMedal(prefs, mode, level, book->medalFor(mode, level, runCs_));
+    if (runCs_ > 0) saveToBoard(prefs, mode, level, {runCs_, score_, utcDate(engine().clock().utcNow()), carName});
+}
+
+void StuntMeter::showRun(int mode, int level) {
     const MedalBook* book = engine().service<MedalBook>();
     const std::optional<int> author = book ? book->authors.of(mode, level) : std::nullopt;
-    if (book && runCs > 0) saveMedal(prefs, mode, level, book->medalFor(mode, level, runCs));
-    if (runCs > 0) saveToBoard(prefs, mode, level, {runCs, score_, utcDate(engine().clock().utcNow()), carName});
     if (sc::Text* t = timeLine.get()) {
-        t->text = runCs > 0 ? "TIME " + formatRunTime(runCs) : std::string("TIME -");
-        if (runCs > 0 && before.centiseconds > 0) t->text += "  " + signedSeconds(runCs - before.centiseconds) + " VS BEST";
+        t->text = runCs_ > 0 ? "TIME " + formatRunTime(runCs_) : std::string("TIME -");
+        if (runCs_ > 0 && before_.centiseconds > 0)
+            t->text += "  " + signedSeconds(runCs_ - before_.centiseconds) + " VS BEST";
         if (starTotal) t->text += "  STARS " + std::to_string(count(StuntKind::Star)) + "/" + std::to_string(starTotal());
     }
-    if (sc::Text* m = medalLine.get()) m->text = book ? medalResultText(book->rules, runCs, author) : std::string();
+    if (sc::Text* m = medalLine.get()) m->text = book ? medalResultText(book->rules, runCs_, author) : std::string();
     sc::Text* line = scoreLine.get();
     if (!line) return;
     line->text = scoreText(score_);
-    if (fresh.score && fresh.time)
+    if (fresh_.score && fresh_.time)
         line->text += "  NEW BEST SCORE AND TIME";
-    else if (fresh.score)
+    else if (fresh_.score)
         line->text += "  NEW BEST";
-    else if (fresh.time)
+    else if (fresh_.time)
         line->text += "  NEW BEST TIME";
+}
+
+void StuntMeter::levelEnded(const LevelEnd& end, LevelEndStage stage, sc::Prefs& prefs) {
+    if (end.outcome != LevelOutcome::Won || end.run.car.get() != &object()) return;
+    const int mode = end.run.timed ? kTimedMode : end.run.mode;
+    switch (stage) {
+        case LevelEndStage::Measure:
+            ended_ = true;
+            if (end.run.endIsFinish) finishHere();
+            break;
+        case LevelEndStage::Bests:
+            keepBests(prefs, mode, end.run.played);
+            break;
+        case LevelEndStage::Results:
+            showRun(mode, end.run.played);
+            break;
+        case LevelEndStage::KeepRun:
+            break;
+    }
 }
 
 void StuntMeter::onFrame() {

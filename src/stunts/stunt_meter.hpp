@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "level/level_end.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object.hpp"
 #include "platform/physics.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
+#include "stunts/personal_bests.hpp"
 #include "stunts/stunt_rules.hpp"
 
 namespace game {
@@ -31,10 +33,11 @@ struct Stunt {
 // Watches the player's car and scores its stunts: jumps (air time and length), flips,
 // rolls and spins made in the air, clean landings, near misses of moving hazards, stars.
 // It only observes: it never touches the car, the level's flow or the saved progress; it
-// writes its own HUD callout and its own line on the completion panel. On the car object,
+// writes its own HUD callout and its own line on the completion panel, and at a won end of
+// its car's run (heard from the level's end) keeps the run's bests. On the car object,
 // ahead of the contact handler (which switches a taken star off before later behaviours
 // hear of it).
-class StuntMeter : public sc::Behaviour {
+class StuntMeter : public sc::Behaviour, public LevelEndListener {
 public:
     StuntRules rules;
     // The HUD line that names each stunt as it is earned; shown while it has something to say.
@@ -49,8 +52,6 @@ public:
     std::function<int()> starTotal;
     // The car's name, as the level's board shows it.
     std::string carName;
-    // The level's end panel: once it is up the run is over and nothing more is scored.
-    sc::Ref<sc::Object> endPanel;
     // Layers of the hazards that count for near misses; only those on kinematic bodies
     // (the ones the level moves) are moving hazards.
     sc::LayerMask hazardLayers = 0;
@@ -74,6 +75,9 @@ public:
     // splits under `mode` and `level` (inside the end's own transaction), and writes the
     // completion panel's lines: which bests are new, the time against the best, the medal.
     void saveRun(sc::Prefs& prefs, int mode, int level);
+    // LevelEndListener: a won run of this car closes its clock (on a level whose end is its
+    // finish), keeps its bests and shows them, and nothing more is scored.
+    void levelEnded(const LevelEnd& end, LevelEndStage stage, sc::Prefs& prefs) override;
     const std::vector<Stunt>& stunts() const { return stunts_; }
     int count(StuntKind kind) const;
     bool airborne() const { return inAir_; }
@@ -87,6 +91,7 @@ public:
 
 protected:
     void onEnabled() override;
+    void onDisabled() override;
     void onPhysicsTick() override;
     void onFrame() override;
     void onTriggerEnter(sc::Collider& other) override;
@@ -99,6 +104,10 @@ private:
     };
 
     bool over() const;
+    // The two halves of saveRun: the writes, inside the end's transaction, and the
+    // completion panel's lines, once it is saved.
+    void keepBests(sc::Prefs& prefs, int mode, int level);
+    void showRun(int mode, int level);
     // Drops whatever was in progress: a jump, a landing, the hazards in reach.
     void forgetMoves();
     void award(Stunt s);
@@ -109,6 +118,11 @@ private:
     int score_ = 0;
     float runFor_ = 0;
     std::optional<float> finish_;
+    bool ended_ = false;  // the level's end was heard: nothing more is scored
+    // What the end saved, for the results it shows.
+    LevelBests before_;
+    NewBests fresh_;
+    int runCs_ = 0;
     std::vector<Stunt> stunts_;
     std::vector<int> splits_;
     std::vector<const sc::Object*> checkpointsPassed_;

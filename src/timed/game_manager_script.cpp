@@ -14,6 +14,7 @@
 #include "core/saturating.hpp"
 #include "core/selections.hpp"
 #include "level/audio_script.hpp"
+#include "level/level_end.hpp"
 #include "level/offer_service.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/animator.hpp"
@@ -107,6 +108,9 @@ void GameManagerScript::onStart() {
 
     setText(timeRemainingText, " " + std::to_string(wholeSeconds(levelTime)) + "Sec");
     setActive(backGroundMusic, false);
+
+    const int level = std::clamp(prefs().getInt(keys::level), 1, kLastLevel);
+    LevelEnds::of(engine()).begin({true, 0, level, level, activeCar, std::max(Selections::vehicleIndex, 0), true});
 
     if (skipIntro) {
         vehicleCameraOn();
@@ -202,6 +206,7 @@ void GameManagerScript::ResumeButton() {
 }
 
 void GameManagerScript::RestartButton() {
+    LevelEnds::of(engine()).end(LevelOutcome::Left);
     time().setTimeScale(1);
     isGamePaused = false;
     setActive(loadingPanel, true);
@@ -213,6 +218,7 @@ void GameManagerScript::RestartButton() {
 }
 
 void GameManagerScript::HomeButton() {
+    LevelEnds::of(engine()).end(LevelOutcome::Left);
     setActive(loadingPanel, true);
     isGamePaused = false;
     time().setTimeScale(1);
@@ -295,10 +301,10 @@ void GameManagerScript::LevelCompleted() {
     earning = engine().random().range(kEarningMin, kEarningMaxExclusive);
     finalScore = bonus + earning;
 
-    // The outcome, the payout, the balance and the unlock are saved together or not at all.
+    // The outcome, the payout, the balance and the unlock are saved together with the run's
+    // bests, or none of them.
     sc::Prefs& p = prefs();
-    p.transaction([&] {
-        if (onLevelEnd) onLevelEnd(p);
+    LevelEnds::of(engine()).end(LevelOutcome::Won, [&] {
         p.setString(keys::gameOver, keys::gameOverLevelComplete);
         p.setInt(keys::earning, finalScore);
         VibrationControl();
@@ -385,22 +391,19 @@ void GameManagerScript::OneMoreChancePanel() {
 
 void GameManagerScript::WatchVideoPanel() { setActive(watchVideoPanel, true); }
 
-void GameManagerScript::GameFailed() { failFinally(keys::gameOverLevelFailed, " Level Failed !"); }
+void GameManagerScript::GameFailed() { failFinally(keys::gameOverLevelFailed, " Level Failed !", false); }
 
-void GameManagerScript::TimeOver() {
-    if (isLevelCompleted || isLevelFailed) return;
-    prefs().transaction([this] {
-        prefs().setInt(keys::earning, 0);
-        prefs().setInt(keys::time, 0);
-        failFinally(keys::gameOverTimeUp, "Time's UP ! ");
-    });
-}
+void GameManagerScript::TimeOver() { failFinally(keys::gameOverTimeUp, "Time's UP ! ", true); }
 
-void GameManagerScript::failFinally(std::string_view outcome, const char* headline) {
+void GameManagerScript::failFinally(std::string_view outcome, const char* headline, bool timeUp) {
     // A won level is never reported lost, and a second decline does not fail it twice.
     if (isLevelCompleted || isLevelFailed) return;
-    setActive(gamePanel, false);
-    prefs().transaction([&] {
+    LevelEnds::of(engine()).end(LevelOutcome::Failed, [&] {
+        if (timeUp) {
+            prefs().setInt(keys::earning, 0);
+            prefs().setInt(keys::time, 0);
+        }
+        setActive(gamePanel, false);
         prefs().setString(keys::gameOver, outcome);
         prefs().setInt(keys::earning, 0);
     });

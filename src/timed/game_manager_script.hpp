@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,10 +48,6 @@ public:
     // The screen effect the car's nitro shows while it burns (there is no arena controller
     // in this scene to hold it).
     sc::Ref<sc::Object> nitroVignetteEffect;
-
-    // Called inside the transaction that saves a completed level, so what an observer keeps
-    // of the run (its bests) is saved in the same step; none by default.
-    std::function<void(sc::Prefs&)> onLevelEnd;
 
     float levelTime = 90;  // seconds allowed; counted down in place, so afterwards the time left
     float levelCompleteTime = 2;  // seconds of real time before the results
@@ -136,8 +131,9 @@ protected:
 private:
     void TimeCalculation();
     void TimeOver();
-    // The final failure; GameFailed and TimeOver differ in the outcome and the headline.
-    void failFinally(std::string_view outcome, const char* headline);
+    // The final failure; GameFailed and TimeOver differ in the outcome, the headline and the
+    // time over's own writes first.
+    void failFinally(std::string_view outcome, const char* headline, bool timeUp);
     sc::Routine loadScene(std::string name, int buildIndex);
     void setSoundVolumeIfOn();
     void clearCameraTarget();

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "arena_world.hpp"
+#include "support/heard_ends.hpp"
 
 namespace {
 
@@ -189,16 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{4, 15, 15, 15, 0, true, false},
         CompletionCase{5, 7, 7, 8, 600, false, true}));
 
-// An observer's keys (the stunt layer's bests) go in the same step as the unlock and the
-// payout, for the last level of a mode too, which pays nothing and goes home.
-TEST(ArenaCompletion, WhatTheLevelEndHookWritesIsSavedWithTheWin) {
+// What the level end's listeners keep (the stunt layer's bests) goes in the same step as the
+// unlock and the payout, for the last level of a mode too, which pays nothing and goes home.
+TEST(ArenaCompletion, WhatTheLevelEndsListenersWriteIsSavedWithTheWin) {
     for (int level : {3, 15}) {
         SCOPED_TRACE("level " + std::to_string(level));
         ArenaWorld w;
+        sc::test::HeardEnds heard(w.engine);
         w.prefs.setInt(keys::unlockedLevel(1), level);
         w.start(1, level);
         int calls = 0;
-        w.gm().onLevelEnd = [&](sc::Prefs& p) {
+        heard.atBests = [&](sc::Prefs& p) {
             ++calls;
             p.setInt("BestScore1_" + std::to_string(level), 1234);
         };
@@ -375,5 +377,70 @@ TEST(ArenaHome, DeleteprefErasesEverythingAndReloadsTheScene) {
     EXPECT_FALSE(old) << "the scene was built anew";
     EXPECT_TRUE(GameManager::instance);
 }
+
+// ---------------------------------------------------------------- the level's end
+
+struct ArenaEndCase {
+    const char* name;
+    int mode, levelNo;
+    std::vector<game::LevelOutcome> told;
+    std::function<void(ArenaWorld&)> end;
+};
+
+class ArenaLevelEnd : public ::testing::TestWithParam<ArenaEndCase> {};
+
+// The arena's ends go through the same service as the timed level's: a win, the failure
+// after the second chance (the first failure is no end), or leaving by a control.
+TEST_P(ArenaLevelEnd, IsToldWithTheLevelNumberTheLayoutAndTheCarPlayed) {
+    const ArenaEndCase& c = GetParam();
+    ArenaWorld w;
+    sc::test::HeardEnds heard(w.engine);
+    w.start(c.mode, c.levelNo, 2);
+    sc::Object* car = &w.car();
+    const int played = w.gm().activeLevelNo + 1;
+    c.end(w);
+    w.engine.frame();
+    ASSERT_EQ(heard.outcomes(), c.told);
+    const game::LevelRun& run = heard.heard.back().run;
+    EXPECT_FALSE(run.timed);
+    EXPECT_EQ(run.mode, c.mode);
+    EXPECT_EQ(run.chosen, c.levelNo);
+    EXPECT_EQ(run.played, played);
+    EXPECT_EQ(heard.heard.back().car, car);
+    EXPECT_EQ(run.carIndex, 1);
+    EXPECT_FALSE(run.endIsFinish) << "an arena run's finish is its finish line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ArenaLevelEnd,
+    ::testing::Values(
+        ArenaEndCase{"Won", 1, 3, {game::LevelOutcome::Won},
+                     [](ArenaWorld& w) {
+                         w.gm().Levelcomplete();
+                         w.gm().Levelfailed();
+                         w.gm().Levelfailed();  // no guard of its own, but the run is won
+                         w.gm().nextLevel();
+                     }},
+        ArenaEndCase{"WonOnASwappedLevel", 4, 14, {game::LevelOutcome::Won}, [](ArenaWorld& w) { w.gm().Levelcomplete(); }},
+        ArenaEndCase{"WonAtTheEndOfTheMode", 1, 15, {game::LevelOutcome::Won}, [](ArenaWorld& w) { w.gm().Levelcomplete(); }},
+        ArenaEndCase{"LostAfterTheSecondChance", 1, 3, {game::LevelOutcome::Failed},
+                     [](ArenaWorld& w) {
+                         w.gm().Levelfailed();
+                         w.gm().Levelfailed();
+                         w.gm().Levelfailed();
+                     }},
+        ArenaEndCase{"WonUnderTheFailurePanel", 1, 3, {game::LevelOutcome::Failed, game::LevelOutcome::Won},
+                     [](ArenaWorld& w) {
+                         w.gm().Levelfailed();
+                         w.gm().Levelfailed();
+                         w.gm().Levelcomplete();
+                     }},
+        ArenaEndCase{"RestartedAfterAFirstFailure", 2, 5, {game::LevelOutcome::Left},
+                     [](ArenaWorld& w) {
+                         w.gm().Levelfailed();
+                         w.gm().Restart();
+                     }},
+        ArenaEndCase{"WentHome", 5, 1, {game::LevelOutcome::Left}, [](ArenaWorld& w) { w.gm().Home(); }}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 }  // namespace

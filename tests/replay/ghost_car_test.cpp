@@ -391,7 +391,7 @@ TEST(GhostCar, ARunKeptByTheStoreRidesInsideTheSameRunPlayedAgain) {
     int close = 0, far = 0;
     ASSERT_TRUE(again.play(300, [&](int) {
         sc::Object* ghost = again.engine().find(game::kGhostCarPath);
-        sc::Object* car = game::level_probe::playerCar();
+        sc::Object* car = game::level_probe::playerCar(again.engine());
         if (!ghost || !car || !car->get<sc::RigidBody>()) return;
         const sc::Time& t = again.engine().time();
         const double share = (t.time() - t.fixedTime()) / t.fixedDeltaTime();

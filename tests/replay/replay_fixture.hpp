@@ -81,7 +81,7 @@ struct RecordedLevel {
             if (recorder().lastFinished()) return true;
             between(i);
             if (visible(game::arena_paths::kVsPanel) && tap(game::arena_paths::kVsOkButton)) vsConfirmed = true;
-            sc::Object* car = game::level_probe::playerCar();
+            sc::Object* car = game::level_probe::playerCar(engine());
             if (!autopilot && car && car->activeInHierarchy()) {
                 const bool mode2 = engine().scenes().activeName() == "mode2";
                 Object* lights = engine().find(game::arena_paths::kCountdownText);

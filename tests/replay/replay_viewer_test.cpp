@@ -25,7 +25,7 @@ struct Seen {
 };
 
 Seen seen(app::ReplayViewer& v) {
-    const sc::Object* car = game::level_probe::playerCar();
+    const sc::Object* car = game::level_probe::playerCar(v.replay().host->engine());
     return {v.seconds(), v.replay().host->worldTap().hash(), car ? car->position() : sc::Vec3{}};
 }
 
@@ -141,7 +141,7 @@ TEST(ReplayControls, TheCamerasLookAtTheCarFromWhereEachStands) {
     app::ReplayViewer v(run, kContent);
     app::ReplayControls c(v);
     c.seek(10);
-    const sc::Object* car = game::level_probe::playerCar();
+    const sc::Object* car = game::level_probe::playerCar(v.replay().host->engine());
     ASSERT_NE(car, nullptr);
     const sc::Vec3 at = car->position() + sc::Vec3::up() * 0.8f;
     sc::gl::ViewPoint live;

@@ -185,14 +185,16 @@ TEST(StuntMeter, TheCalloutsQueueOnTheHudAndGoWhenSaid) {
     EXPECT_FALSE(hud.activeSelf());
 }
 
-TEST(StuntMeter, NothingIsScoredOnceTheEndPanelIsUp) {
+// A run is over when its level is won: a loss may still be followed by a win (an arena car
+// crossing its finish under the failure panel), so it stops nothing.
+TEST(StuntMeter, NothingIsScoredOnceItsRunIsWon) {
     StuntWorld w;
-    sc::Object& panel = w.engine().create("LevelCompletePanel");
-    sc::Text& line = w.engine().create("StuntScore", &panel).add<sc::Text>();
-    panel.setActive(false);
+    sc::Text& line = w.engine().create("StuntScore").add<sc::Text>();
     w.throwCar(12, {});
-    w.meter->endPanel = &panel;
     w.meter->scoreLine = &line;
+    game::LevelEnds& ends = game::LevelEnds::of(w.engine());
+    ends.begin({false, 1, 2, 2, &w.meter->object(), 0, false});
+    ends.end(game::LevelOutcome::Failed);
     w.runSeconds(4);
     const int scored = w.meter->score();
     EXPECT_GT(scored, 0);
@@ -201,7 +203,7 @@ TEST(StuntMeter, NothingIsScoredOnceTheEndPanelIsUp) {
     rb->movePosition({0, 12, 0});
     w.runSeconds(4);
     EXPECT_GT(w.meter->score(), scored);  // the second drop counted too
-    panel.setActive(true);
+    ends.end(game::LevelOutcome::Won);
     const int before = w.meter->score();
     rb->setVelocity({0, 0, 0});
     w.controller->object().setPosition({0, 12, 0});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "support/heard_ends.hpp"
 #include "timed_world.hpp"
 
 namespace {
@@ -293,19 +294,19 @@ TEST(TimedCompletion, SavesTheOutcomePayoutBalanceAndUnlockTogether) {
     EXPECT_TRUE(w.prefs.loose.empty());
 }
 
-// What an observer keeps of the run (the stunt layer's bests) goes in the completion's own
-// step, once; a level that is lost or left never calls it.
-TEST(TimedCompletion, TheLevelEndHookWritesInsideTheCompletionsStepOnlyOnAWin) {
+// What the level end's listeners keep of the run (the stunt layer's bests) goes in the
+// completion's own step, once; a level that is lost or left keeps nothing.
+TEST(TimedCompletion, TheLevelEndsListenersWriteInsideTheCompletionsStepOnlyOnAWin) {
     TimedWorld w;
     w.prefs.setInt(keys::level, 2);
     w.prefs.setInt(keys::timedUnlockedLevel, 2);
     int calls = 0;
-    w.decorate = [&](sc::Engine&, GameManagerScript& gm) {
-        gm.onLevelEnd = [&](sc::Prefs& p) {
-            ++calls;
-            p.setInt("BestTime0_2", 1234);
-        };
+    const auto keepBest = [&](sc::Prefs& p) {
+        ++calls;
+        p.setInt("BestTime0_2", 1234);
     };
+    sc::test::HeardEnds heard(w.engine);
+    heard.atBests = keepBest;
     w.startPlaying();
     w.prefs.transactions.clear();
     w.gm().LevelCompleted();
@@ -318,7 +319,11 @@ TEST(TimedCompletion, TheLevelEndHookWritesInsideTheCompletionsStepOnlyOnAWin) {
     for (const char* end : {"time over", "declined", "home"}) {
         SCOPED_TRACE(end);
         TimedWorld lost;
-        lost.decorate = w.decorate;
+        sc::test::HeardEnds lostHeard(lost.engine);
+        lostHeard.atBests = [&](sc::Prefs& p) {
+            // A loss or a leaving is told, but keeps nothing.
+            if (lostHeard.heard.back().outcome == game::LevelOutcome::Won) keepBest(p);
+        };
         calls = 0;
         lost.startPlaying();
         if (std::string(end) == "time over") {
@@ -336,6 +341,8 @@ TEST(TimedCompletion, TheLevelEndHookWritesInsideTheCompletionsStepOnlyOnAWin) {
         lost.runSeconds(4);
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(lost.prefs.getInt("BestTime0_2"), 0);
+        const auto told = std::string(end) == "home" ? game::LevelOutcome::Left : game::LevelOutcome::Failed;
+        EXPECT_EQ(lostHeard.outcomes(), std::vector<game::LevelOutcome>{told});
     }
 }
 

@@ -145,6 +145,24 @@ TEST(TimedStunts, ABestIsReplacedOnlyByABetterRunInTheWinsOwnStep) {
     }
 }
 
+// The timed level keeps no bests of its own: they are the level end's, written by the
+// car's meter as it hears the win. A meter not listening keeps none, while the controller's
+// own steps of the win are saved all the same.
+TEST(TimedStunts, TheBestsOfAWinAreTheLevelEndsNotTheTimedLevelsOwn) {
+    StuntLevel w;
+    w.prefs.setInt(keys::timedUnlockedLevel, 2);
+    w.start(2);
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isGameStarted; }, 10));
+    game::LevelEnds::of(w.engine).forget(w.meter());
+    w.jumpToTheFinish();
+    ASSERT_TRUE(w.runUntil([&] { return w.gm().isLevelCompleted; }, 5));
+    EXPECT_GT(w.meter().score(), 0);
+    EXPECT_EQ(w.prefs.getString(keys::gameOver), std::string(keys::gameOverLevelComplete));
+    EXPECT_EQ(w.prefs.getInt(keys::timedUnlockedLevel), 3);
+    EXPECT_EQ(w.prefs.getInt(best_keys::score(kTimed, 2)), 0);
+    EXPECT_EQ(w.prefs.getInt(best_keys::time(kTimed, 2)), 0);
+}
+
 // A run that scored and then failed (time over, a declined second chance) or was left for
 // the hub keeps no best.
 TEST(TimedStunts, ALostOrAbandonedRunKeepsNoBest) {
