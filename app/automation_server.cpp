@@ -587,7 +587,7 @@ void AutomationServer::addCoreCommands() {
                       throw AutomationError("'" + path.string() + "' exists and is not a PNG picture; refusing to overwrite it");
                   if (path.has_parent_path() && !std::filesystem::is_directory(path.parent_path()))
                       throw AutomationError("the folder of '" + path.string() + "' does not exist");
-                  sc::Snapshot shot = snapshotSource_ ? snapshotSource_() : sc::Snapshot::take(host.engine());
+                  sc::Picture shot = snapshotSource_ ? snapshotSource_() : sc::Snapshot::take(host.engine());
                   std::string error;
                   if (!shot.writePng(path, &error)) throw AutomationError(error);
                   return Json{{"path", path.string()}, {"width", shot.width}, {"height", shot.height}};

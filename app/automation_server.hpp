@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "backends/snapshot/snapshot.hpp"
+#include "platform/picture.hpp"
 #include "engine/automation_commands.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace app {
 
@@ -34,7 +34,7 @@ public:
     bool quitRequested() const { return quit_; }
     // Where `snapshot` gets its picture: the software renderer by default, the drawn GL
     // frame in a window.
-    void setSnapshotSource(std::function<sc::Snapshot()> source) { snapshotSource_ = std::move(source); }
+    void setSnapshotSource(std::function<sc::Picture()> source) { snapshotSource_ = std::move(source); }
     // Where `key` goes: straight to the game's input by default; in a window through the
     // window's own key handling (focus, advert close, pause), as the keyboard's keys go.
     void setKeySink(std::function<void(int code, bool down)> sink) { keySink_ = std::move(sink); }
@@ -48,7 +48,7 @@ private:
     game::GameHost& host_;
     sc::AutomationCommands core_;
     bool quit_ = false;
-    std::function<sc::Snapshot()> snapshotSource_;
+    std::function<sc::Picture()> snapshotSource_;
     std::function<void(int, bool)> keySink_;
 };
 
