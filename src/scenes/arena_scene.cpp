@@ -45,6 +45,7 @@
 #include "level/stuck_car_hint.hpp"
 #include "timed/game_manager_script.hpp"
 #include "level/instant_restart.hpp"
+#include "level/level_route.hpp"
 #include "level/player_driving.hpp"
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"

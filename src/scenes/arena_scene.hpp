@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "level/route_driver.hpp"
 #include "core/car_roster.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/scene.hpp"
@@ -83,22 +82,6 @@ inline constexpr const char* kVsOkButton = "Canvas/VsPanel/OkButton";
 inline constexpr const char* kDebugPanel = "Canvas/DebugPanel";
 inline constexpr const char* kDeletePrefsButton = "Canvas/DebugPanel/Box/DeletePrefsButton";
 }  // namespace arena_paths
-
-// ---------------------------------------------------------------- scene-side helpers
-
-// The route of a level for the player's lane, kept on the level object for the autopilot.
-class LevelRoute : public sc::Component {
-public:
-    std::vector<RoutePoint> waypoints;
-    // Whether its level was ever active: one never played can be shown again as it stands.
-    bool everActive() const { return everActive_; }
-
-protected:
-    void onCreated() override { everActive_ = true; }
-
-private:
-    bool everActive_ = false;
-};
 
 // ---------------------------------------------------------------- the builder
 

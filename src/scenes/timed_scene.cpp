@@ -30,6 +30,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "level/instant_restart.hpp"
+#include "level/level_route.hpp"
 #include "replay/level_end.hpp"
 #include "level/start_countdown.hpp"
 #include "scenes/time_attack_ui.hpp"

@@ -14,6 +14,7 @@
 #include "level/route_driver.hpp"
 #include "arena_scene_world.hpp"
 #include "level/check_point_script.hpp"
+#include "level/level_route.hpp"
 #include "timed/contact_binding.hpp"
 #include "timed/timed_scene_world.hpp"
 #include "platform/physics.hpp"
