@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "backends/bullet/bullet_world.hpp"
 #include "core/pref_keys.hpp"
+#include "core/screen_library.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
@@ -24,6 +26,7 @@ struct RunningLevel {
           engine(sc::EngineConfig{kFrame, 1, &prefs, &clock, sc::Culture::invariant()}) {
         game::Selections::reset();
         physics = sc::bullet::installBulletPhysics(engine);
+        engine.provide(std::make_shared<game::ScreenLibrary>(std::filesystem::path(STUNTCAR_DATA_DIR) / "screens"));
         const std::string name = "mode" + std::to_string(mode);
         engine.scenes().add(name, [mode, content](sc::Engine& e) { game::buildArenaScene(e, mode, *content); });
         prefs.setInt(game::keys::mode, mode);

@@ -61,33 +61,4 @@ sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float 
     return backdrop;
 }
 
-sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
-                      const char* keyName) {
-    sc::Button& b = button(e, parent, name, r, {1, 1, 1, 0.25f}, label, 30);
-    b.object().add<sc::KeyControl>(key);
-    b.addListener(std::string("tap key ") + keyName + " (held while touched)", [&e, key] {
-        e.input().press(key);
-        e.input().release(key);
-    });
-    return b;
-}
-
-sc::Object& stuckCarHint(sc::Engine& e, sc::Object* parent) {
-    sc::Text& hint = text(e, parent, "StuckHint", at(390, 250, 500, 64), "Press R to reset", 36, sc::TextAlign::Center,
-                          colour::gold);
-    hint.object().setActive(false);
-    return hint.object();
-}
-
-sc::Object& drivingControls(sc::Engine& e, sc::Object* parent, float w, float h) {
-    sc::Object& controls = group(e, parent, "ControlPanel", at(0, 0, w, h));
-    keyButton(e, &controls, "LeftButton", at(40, 540, 140, 140), "<", sc::key::LeftArrow, "LeftArrow");
-    keyButton(e, &controls, "RightButton", at(200, 540, 140, 140), ">", sc::key::RightArrow, "RightArrow");
-    keyButton(e, &controls, "BrakeButton", at(920, 560, 150, 120), "BRAKE", sc::key::DownArrow, "DownArrow");
-    keyButton(e, &controls, "AccelerateButton", at(1090, 520, 160, 160), "GO", sc::key::UpArrow, "UpArrow");
-    keyButton(e, &controls, "HandbrakeButton", at(920, 420, 150, 120), "DRIFT", sc::key::Space, "Space");
-    keyButton(e, &controls, "NitroButton", at(1090, 340, 160, 160), "NITRO", sc::key::N, "N");
-    return controls;
-}
-
 }  // namespace game::ui

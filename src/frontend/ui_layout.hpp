@@ -45,14 +45,4 @@ sc::Slider& slider(sc::Engine& e, sc::Object* parent, std::string name, sc::UiRe
 // is up only its own controls act) holding a centred w x h box with a title on top.
 sc::Object& dialogue(sc::Engine& e, sc::Object* parent, const char* name, float w, float h, const char* title,
                      sc::Color titleColor = sc::Color::white());
-// An on-screen driving control: holds `key` while a finger is on it (a click taps it).
-sc::Button& keyButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, const char* label, int key,
-                      const char* keyName);
-// A level's "ControlPanel" over the whole w x h screen: steering on the left, pedals,
-// drift and nitro on the right, each a keyButton.
-// The stuck-car hint of a level's HUD, hidden until a StuckCarHint shows it: above the
-// car, below the clock and the callouts, clear of the driving controls.
-sc::Object& stuckCarHint(sc::Engine& e, sc::Object* parent);
-sc::Object& drivingControls(sc::Engine& e, sc::Object* parent, float w, float h);
-
 }  // namespace game::ui

@@ -25,12 +25,13 @@
 #include "arena/race_countdown.hpp"
 #include "core/content_error.hpp"
 #include "core/instance_ref.hpp"
+#include "core/screen_library.hpp"
+#include "core/screen_parts.hpp"
 #include "core/selections.hpp"
 #include "core/options.hpp"
 #include "level/loadingscript.hpp"
 #include "level/sounds.hpp"
 #include "frontend/help_screen.hpp"
-#include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
 #include "scenes/level_shelf.hpp"
 #include "scenes/time_attack_ui.hpp"
@@ -84,11 +85,8 @@ std::shared_ptr<const ArenaContent> loadArenaContent(const std::filesystem::path
 
 namespace {
 
-using ui::at;
-namespace colour = ui::colour;
 namespace paths = arena_paths;
 
-constexpr float kW = 1280, kH = 720;
 // The car's origin rests about 0.75 m above the road; it is put down a little higher and
 // settles onto its springs.
 constexpr float kSpawnHeight = 0.9f;
@@ -615,17 +613,6 @@ void buildSound(Arena& a) {
 
 void click(sc::Engine& e) { sounds::click(e.log()); }
 
-
-// A panel button: click sound, then the operation.
-sc::Button& panelButton(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, sc::Color c,
-                        const char* label, const char* description, std::function<void()> op) {
-    sc::Button& b = ui::button(e, parent, name, r, c, label, 32);
-    b.addListener("AudioScript.PlayClickSound", [&e] { click(e); });
-    b.addListener(description, std::move(op));
-    return b;
-}
-
-
 // The stars of the level being played, counted once it has started: a taken star goes.
 std::function<int()> starsInPlay(GameManager* gm) {
     auto total = std::make_shared<int>(-1);
@@ -638,92 +625,90 @@ std::function<int()> starsInPlay(GameManager* gm) {
     };
 }
 
+// What the arena's screen files may list on their buttons.
+ScreenListeners arenaListeners(sc::Engine& e, GameManager* gm) {
+    return {
+        {"AudioScript.PlayClickSound", [&e] { click(e); }},
+        {"GameManager.PauseButton", [gm] { gm->PauseButton(); }},
+        {"GameManager.ResetCar", [gm] { gm->ResetCar(); }},
+        {"GameManager.ResumeButton", [gm] { gm->ResumeButton(); }},
+        {"GameManager.Restart", [gm] { gm->Restart(); }},
+        {"GameManager.Home", [gm] { gm->Home(); }},
+        {"GameManager.nextLevel", [gm] { gm->nextLevel(); }},
+        {"GameManager.VsPanelOk", [gm] { gm->VsPanelOk(); }},
+        {"GameManager.Waitforstart", [gm] { gm->StartWaitforstart(); }},
+        {std::string("show ") + paths::kCountdownText,
+         [&e] {
+             if (sc::Object* countdown = e.find(paths::kCountdownText)) countdown->setActive(true);
+         }},
+        {"GameManager.deletepref", [gm] { gm->deletepref(); }},
+    };
+}
+
+// The HUD (data/screens/arena_hud.json) and the driving controls
+// (data/screens/driving_controls.json); the versus race adds its position and start lights.
 void buildHud(Arena& a) {
     sc::Engine& e = a.e;
     GameManager* gm = a.gm;
-    a.canvas = &ui::group(e, nullptr, "Canvas", at(0, 0, kW, kH));
-    // Under everything else, and it never takes a touch meant for a control.
-    sc::Object& vignette = ui::panel(e, a.canvas, "NitroVignette", at(0, 0, kW, kH), {0.2f, 0.6f, 1, 0.3f}, false);
-    vignette.get<sc::Image>()->catchesTouches = false;
-    vignette.get<sc::Image>()->sprite = "vignette";
-    gm->nitroVignetteEffect = &vignette;
-    a.hud = &ui::group(e, a.canvas, "HUD", at(0, 0, kW, kH));
-
-    panelButton(e, a.hud, "PauseButton", at(1180, 20, 80, 80), colour::neutral, "II", "GameManager.PauseButton",
-                [gm] { gm->PauseButton(); });
-    sc::Button& reset = panelButton(e, a.hud, "ResetButton", at(1080, 20, 80, 80), colour::secondary, "R",
-                                    "GameManager.ResetCar", [gm] { gm->ResetCar(); });
-    gm->resetButton = &reset.object();
-
-    sc::Text& hint = ui::text(e, a.hud, "BrakeHint", at(390, 180, 500, 90), "BRAKE IN THE AIR TO LAND SOONER", 34,
-                              sc::TextAlign::Center, colour::gold);
-    hint.object().add<AutoHide>().realSeconds = 2.5f;
-    hint.object().setActive(false);
-    a.brakeHint = &hint.object();
-    a.stuckHint = &ui::stuckCarHint(e, a.hud);
-
-    sc::Text& callout = ui::text(e, a.hud, "StuntCallout", at(340, 110, 600, 70), "", 44, sc::TextAlign::Center,
-                                 colour::gold);
-    callout.object().setActive(false);
-    a.stuntCallout = &callout;
+    ScreenLibrary& screens = game::screens(e);
+    const ScreenListeners listeners = arenaListeners(e, gm);
+    a.canvas = &screens.build(e, "arena_hud", nullptr, listeners);
+    const ScreenParts canvas(*a.canvas, screens.fileOf("arena_hud"));
+    gm->nitroVignetteEffect = &canvas.object("NitroVignette");
+    a.hud = &canvas.object("HUD");
+    gm->resetButton = &canvas.object("HUD/ResetButton");
+    a.brakeHint = &canvas.object("HUD/BrakeHint");
+    a.brakeHint->add<AutoHide>().realSeconds = 2.5f;
+    a.stuckHint = &canvas.object("HUD/StuckHint");
+    a.stuntCallout = &canvas.get<sc::Text>("HUD/StuntCallout");
 
     if (a.mode == 2) {
-        a.positionText = &ui::text(e, a.hud, "PositionText", at(30, 20, 180, 80), "1st", 56, sc::TextAlign::Left,
-                                   colour::gold);
-        sc::Text& countdown = ui::text(e, a.hud, "CountdownText", at(490, 240, 300, 200), "", 140);
-        countdown.object().add<RaceCountdown>();
-        countdown.object().setActive(false);
+        a.positionText = screens.buildTemplate(e, "arena_hud", "PositionText", a.hud).get<sc::Text>();
+        screens.buildTemplate(e, "arena_hud", "CountdownText", a.hud).add<RaceCountdown>();
     }
 
-    TimeAttackHud& timeAttack = buildTimeAttackHud(e, *a.hud, true);
+    sc::Object& lines = screens.buildTemplate(e, "arena_hud", "TimeAttack", a.hud);
+    TimeAttackHud& timeAttack = wireTimeAttackHud(lines, screens.fileOf("arena_hud"));
     timeAttack.playerCar = [gm] { return gm->activeCar(); };
     const int mode = a.mode;
     timeAttack.level = [gm, mode] { return std::pair{mode, gm->activeLevelNo + 1}; };
     a.starTotal = starsInPlay(gm);
     timeAttack.starTotal = a.starTotal;
 
-    sc::Object& controls = ui::drivingControls(e, a.canvas, kW, kH);
-    e.find("Canvas/ControlPanel/NitroButton")->get<sc::Button>()->addListener(
-        "CarParticles.CarBrust (the player's car)", [gm] {
+    sc::Object& controls = screens.build(e, "driving_controls", a.canvas);
+    ScreenParts(controls, screens.fileOf("driving_controls"))
+        .get<sc::Button>("NitroButton")
+        .addListener("CarParticles.CarBrust (the player's car)", [gm] {
             sc::Object* car = gm->activeCar();
             if (auto* p = car ? car->get<CarParticles>() : nullptr) p->CarBrust();
         });
     gm->controlPanel = &controls;
 }
 
+// The pause, results, failure, second chance and loading panels
+// (data/screens/arena_panels.json), and the versus race's start panel.
 void buildPanels(Arena& a) {
     sc::Engine& e = a.e;
     GameManager* gm = a.gm;
+    ScreenLibrary& screens = game::screens(e);
+    const std::filesystem::path file = screens.fileOf("arena_panels");
+    const ScreenListeners listeners = arenaListeners(e, gm);
+    screens.buildAll(e, "arena_panels", a.canvas, listeners);
+    const ScreenParts canvas(*a.canvas, file);
 
-    sc::Object& pause = ui::dialogue(e, a.canvas, "PausePanel", 560, 440, "PAUSED");
-    panelButton(e, &pause, "ResumeButton", at(490, 250, 300, 80), colour::primary, "RESUME", "GameManager.ResumeButton",
-                [gm] { gm->ResumeButton(); });
-    panelButton(e, &pause, "RestartButton", at(490, 350, 300, 80), colour::secondary, "RESTART", "GameManager.Restart",
-                [gm] { gm->Restart(); });
-    panelButton(e, &pause, "HomeButton", at(490, 450, 300, 80), colour::neutral, "HOME", "GameManager.Home",
-                [gm] { gm->Home(); });
+    sc::Object& pause = canvas.object("PausePanel");
     gm->pausePanel = &pause;
     addHelpButton(e, pause);
 
-    sc::Object& complete = ui::dialogue(e, a.canvas, "LevelCompletePanel", 640, 480, "LEVEL COMPLETE", colour::gold);
-    ui::text(e, &complete, "Reward", at(440, 230, 400, 60), "+600", 44, sc::TextAlign::Center, colour::gold);
-    sc::Object& coins = ui::group(e, &complete, "TotalCoins", at(440, 300, 400, 60));
-    ui::text(e, &coins, "Label", at(0, 0, 220, 60), "COINS", 34, sc::TextAlign::Right);
-    gm->totalcoins = &ui::text(e, &coins, "Value", at(240, 0, 160, 60), "0", 34, sc::TextAlign::Left, colour::gold);
-    panelButton(e, &complete, "NextButton", at(490, 390, 300, 80), colour::primary, "NEXT", "GameManager.nextLevel",
-                [gm] { gm->nextLevel(); });
-    panelButton(e, &complete, "RestartButton", at(360, 490, 260, 70), colour::secondary, "RESTART",
-                "GameManager.Restart", [gm] { gm->Restart(); });
-    panelButton(e, &complete, "HomeButton", at(660, 490, 260, 70), colour::neutral, "HOME", "GameManager.Home",
-                [gm] { gm->Home(); });
+    sc::Object& complete = canvas.object("LevelCompletePanel");
+    const ScreenParts completeParts(complete, file);
+    gm->totalcoins = &completeParts.get<sc::Text>("TotalCoins/Value");
     gm->levelcompletePanel = &complete;
-    // Under the panel's own texts, above its buttons.
-    sc::Text& stuntScore = ui::text(e, &complete, "StuntScore", at(340, 358, 600, 32), StuntMeter::scoreText(0), 24,
-                                    sc::TextAlign::Center, colour::gold);
-    const ResultsLines results = buildResultsStrip(e, complete, 612);
+    sc::Text& stuntScore = completeParts.get<sc::Text>("StuntScore");
+    const ResultsLines results = resultsLines(completeParts);
     const int boardMode = a.mode;
-    buildBoardColumn(
-        e, complete, 972, 130, 300, [gm, boardMode] { return std::pair{boardMode, gm->activeLevelNo + 1}; },
+    wireBoardColumn(
+        e, completeParts, "arena_panels", [gm, boardMode] { return std::pair{boardMode, gm->activeLevelNo + 1}; },
         [gm, boardMode] {
             return std::optional<RunKey>(arenaRunKey(boardMode, Selections::selectedLevelNo, gm->activeLevelNo + 1));
         });
@@ -734,52 +719,29 @@ void buildPanels(Arena& a) {
         wireResults(*meter, results);
         meter->starTotal = a.starTotal;
     }
-    sc::Object& failed = ui::dialogue(e, a.canvas, "LevelFailedPanel", 560, 360, "LEVEL FAILED", {1, 0.4f, 0.4f, 1});
-    panelButton(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART", "GameManager.Restart",
-                [gm] { gm->Restart(); });
-    panelButton(e, &failed, "HomeButton", at(490, 400, 300, 80), colour::neutral, "HOME", "GameManager.Home",
-                [gm] { gm->Home(); });
-    gm->levelfailedPanel = &failed;
+    gm->levelfailedPanel = &canvas.object("LevelFailedPanel");
 
     // The second chance: a 5 s countdown (the bar starts at 6 and the offer ends below 1).
-    sc::Object& rewarded = ui::dialogue(e, a.canvas, "RewardedPanel", 640, 420, "SECOND CHANCE");
-    ui::text(e, &rewarded, "Message", at(340, 240, 600, 60), "Watch a video to carry on from your checkpoint", 28);
-    sc::Slider& bar = ui::slider(e, &rewarded, "CountdownBar", at(390, 320, 500, 30), 0, 6, false);
-    bar.setValue(6);
+    sc::Object& rewarded = canvas.object("RewardedPanel");
     auto& countdown = rewarded.add<SliderDecrement>();
-    countdown.slider = &bar;
+    countdown.slider = &canvas.get<sc::Slider>("RewardedPanel/CountdownBar");
     SliderDecrement* sd = &countdown;
-    panelButton(e, &rewarded, "WatchVideoButton", at(390, 380, 500, 80), colour::primary, "WATCH VIDEO",
-                "SliderDecrement.WatchVideoButton", [sd] { sd->WatchVideoButton(); });
-    panelButton(e, &rewarded, "NoThanksButton", at(540, 480, 200, 60), colour::neutral, "NO THANKS",
-                "SliderDecrement.NoWatchVideo", [sd] { sd->NoWatchVideo(); });
+    canvas.get<sc::Button>("RewardedPanel/WatchVideoButton")
+        .addListener("SliderDecrement.WatchVideoButton", [sd] { sd->WatchVideoButton(); });
+    canvas.get<sc::Button>("RewardedPanel/NoThanksButton")
+        .addListener("SliderDecrement.NoWatchVideo", [sd] { sd->NoWatchVideo(); });
     gm->rewardedpanel = &rewarded;
 
-    sc::Object& loading = ui::panel(e, a.canvas, "LoadingPanel", at(0, 0, kW, kH), {0.05f, 0.06f, 0.1f, 1}, false);
-    ui::text(e, &loading, "Label", at(340, 300, 600, 60), "LOADING...", 40);
-    sc::Slider& loadingBar = ui::slider(e, &loading, "LoadingBar", at(290, 400, 700, 30), 0, 1, false);
-    loading.add<Loadingscript>().loadingSlider = &loadingBar;
+    sc::Object& loading = canvas.object("LoadingPanel");
+    loading.add<Loadingscript>().loadingSlider = &canvas.get<sc::Slider>("LoadingPanel/LoadingBar");
     gm->loading = &loading;
 
-    if (a.mode == 2) {
-        sc::Object& vs = ui::dialogue(e, a.canvas, "VsPanel", 720, 420, "VERSUS");
-        ui::text(e, &vs, "You", at(300, 260, 280, 80), "YOU", 48, sc::TextAlign::Center, colour::primary);
-        ui::text(e, &vs, "Vs", at(580, 260, 120, 80), "VS", 40);
-        ui::text(e, &vs, "Rival", at(700, 260, 280, 80), "RIVAL", 48, sc::TextAlign::Center, colour::danger);
-        ui::text(e, &vs, "Message", at(340, 350, 600, 50), "First to the finish wins", 28);
-        sc::Object* countdownText = e.find(paths::kCountdownText);
-        sc::Button& ok = panelButton(e, &vs, "OkButton", at(490, 430, 300, 80), colour::primary, "RACE!",
-                                     "GameManager.VsPanelOk", [gm] { gm->VsPanelOk(); });
-        ok.addListener("GameManager.Waitforstart", [gm] { gm->StartWaitforstart(); });
-        ok.addListener(std::string("show ") + paths::kCountdownText, [countdownText] { countdownText->setActive(true); });
-        gm->vsPanel = &vs;
-    }
+    if (a.mode == 2) gm->vsPanel = &screens.buildTemplate(e, "arena_panels", "VsPanel", a.canvas, listeners);
 
     // Never shown by a player's screen: erasing every saved setting is for developers
     // (Left Shift + D, or a run with --developer), not one tap away.
-    buildDeveloperPanel(e, *a.canvas, [&e, gm](sc::Object& box) {
-        panelButton(e, &box, "DeletePrefsButton", at(180, 385, 400, 80), colour::danger, "ERASE ALL PROGRESS",
-                    "GameManager.deletepref", [gm] { gm->deletepref(); });
+    buildDeveloperPanel(e, *a.canvas, [&e, &screens, listeners](sc::Object& box) {
+        screens.buildTemplate(e, "arena_panels", "DeletePrefsButton", &box, listeners);
     });
 }
 
@@ -804,7 +766,8 @@ void buildArenaScene(sc::Engine& engine, int mode, const ArenaContent& content) 
     spawnGhostCar(
         engine,
         [gm, mode] { return std::optional<RunKey>(arenaRunKey(mode, Selections::selectedLevelNo, gm->activeLevelNo + 1)); },
-        [gm] { return gm->activeCar(); }, &buildGhostNameLine(engine, *a.hud, 250));
+        [gm] { return gm->activeCar(); },
+        screens(engine).buildTemplate(engine, "arena_hud", "GhostName", a.hud).get<sc::Text>());
 
     if (!a.enemyCars.empty()) {
         auto& opponents = manager.add<opponentscrit>();

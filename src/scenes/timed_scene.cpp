@@ -7,6 +7,8 @@
 
 #include "core/content_error.hpp"
 #include "core/instance_ref.hpp"
+#include "core/screen_library.hpp"
+#include "core/screen_parts.hpp"
 #include "core/pref_keys.hpp"
 #include "frontend/help_screen.hpp"
 #include "frontend/ui_layout.hpp"
@@ -66,11 +68,8 @@ std::shared_ptr<const TimedContent> loadTimedContent(const std::filesystem::path
 
 namespace {
 
-using ui::at;
-namespace colour = ui::colour;
 namespace paths = timed_paths;
 
-constexpr float kW = 1280, kH = 720;
 // The intro's clip: play starts when it ends, with the following camera already on (5 s).
 constexpr float kIntroClipSeconds = 5;
 constexpr float kOneMoreChanceClipSeconds = 2.5f;
@@ -357,123 +356,102 @@ void buildSound(Timed& t) {
 
 // ---------------------------------------------------------------- user interface
 
-sc::Button& control(sc::Engine& e, sc::Object* parent, const char* name, sc::UiRect r, sc::Color c,
-                    const char* label, const char* description, std::function<void()> op, bool withClick = false) {
-    sc::Button& b = ui::button(e, parent, name, r, c, label, 30);
-    if (withClick) b.addListener("AudioScript.PlayClickSound", [&e] { click(e); });
-    b.addListener(description, std::move(op));
-    return b;
+// What the timed level's screen files may list on their buttons.
+ScreenListeners timedListeners(Timed& t) {
+    sc::Engine& e = t.e;
+    GameManagerScript* gm = t.gm;
+    const std::string url = t.content.rateUsUrl;
+    return {
+        {"AudioScript.PlayClickSound", [&e] { click(e); }},
+        {"GameManagerScript.PauseButton", [gm] { gm->PauseButton(); }},
+        {"GameManagerScript.ResetCarButton", [gm] { gm->ResetCarButton(); }},
+        {"GameManagerScript.ResumeButton", [gm] { gm->ResumeButton(); }},
+        {"GameManagerScript.RestartButton", [gm] { gm->RestartButton(); }},
+        {"GameManagerScript.HomeButton", [gm] { gm->HomeButton(); }},
+        {"GameManagerScript.SoundButton", [gm] { gm->SoundButton(); }},
+        {"GameManagerScript.VibrateButton", [gm] { gm->VibrateButton(); }},
+        {"GameManagerScript.NextButton", [gm] { gm->NextButton(); }},
+        {"GameManagerScript.GameFailed", [gm] { gm->GameFailed(); }},
+        {"GameManagerScript.RateUsButton(store page)", [gm, url] { gm->RateUsButton(url); }},
+        {"hide RateUsPanel",
+         [&e] {
+             if (sc::Object* panel = e.find(paths::kCanvas + std::string("/RateUsPanel"))) panel->setActive(false);
+         }},
+    };
 }
 
-
-
+// The HUD (data/screens/timed_hud.json) with the driving controls
+// (data/screens/driving_controls.json) on it.
 void buildGamePanel(Timed& t) {
     sc::Engine& e = t.e;
     GameManagerScript* gm = t.gm;
-    t.canvas = &ui::group(e, nullptr, paths::kCanvas, at(0, 0, kW, kH));
-    sc::Object& vignette = ui::panel(e, t.canvas, "NitroVignette", at(0, 0, kW, kH), {0.2f, 0.6f, 1, 0.3f}, false);
-    vignette.get<sc::Image>()->catchesTouches = false;
-    gm->nitroVignetteEffect = &vignette;
+    ScreenLibrary& screens = game::screens(e);
+    t.canvas = &screens.build(e, "timed_hud", nullptr, timedListeners(t));
+    const ScreenParts canvas(*t.canvas, screens.fileOf("timed_hud"));
+    gm->nitroVignetteEffect = &canvas.object("NitroVignette");
 
-    sc::Object& game = ui::group(e, t.canvas, "GamePanel", at(0, 0, kW, kH));
+    sc::Object& game = canvas.object("GamePanel");
     t.gamePanel = &game;
     gm->gamePanel = &game;
-    gm->timeRemainingText = &ui::text(e, &game, "TimeText", at(540, 56, 200, 60), "", 44, sc::TextAlign::Center, colour::gold);
-    gm->carSpeedText = &ui::text(e, &game, "SpeedText", at(30, 20, 160, 60), "0 ", 44, sc::TextAlign::Right);
-    ui::text(e, &game, "SpeedUnit", at(195, 30, 100, 40), "km/h", 26, sc::TextAlign::Left);
-    gm->gearText = &ui::text(e, &game, "GearText", at(30, 80, 160, 50), "1 ", 34, sc::TextAlign::Right);
-    ui::text(e, &game, "GearLabel", at(195, 88, 100, 36), "gear", 24, sc::TextAlign::Left);
-    sc::Slider& gauge = ui::slider(e, &game, "SpeedOMeter", at(30, 140, 260, 20), 0, kSpeedGaugeMax, false);
-    gauge.interactable = false;
-    gm->speedOMeter = &gauge;
-
-    control(e, &game, "PauseButton", at(1180, 20, 80, 80), colour::neutral, "II", "GameManagerScript.PauseButton",
-            [gm] { gm->PauseButton(); });
-    control(e, &game, "ResetButton", at(1080, 20, 80, 80), colour::secondary, "R", "GameManagerScript.ResetCarButton",
-            [gm] { gm->ResetCarButton(); });
-
-    sc::Text& hint = ui::text(e, &game, "BrakeHint", at(390, 180, 500, 90), "BRAKE IN THE AIR TO LAND SOONER", 34,
-                              sc::TextAlign::Center, colour::gold);
-    hint.object().add<AutoHide>().realSeconds = 2.5f;
-    hint.object().setActive(false);
-    t.brakeHint = &hint.object();
-    t.stuckHint = &ui::stuckCarHint(e, &game);
-
-    // Under the clock, clear of the speed and the buttons.
-    sc::Text& callout = ui::text(e, &game, "StuntCallout", at(340, 124, 600, 70), "", 44, sc::TextAlign::Center,
-                                 colour::gold);
-    callout.object().setActive(false);
-    t.stuntCallout = &callout;
+    gm->timeRemainingText = &canvas.get<sc::Text>("GamePanel/TimeText");
+    gm->carSpeedText = &canvas.get<sc::Text>("GamePanel/SpeedText");
+    gm->gearText = &canvas.get<sc::Text>("GamePanel/GearText");
+    gm->speedOMeter = &canvas.get<sc::Slider>("GamePanel/SpeedOMeter");
+    t.brakeHint = &canvas.object("GamePanel/BrakeHint");
+    t.brakeHint->add<AutoHide>().realSeconds = 2.5f;
+    t.stuckHint = &canvas.object("GamePanel/StuckHint");
+    t.stuntCallout = &canvas.get<sc::Text>("GamePanel/StuntCallout");
 
     // The level's own clock and speed are on this panel: the splits only.
-    TimeAttackHud& splits = buildTimeAttackHud(e, game, false);
+    TimeAttackHud& splits = wireTimeAttackHud(canvas.object("GamePanel/TimeAttack"), screens.fileOf("timed_hud"));
     splits.playerCar = [gm] { return gm->activeCar.get(); };
     const int number = t.def->number;
     splits.level = [number] { return std::pair{kTimedMode, number}; };
 
-    ui::drivingControls(e, &game, kW, kH);
+    screens.build(e, "driving_controls", &game);
 }
 
 void buildIntro(Timed& t) {
     sc::Engine& e = t.e;
-    sc::Object& intro = ui::group(e, t.canvas, "StartAnimator", at(0, 0, kW, kH));
+    ScreenLibrary& screens = game::screens(e);
+    sc::Object& intro = screens.buildTemplate(e, "timed_hud", "StartAnimator", t.canvas);
+    const ScreenParts parts(intro, screens.fileOf("timed_hud"));
     intro.add<sc::Animator>().layers.push_back({"Intro", kIntroClipSeconds});
-    ui::text(e, &intro, "LevelName", at(240, 120, 800, 80),
-             "LEVEL " + std::to_string(t.def->number) + ": " + t.def->name, 48, sc::TextAlign::Center, colour::gold);
-    sc::Text& count = ui::text(e, &intro, "CountdownText", at(490, 240, 300, 200), "", 140);
+    parts.get<sc::Text>("LevelName").text = "LEVEL " + std::to_string(t.def->number) + ": " + t.def->name;
     auto& show = intro.add<IntroShow>();
     show.camera = e.find(paths::kIntroCamera);
-    show.countdown = &count;
-    intro.setActive(false);
+    show.countdown = &parts.get<sc::Text>("CountdownText");
     t.gm->startAnimator = &intro;
 }
 
+// The pause, results, failure, one more chance, carry-on, rating and loading panels
+// (data/screens/timed_panels.json).
 void buildPanels(Timed& t) {
     sc::Engine& e = t.e;
     GameManagerScript* gm = t.gm;
+    ScreenLibrary& screens = game::screens(e);
+    screens.buildAll(e, "timed_panels", t.canvas, timedListeners(t));
+    const std::filesystem::path file = screens.fileOf("timed_panels");
+    const ScreenParts canvas(*t.canvas, file);
 
-    sc::Object& pause = ui::dialogue(e, t.canvas, "PausePanel", 560, 440, "PAUSED");
-    control(e, &pause, "ResumeButton", at(490, 250, 300, 80), colour::primary, "RESUME", "GameManagerScript.ResumeButton",
-            [gm] { gm->ResumeButton(); });
-    control(e, &pause, "RestartButton", at(490, 350, 300, 80), colour::secondary, "RESTART",
-            "GameManagerScript.RestartButton", [gm] { gm->RestartButton(); });
-    control(e, &pause, "HomeButton", at(490, 450, 300, 80), colour::neutral, "HOME", "GameManagerScript.HomeButton",
-            [gm] { gm->HomeButton(); });
-    // The sound and vibration switches, where a paused player reaches for them: beside the
-    // panel's buttons, inside its box.
-    sc::Button& sound = control(e, &pause, "SoundButton", at(810, 250, 80, 80), colour::neutral, "SND",
-                                "GameManagerScript.SoundButton", [gm] { gm->SoundButton(); }, true);
-    gm->soundOffLine = &ui::panel(e, &sound.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
-    sc::Button& vibrate = control(e, &pause, "VibrateButton", at(810, 350, 80, 80), colour::neutral, "VIB",
-                                  "GameManagerScript.VibrateButton", [gm] { gm->VibrateButton(); }, true);
-    gm->vibrateOffLine = &ui::panel(e, &vibrate.object(), "OffLine", at(0, 36, 80, 8), colour::danger, false);
+    sc::Object& pause = canvas.object("PausePanel");
+    gm->soundOffLine = &canvas.object("PausePanel/SoundButton/OffLine");
+    gm->vibrateOffLine = &canvas.object("PausePanel/VibrateButton/OffLine");
     gm->pausePanel = &pause;
     addHelpButton(e, pause);
 
-    sc::Object& complete = ui::dialogue(e, t.canvas, "LevelCompletePanel", 700, 600, "LEVEL COMPLETE", colour::gold);
-    auto figure = [&](const char* name, const char* label, float y) -> sc::Text& {
-        sc::Object& row = ui::group(e, &complete, name, at(390, y, 500, 50));
-        ui::text(e, &row, "Label", at(0, 0, 260, 50), label, 32, sc::TextAlign::Right);
-        return ui::text(e, &row, "Value", at(280, 0, 220, 50), "", 32, sc::TextAlign::Left, colour::gold);
-    };
-    gm->earningText = &figure("Earning", "EARNING", 200);
-    gm->bonusText = &figure("Bonus", "BONUS", 255);
-    gm->finalTime = &figure("Time", "TIME LEFT", 310);
-    gm->finalScoreText = &figure("Score", "TOTAL", 365);
-    // Under the panel's own figures, above its buttons.
-    sc::Text& stuntScore = ui::text(e, &complete, "StuntScore", at(340, 422, 600, 36), StuntMeter::scoreText(0), 24,
-                                    sc::TextAlign::Center, colour::gold);
-    control(e, &complete, "NextButton", at(490, 470, 300, 80), colour::primary, "NEXT", "GameManagerScript.NextButton",
-            [gm] { gm->NextButton(); });
-    control(e, &complete, "RestartButton", at(360, 565, 260, 60), colour::secondary, "RESTART",
-            "GameManagerScript.RestartButton", [gm] { gm->RestartButton(); });
-    control(e, &complete, "HomeButton", at(660, 565, 260, 60), colour::neutral, "HOME", "GameManagerScript.HomeButton",
-            [gm] { gm->HomeButton(); });
+    sc::Object& complete = canvas.object("LevelCompletePanel");
+    const ScreenParts completeParts(complete, file);
+    gm->earningText = &completeParts.get<sc::Text>("Earning/Value");
+    gm->bonusText = &completeParts.get<sc::Text>("Bonus/Value");
+    gm->finalTime = &completeParts.get<sc::Text>("Time/Value");
+    gm->finalScoreText = &completeParts.get<sc::Text>("Score/Value");
+    sc::Text& stuntScore = completeParts.get<sc::Text>("StuntScore");
     gm->levelCompletePanel = &complete;
-    const ResultsLines results = buildResultsStrip(e, complete, 664);
+    const ResultsLines results = resultsLines(completeParts);
     const int boardLevel = t.def->number;
-    buildBoardColumn(
-        e, complete, 998, 80, 276, [boardLevel] { return std::pair{kTimedMode, boardLevel}; },
+    wireBoardColumn(
+        e, completeParts, "timed_panels", [boardLevel] { return std::pair{kTimedMode, boardLevel}; },
         [boardLevel] { return std::optional<RunKey>(RunKey{true, 0, boardLevel}); });
     for (const sc::Ref<sc::Object>& car : gm->cars) {
         auto* meter = car.get() ? car.get()->get<StuntMeter>() : nullptr;
@@ -481,48 +459,25 @@ void buildPanels(Timed& t) {
         meter->scoreLine = &stuntScore;
         wireResults(*meter, results);
     }
-    sc::Object& failed = ui::dialogue(e, t.canvas, "LevelFailedPanel", 560, 360, "", {1, 0.4f, 0.4f, 1});
-    gm->levelFailedText = &ui::text(e, &failed, "Headline", at(340, 200, 600, 80), "", 48, sc::TextAlign::Center,
-                                    {1, 0.4f, 0.4f, 1});
-    control(e, &failed, "RestartButton", at(490, 300, 300, 80), colour::primary, "RESTART",
-            "GameManagerScript.RestartButton", [gm] { gm->RestartButton(); });
-    control(e, &failed, "HomeButton", at(490, 400, 300, 80), colour::neutral, "HOME", "GameManagerScript.HomeButton",
-            [gm] { gm->HomeButton(); });
-    gm->levelFailedPanel = &failed;
+    gm->levelFailedPanel = &canvas.object("LevelFailedPanel");
+    gm->levelFailedText = &canvas.get<sc::Text>("LevelFailedPanel/Headline");
 
     // The one more chance: its clip plays, then the car is back at the last checkpoint.
-    sc::Object& chance = ui::panel(e, t.canvas, "OneMoreChancePanel", at(340, 250, 600, 160), colour::dialogue, false);
+    sc::Object& chance = canvas.object("OneMoreChancePanel");
     chance.add<sc::Animator>().layers.push_back({"OneMoreChance", kOneMoreChanceClipSeconds});
-    ui::text(e, &chance, "Message", at(0, 40, 600, 80), "ONE MORE CHANCE!", 52, sc::TextAlign::Center, colour::gold);
     gm->oneMoreChancePanel = &chance;
 
-    sc::Object& video = ui::dialogue(e, t.canvas, "WatchVideoPanel", 640, 400, "CARRY ON?");
-    ui::text(e, &video, "Message", at(340, 240, 600, 60), "Watch a video to go on from your last checkpoint", 28);
-    auto& offer = video.add<WatchVideoOffer>();
-    WatchVideoOffer* o = &offer;
-    control(e, &video, "WatchButton", at(390, 330, 500, 80), colour::primary, "WATCH VIDEO",
-            "WatchVideoOffer.WatchVideoButton", [o] { o->WatchVideoButton(); }, true);
-    control(e, &video, "NoThanksButton", at(540, 430, 200, 60), colour::neutral, "NO THANKS",
-            "GameManagerScript.GameFailed", [gm] { gm->GameFailed(); }, true);
+    sc::Object& video = canvas.object("WatchVideoPanel");
+    WatchVideoOffer* offer = &video.add<WatchVideoOffer>();
+    canvas.get<sc::Button>("WatchVideoPanel/WatchButton")
+        .addListener("WatchVideoOffer.WatchVideoButton", [offer] { offer->WatchVideoButton(); });
     gm->watchVideoPanel = &video;
 
-    sc::Object& rate = ui::dialogue(e, t.canvas, "RateUsPanel", 600, 340, "ENJOYING IT?");
-    ui::text(e, &rate, "Message", at(340, 250, 600, 60), "Rate the game on the store", 30);
-    const std::string url = t.content.rateUsUrl;
-    control(e, &rate, "RateButton", at(420, 330, 200, 80), colour::primary, "RATE",
-            "GameManagerScript.RateUsButton(store page)", [gm, url] { gm->RateUsButton(url); });
-    sc::Object* ratePanel = &rate;
-    control(e, &rate, "LaterButton", at(660, 330, 200, 80), colour::neutral, "LATER", "hide RateUsPanel",
-            [ratePanel] { ratePanel->setActive(false); }, true);
-    gm->rateUsPanel = &rate;
+    gm->rateUsPanel = &canvas.object("RateUsPanel");
 
-    sc::Object& loading = ui::panel(e, t.canvas, "LoadingPanel", at(0, 0, kW, kH), {0.05f, 0.06f, 0.1f, 1}, false);
-    ui::text(e, &loading, "Label", at(340, 300, 600, 60), "LOADING...", 40);
-    sc::Slider& bar = ui::slider(e, &loading, "LoadingBar", at(290, 400, 700, 30), 0, 100, true);
-    bar.interactable = false;
-    gm->loadingBar = &bar;
-    gm->loadingPercentageText = &ui::text(e, &loading, "Percentage", at(540, 440, 200, 50), " 0%", 32);
-    gm->loadingPanel = &loading;
+    gm->loadingBar = &canvas.get<sc::Slider>("LoadingPanel/LoadingBar");
+    gm->loadingPercentageText = &canvas.get<sc::Text>("LoadingPanel/Percentage");
+    gm->loadingPanel = &canvas.object("LoadingPanel");
 }
 
 }  // namespace
@@ -556,7 +511,7 @@ void buildTimedScene(sc::Engine& engine, const TimedContent& content) {
     GameManagerScript* gm = t.gm;
     spawnGhostCar(
         engine, [n] { return std::optional<RunKey>(RunKey{true, 0, n}); }, [gm] { return gm->activeCar.get(); },
-        t.gamePanel ? &buildGhostNameLine(engine, *t.gamePanel, 170) : nullptr);
+        screens(engine).buildTemplate(engine, "timed_hud", "GhostName", t.gamePanel).get<sc::Text>());
 }
 
 void stockTimedLevels(sc::Engine& engine, std::shared_ptr<const TimedContent> content) {
