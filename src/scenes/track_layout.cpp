@@ -27,14 +27,6 @@ const sc::Color kWallColor{0.85f, 0.15f, 0.15f, 1};
 const sc::Color kArchColor{0.10f, 0.10f, 0.10f, 1};
 const sc::Color kBannerColor{1.00f, 1.00f, 1.00f, 1};
 
-sc::Vec3 dirOf(float headingDeg) {
-    float h = headingDeg * sc::kDegToRad;
-    return {std::sin(h), 0, std::cos(h)};
-}
-sc::Vec3 rightOf(float headingDeg) {
-    float h = headingDeg * sc::kDegToRad;
-    return {std::cos(h), 0, -std::sin(h)};
-}
 float wrapDegrees(float d) {
     d = std::fmod(d, 360.0f);
     return d < 0 ? d + 360.0f : d;
@@ -86,9 +78,9 @@ public:
             std::visit([&](const auto& shape) { lay(shape, f); }, f.piece.shape);
             placeProps(f);
         }
-        out_.spawnPosition = dirOf(0) * options_.spawnAt + rightOf(0) * options_.spawnOffset;
+        out_.spawnPosition = roadDirection(0) * options_.spawnAt + roadRight(0) * options_.spawnOffset;
         out_.spawnHeading = 0;
-        out_.spawnRight = rightOf(0);
+        out_.spawnRight = roadRight(0);
         layFailNet();
         return std::move(out_);
     }
@@ -100,8 +92,8 @@ private:
                      static_cast<int>(i),
                      "Piece" + std::to_string(i + 1) + "_",
                      pos_,
-                     dirOf(heading_),
-                     rightOf(heading_),
+                     roadDirection(heading_),
+                     roadRight(heading_),
                      sc::Quat::euler(0, heading_, 0),
                      piece.speed.value_or(options_.cruiseSpeed)};
         if (i + 3 < pieces_.size())
@@ -164,7 +156,7 @@ private:
     }
 
     void sample(sc::Vec3 p, float h, const PieceDef& piece, float speed, bool airborne) {
-        out_.route.push_back(RouteSample{p, rightOf(h), piece.lane, speed, airborne});
+        out_.route.push_back(RouteSample{p, roadRight(h), piece.lane, speed, airborne});
     }
 
     // Samples every kSampleSpacing metres along a flat piece past `skipUntil`, and one at its end.
@@ -200,7 +192,7 @@ private:
             f.piece.speed.value_or(std::min(options_.cruiseSpeed, std::sqrt(options_.cornerGrip * t.radius)));
         for (int k = 0; k < n; ++k) {
             float hs = heading_ + step / 2;
-            sc::Vec3 ds = dirOf(hs);
+            sc::Vec3 ds = roadDirection(hs);
             slab(f.index, f.base + "Turn" + std::to_string(k + 1), pos_ + ds * (chord / 2) - up_ * (kSlabThickness / 2),
                  sc::Quat::euler(0, hs, 0), {w, kSlabThickness, chord + w * std::tan(halfStep) + 0.05f}, kRoadColor,
                  "ground", sc::Look::TurnRoad);
@@ -350,6 +342,16 @@ private:
 };
 
 }  // namespace
+
+sc::Vec3 roadDirection(float headingDeg) {
+    float h = headingDeg * sc::kDegToRad;
+    return {std::sin(h), 0, std::cos(h)};
+}
+
+sc::Vec3 roadRight(float headingDeg) {
+    float h = headingDeg * sc::kDegToRad;
+    return {std::cos(h), 0, -std::sin(h)};
+}
 
 TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions& options) {
     return TrackLayouter(pieces, options).run();

@@ -260,6 +260,11 @@ struct LayoutOptions {
     float cornerGrip = 5;    // lateral acceleration the route allows in bends, m/s²
 };
 
+// The road's direction and its right at a heading of `headingDeg` degrees (0 along +Z,
+// positive turning right seen from above), unit and horizontal.
+sc::Vec3 roadDirection(float headingDeg);
+sc::Vec3 roadRight(float headingDeg);
+
 // Lays the pieces end to end from the origin, heading along +Z (track_layout.cpp). The
 // pieces must have passed validatePieces.
 TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions& options = {});
