@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/json_locate.hpp"
+#include "core/json_locate.hpp"
 #include "editor/level_checks.hpp"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/content_error.hpp"
-#include "editor/json_locate.hpp"
+#include "core/json_locate.hpp"
 #include "editor/level_file_watch.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/game_scenes.hpp"

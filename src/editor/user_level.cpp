@@ -11,7 +11,7 @@
 
 #include "core/json_content.hpp"
 #include "core/json_depth.hpp"
-#include "editor/json_locate.hpp"
+#include "core/json_locate.hpp"
 #include "scenes/level_data.hpp"
 
 namespace game {

@@ -46,6 +46,8 @@ GameContent GameContent::load(const std::filesystem::path& contentDir, const std
             c.arenas[mode - 1] = loadArenaContent(contentDir, mode, cars, stunts);
     if (wanted("GamePlay")) c.timed = loadTimedContent(contentDir, c.frontend->rateUsUrl, cars, stunts);
     c.medals = std::make_shared<MedalBook>(MedalBook::load(contentDir));
+    c.screens = std::make_shared<ScreenLibrary>(contentDir / "screens");
+    c.screens->loadAll();
     return c;
 }
 
@@ -63,6 +65,7 @@ std::shared_ptr<LevelContents> registerGameScenes(sc::Engine& engine, const Game
     auto frontend = content.frontend;
     auto roster = content.roster;
     auto levels = std::make_shared<LevelContents>(LevelContents{content.arenas, content.timed, {}});
+    if (content.screens) engine.provide(content.screens);
     engine.scenes().add("Boot", [ads](sc::Engine& e) { buildBootScene(e, ads); });
     engine.scenes().add("Splash", [frontend](sc::Engine& e) { buildSplashScene(e, *frontend); });
     // Every mode is reached from the menu: while it is up, the levels of each are built ahead.

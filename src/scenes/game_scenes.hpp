@@ -8,6 +8,7 @@
 #include "stunts/medal_book.hpp"
 #include "ads/ad_settings.hpp"
 #include "core/car_roster.hpp"
+#include "core/screen_library.hpp"
 #include "frontend/frontend_settings.hpp"
 #include "platform/engine.hpp"
 
@@ -24,6 +25,7 @@ struct GameContent {
     std::array<std::shared_ptr<const ArenaContent>, 5> arenas;  // mode 1..5 (null: not read)
     std::shared_ptr<const TimedContent> timed;                   // the "GamePlay" levels
     std::shared_ptr<MedalBook> medals;                           // the medal rule, the author times
+    std::shared_ptr<ScreenLibrary> screens;                      // data/screens/, every file checked
     bool buildAhead = true;  // the levels of each mode are kept built ahead
 
     // Throws ContentError naming the file, the field and what was expected. With

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shipped_screens.hpp"
 #include "ads/ad_manager.hpp"
 #include "ads/ad_settings.hpp"
 #include "backends/adsim/ad_sim.hpp"
@@ -69,6 +70,7 @@ public:
           clock(sc::SystemTime{std::chrono::seconds{1718463845}}, std::chrono::hours{2}),
           settings_(std::move(settings)),
           engine(sc::EngineConfig{kFrame, 7, prefs.get(), &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::AdManager::consent = false;  // a fresh process
         sim = sc::installAdSim(engine, config);
         engine.scenes().add("Boot", [this](sc::Engine& e) {

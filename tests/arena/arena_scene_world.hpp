@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/shipped_screens.hpp"
 #include "arena/game_manager.hpp"
 #include "arena/levels_info.hpp"
 #include "backends/bullet/bullet_world.hpp"
@@ -64,6 +65,7 @@ public:
     SceneWorld()
         : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
           engine(sc::EngineConfig{kFrame, 1, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::Selections::reset();
         physics = sc::bullet::installBulletPhysics(engine);
         engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });

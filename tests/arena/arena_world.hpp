@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shipped_screens.hpp"
 #include "arena/game_manager.hpp"
 #include "arena/levels_info.hpp"
 #include "arena/look_at_script.hpp"
@@ -78,6 +79,7 @@ public:
     explicit ArenaWorld(uint64_t seed = 1)
         : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
           engine(sc::EngineConfig{kFrame, seed, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::Selections::reset();
         physics = sc::bullet::installBulletPhysics(engine);
         engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });

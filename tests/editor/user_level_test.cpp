@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "editor/json_locate.hpp"
+#include "core/json_locate.hpp"
 #include "editor/level_edits.hpp"
 #include "editor/level_store.hpp"
 #include "prefs/temp_dir.hpp"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shipped_screens.hpp"
 #include "ads/ad_manager.hpp"
 #include "ads/ad_settings.hpp"
 #include "backends/adsim/ad_sim.hpp"
@@ -38,6 +39,7 @@ public:
     explicit FrontWorld(uint64_t seed = 1)
         : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
           engine(sc::EngineConfig{kFrame, seed, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::Selections::reset();
         game::AdManager::consent = false;
         sc::AdSimConfig config;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/shipped_screens.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
@@ -33,6 +34,7 @@ public:
     TimedSceneWorld()
         : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
           engine(sc::EngineConfig{kSceneFrame, 1, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::Selections::reset();
         physics = sc::bullet::installBulletPhysics(engine);
         engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });

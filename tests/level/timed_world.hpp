@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shipped_screens.hpp"
 #include "ads/ad_manager.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "core/pref_keys.hpp"
@@ -64,6 +65,7 @@ public:
     explicit TimedWorld(uint64_t seed = 1)
         : clock(sc::SystemTime{std::chrono::seconds{1718463845}}),
           engine(sc::EngineConfig{kFrame, seed, &prefs, &clock, sc::Culture::byName("en-US")}) {
+        sc::test::provideShippedScreens(engine);
         game::Selections::reset();
         physics = sc::bullet::installBulletPhysics(engine);
         engine.scenes().add("MainMenu", [](sc::Engine& e) { e.create("MainMenuMarker"); });

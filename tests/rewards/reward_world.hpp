@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shipped_screens.hpp"
 #include "core/pref_keys.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
@@ -56,6 +57,7 @@ public:
     explicit RewardWorld(game::DailyRewardSettings settings = sceneSettings(), const char* culture = "en-US")
         : clock(kStart), engine(sc::EngineConfig{1.0f / 64.0f, 1, &prefs, &clock, sc::Culture::byName(culture)}),
           settings_(std::move(settings)) {
+        sc::test::provideShippedScreens(engine);
         engine.scenes().add("Menu", [this](sc::Engine& e) {
             sc::Object& canvas = e.create("Canvas");
             canvas.rect = sc::UiRect{0, 0, 1280, 720};

@@ -4,6 +4,7 @@
 
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
+#include "support/shipped_screens.hpp"
 
 namespace sc::test {
 
@@ -14,7 +15,9 @@ struct TestEngine {
     Engine engine;
 
     explicit TestEngine(uint64_t seed = 1, float frameTime = 1.0f / 60.0f)
-        : engine(EngineConfig{frameTime, seed, &prefs, &clock, Culture::byName("en-US")}) {}
+        : engine(EngineConfig{frameTime, seed, &prefs, &clock, Culture::byName("en-US")}) {
+        provideShippedScreens(engine);
+    }
 
     // Registers a scene built by `build`, loads it and runs its first frame (the starts).
     template <class F>

@@ -1,4 +1,4 @@
-#include "editor/json_locate.hpp"
+#include "core/json_locate.hpp"
 
 #include <string>
 

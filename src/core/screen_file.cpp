@@ -1,0 +1,492 @@
+#include "core/screen_file.hpp"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "core/json_locate.hpp"
+#include "platform/ui.hpp"
+
+namespace game {
+
+namespace {
+
+using nlohmann::json;
+
+// Raised while checking a file; turned into a ContentError that names the line.
+struct FieldError {
+    std::string field;
+    std::string problem;
+};
+
+std::string join(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
+
+const std::set<std::string>& knownKeys(const std::string& block) {
+    static const std::map<std::string, std::set<std::string>> keys = {
+        {"", {"name", "rect", "anchor", "active", "image", "text", "button", "slider", "toggle", "scroll", "group",
+              "modal", "key", "unrecorded", "children"}},
+        {"image", {"color", "sprite", "fill", "passesTouches"}},
+        {"text", {"text", "size", "align", "color", "plain"}},
+        {"button", {"locked", "listeners"}},
+        {"slider", {"min", "max", "value", "whole", "locked"}},
+        {"toggle", {"on"}},
+        {"scroll", {"horizontalPosition", "verticalPosition", "horizontal", "vertical", "content"}},
+        {"group", {"locked", "passesTouches", "alpha"}},
+        {"modal", {"focus"}},
+        {"key", {"code", "name"}},
+    };
+    return keys.at(block);
+}
+
+void onlyKnown(const json& node, const std::string& block, const std::string& where) {
+    if (!node.is_object()) throw FieldError{where, "expected an object"};
+    const std::set<std::string>& known = knownKeys(block);
+    for (const auto& [key, value] : node.items()) {
+        if (known.count(key)) continue;
+        std::string list;
+        for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+        throw FieldError{join(where, key), "unknown field (known: " + list + ")"};
+    }
+}
+
+void numbers(const json& node, const std::string& key, size_t count, const std::string& where) {
+    if (!node.contains(key)) return;
+    const json& v = node[key];
+    if (!v.is_array() || v.size() != count)
+        throw FieldError{join(where, key), "expected " + std::to_string(count) + " numbers"};
+    for (const json& n : v)
+        if (!n.is_number()) throw FieldError{join(where, key), "expected " + std::to_string(count) + " numbers"};
+}
+
+void typed(const json& node, const std::string& key, json::value_t type, const char* what, const std::string& where) {
+    if (!node.contains(key)) return;
+    const json& v = node[key];
+    const bool ok = type == json::value_t::number_float ? v.is_number() : v.type() == type;
+    if (!ok) throw FieldError{join(where, key), std::string("expected ") + what};
+}
+
+void boolean(const json& node, const std::string& key, const std::string& where) {
+    typed(node, key, json::value_t::boolean, "true or false", where);
+}
+void number(const json& node, const std::string& key, const std::string& where) {
+    typed(node, key, json::value_t::number_float, "a number", where);
+}
+void string(const json& node, const std::string& key, const std::string& where) {
+    typed(node, key, json::value_t::string, "a text", where);
+}
+
+// A colour as four numbers, or the name of one in the file's palette (replaced by its
+// numbers, so a palette edit shows as an edit of every node that uses it).
+void colour(json& node, const std::string& key, const json& palette, const std::string& where) {
+    if (!node.contains(key)) return;
+    json& v = node[key];
+    if (v.is_string()) {
+        const auto it = palette.find(v.get<std::string>());
+        if (it == palette.end()) throw FieldError{join(where, key), "no colour named \"" + v.get<std::string>() + "\" in the palette"};
+        v = *it;
+        return;
+    }
+    numbers(node, key, 4, where);
+}
+
+void checkNode(json& node, const json& palette, const std::string& where) {
+    onlyKnown(node, "", where);
+    if (!node.contains("name") || !node["name"].is_string() || node["name"].get<std::string>().empty())
+        throw FieldError{join(where, "name"), "every node needs a name"};
+    if (node["name"].get<std::string>().find('/') != std::string::npos)
+        throw FieldError{join(where, "name"), "a name cannot hold '/': it is a path separator"};
+    numbers(node, "rect", 4, where);
+    numbers(node, "anchor", 2, where);
+    if (node.contains("anchor") && !node.contains("rect")) throw FieldError{join(where, "anchor"), "an anchor needs a rect"};
+    boolean(node, "active", where);
+    boolean(node, "unrecorded", where);
+    if (node.contains("image")) {
+        const std::string at = join(where, "image");
+        json& b = node["image"];
+        onlyKnown(b, "image", at);
+        colour(b, "color", palette, at);
+        string(b, "sprite", at);
+        number(b, "fill", at);
+        boolean(b, "passesTouches", at);
+    }
+    if (node.contains("text")) {
+        const std::string at = join(where, "text");
+        json& b = node["text"];
+        onlyKnown(b, "text", at);
+        string(b, "text", at);
+        typed(b, "size", json::value_t::number_unsigned, "a whole number of points", at);
+        colour(b, "color", palette, at);
+        boolean(b, "plain", at);
+        if (b.contains("align")) {
+            const json& a = b["align"];
+            if (!a.is_string() || (a != "left" && a != "center" && a != "right"))
+                throw FieldError{join(at, "align"), "expected \"left\", \"center\" or \"right\""};
+        }
+    }
+    if (node.contains("button")) {
+        const std::string at = join(where, "button");
+        json& b = node["button"];
+        onlyKnown(b, "button", at);
+        boolean(b, "locked", at);
+        if (b.contains("listeners")) {
+            const json& l = b["listeners"];
+            if (!l.is_array()) throw FieldError{join(at, "listeners"), "expected a list of listener names"};
+            for (size_t i = 0; i < l.size(); ++i)
+                if (!l[i].is_string())
+                    throw FieldError{join(at, "listeners") + "[" + std::to_string(i) + "]", "expected a listener name"};
+        }
+    }
+    if (node.contains("slider")) {
+        const std::string at = join(where, "slider");
+        json& b = node["slider"];
+        onlyKnown(b, "slider", at);
+        for (const char* k : {"min", "max", "value"}) number(b, k, at);
+        boolean(b, "whole", at);
+        boolean(b, "locked", at);
+    }
+    if (node.contains("toggle")) {
+        onlyKnown(node["toggle"], "toggle", join(where, "toggle"));
+        boolean(node["toggle"], "on", join(where, "toggle"));
+    }
+    if (node.contains("scroll")) {
+        const std::string at = join(where, "scroll");
+        json& b = node["scroll"];
+        onlyKnown(b, "scroll", at);
+        number(b, "horizontalPosition", at);
+        number(b, "verticalPosition", at);
+        boolean(b, "horizontal", at);
+        boolean(b, "vertical", at);
+        string(b, "content", at);
+    }
+    if (node.contains("group")) {
+        const std::string at = join(where, "group");
+        json& b = node["group"];
+        onlyKnown(b, "group", at);
+        boolean(b, "locked", at);
+        boolean(b, "passesTouches", at);
+        number(b, "alpha", at);
+    }
+    if (node.contains("modal")) {
+        onlyKnown(node["modal"], "modal", join(where, "modal"));
+        string(node["modal"], "focus", join(where, "modal"));
+    }
+    if (node.contains("key")) {
+        const std::string at = join(where, "key");
+        json& b = node["key"];
+        onlyKnown(b, "key", at);
+        if (!b.contains("code") || !b["code"].is_number_integer()) throw FieldError{join(at, "code"), "expected a key code"};
+        if (!b.contains("name") || !b["name"].is_string()) throw FieldError{join(at, "name"), "expected the key's name"};
+    }
+    if (node.contains("children")) {
+        json& children = node["children"];
+        if (!children.is_array()) throw FieldError{join(where, "children"), "expected a list of nodes"};
+        std::set<std::string> names;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const std::string at = join(where, "children") + "[" + std::to_string(i) + "]";
+            checkNode(children[i], palette, at);
+            // Two children of one name would make the second unreachable by path.
+            if (!names.insert(children[i]["name"].get<std::string>()).second)
+                throw FieldError{join(at, "name"), "a second child named \"" + children[i]["name"].get<std::string>() + "\""};
+        }
+    }
+}
+
+sc::Color toColour(const json& v) {
+    return sc::Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+}
+
+sc::TextAlign toAlign(const std::string& a) {
+    if (a == "left") return sc::TextAlign::Left;
+    if (a == "right") return sc::TextAlign::Right;
+    return sc::TextAlign::Center;
+}
+
+// Which fields of a node to apply: all of them when building, only the edited ones when
+// patching. A block's field is applied when `fields` holds "block" or "block.field".
+struct FieldFilter {
+    const std::set<std::string>* fields = nullptr;  // null: everything
+    bool has(const std::string& f) const {
+        if (!fields) return true;
+        if (fields->count(f)) return true;
+        const size_t dot = f.find('.');
+        return dot != std::string::npos && fields->count(f.substr(0, dot));
+    }
+};
+
+template <class T>
+T& component(sc::Object& o) {
+    if (T* existing = o.get<T>()) return *existing;
+    return o.add<T>();
+}
+
+// Sets what a node says on an object. Components are added in a fixed order (image, text,
+// button, ...) so a file's key order never changes what is built.
+void apply(sc::Engine& engine, sc::Object& o, const json& node, const FieldFilter& f, const ScreenListeners& listeners,
+           const std::filesystem::path& file) {
+    if (node.contains("rect") && (f.has("rect") || f.has("anchor"))) {
+        const json& r = node["rect"];
+        sc::UiRect rect{r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>(), 0, 0};
+        if (node.contains("anchor")) {
+            rect.anchorX = node["anchor"][0].get<float>();
+            rect.anchorY = node["anchor"][1].get<float>();
+        }
+        o.rect = rect;
+    }
+    if (node.contains("image")) {
+        const json& b = node["image"];
+        auto& img = component<sc::Image>(o);
+        if (f.has("image.color")) img.color = b.contains("color") ? toColour(b["color"]) : sc::Color::white();
+        if (f.has("image.sprite")) img.sprite = b.value("sprite", std::string());
+        if (f.has("image.fill")) img.fillAmount = b.value("fill", 1.0f);
+        if (f.has("image.passesTouches")) img.catchesTouches = !b.value("passesTouches", false);
+    }
+    if (node.contains("text")) {
+        const json& b = node["text"];
+        auto& t = component<sc::Text>(o);
+        if (f.has("text.text")) t.text = b.value("text", std::string());
+        if (f.has("text.size")) t.fontSize = b.value("size", 28);
+        if (f.has("text.align")) t.align = toAlign(b.value("align", std::string("center")));
+        if (f.has("text.color")) t.color = b.contains("color") ? toColour(b["color"]) : sc::Color::white();
+        if (f.has("text.plain")) t.richText = !b.value("plain", false);
+    }
+    if (node.contains("button")) {
+        const json& b = node["button"];
+        const bool fresh = o.get<sc::Button>() == nullptr;
+        auto& button = component<sc::Button>(o);
+        if (f.has("button.locked")) button.interactable = !b.value("locked", false);
+        // Listeners are wiring, not looks: added once, when the button is built.
+        if (fresh && b.contains("listeners"))
+            for (const json& name : b["listeners"]) {
+                const auto it = listeners.find(name.get<std::string>());
+                if (it == listeners.end())
+                    throw ContentError(file, o.path(), "listener \"" + name.get<std::string>() + "\" is not one the scene offers");
+                button.addListener(it->first, it->second);
+            }
+    }
+    if (node.contains("slider")) {
+        const json& b = node["slider"];
+        auto& s = component<sc::Slider>(o);
+        if (f.has("slider.min")) s.minValue = b.value("min", 0.0f);
+        if (f.has("slider.max")) s.maxValue = b.value("max", 1.0f);
+        if (f.has("slider.whole")) s.wholeNumbers = b.value("whole", false);
+        if (f.has("slider.locked")) s.interactable = !b.value("locked", false);
+        if (f.has("slider.value") || f.has("slider.min") || f.has("slider.max"))
+            s.setValue(b.value("value", s.minValue));
+    }
+    if (node.contains("toggle") && f.has("toggle.on")) component<sc::Toggle>(o).isOn = node["toggle"].value("on", false);
+    if (node.contains("scroll")) {
+        const json& b = node["scroll"];
+        auto& v = component<sc::ScrollView>(o);
+        if (f.has("scroll.horizontalPosition")) v.horizontalPosition = b.value("horizontalPosition", 0.0f);
+        if (f.has("scroll.verticalPosition")) v.verticalPosition = b.value("verticalPosition", 1.0f);
+        if (f.has("scroll.horizontal")) v.horizontal = b.value("horizontal", true);
+        if (f.has("scroll.vertical")) v.vertical = b.value("vertical", false);
+    }
+    if (node.contains("group")) {
+        const json& b = node["group"];
+        auto& g = component<sc::Group>(o);
+        if (f.has("group.locked")) g.interactable = !b.value("locked", false);
+        if (f.has("group.passesTouches")) g.blocksTouches = !b.value("passesTouches", false);
+        if (f.has("group.alpha")) g.alpha = b.value("alpha", 1.0f);
+    }
+    if (node.contains("modal")) component<sc::Modal>(o);
+    if (node.contains("key") && !o.get<sc::KeyControl>()) {
+        const int key = node["key"]["code"].get<int>();
+        o.add<sc::KeyControl>(key);
+        component<sc::Button>(o).addListener("tap key " + node["key"]["name"].get<std::string>() + " (held while touched)",
+                                             [&engine, key] {
+                                                 engine.input().press(key);
+                                                 engine.input().release(key);
+                                             });
+    }
+    if (node.value("unrecorded", false)) component<sc::Unrecorded>(o);
+    (void)engine;
+}
+
+sc::Object* findBelow(sc::Object& root, const std::string& path) {
+    sc::Object* at = &root;
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        const size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        sc::Object* next = nullptr;
+        for (sc::Object* child : at->children())
+            if (child->name() == part) {
+                next = child;
+                break;
+            }
+        at = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return at;
+}
+
+// References inside a subtree (a scroll view's content, a dialogue's first focus) are
+// set once the whole subtree exists.
+void link(sc::Object& o, const json& node, const std::filesystem::path& file) {
+    if (node.contains("scroll") && node["scroll"].contains("content")) {
+        const std::string path = node["scroll"]["content"].get<std::string>();
+        sc::Object* content = findBelow(o, path);
+        if (!content) throw ContentError(file, o.path() + ".scroll.content", "no object \"" + path + "\" below it");
+        o.get<sc::ScrollView>()->content = content->ref();
+    }
+    if (node.contains("modal") && node["modal"].contains("focus")) {
+        const std::string path = node["modal"]["focus"].get<std::string>();
+        sc::Object* focus = findBelow(o, path);
+        if (!focus) throw ContentError(file, o.path() + ".modal.focus", "no object \"" + path + "\" below it");
+        o.get<sc::Modal>()->focusFirst = focus->ref();
+    }
+}
+
+sc::Object& buildNode(sc::Engine& engine, const json& node, sc::Object* parent, const ScreenListeners& listeners,
+                      const std::filesystem::path& file, const std::string& name = {}) {
+    sc::Object& o = engine.create(name.empty() ? node["name"].get<std::string>() : name, parent);
+    apply(engine, o, node, FieldFilter{}, listeners, file);
+    // Hidden before its children exist, so none of them is enabled only to be disabled.
+    if (!node.value("active", true)) o.setActive(false);
+    if (node.contains("children"))
+        for (const json& child : node["children"]) buildNode(engine, child, &o, listeners, file);
+    link(o, node, file);
+    return o;
+}
+
+// The fields of one node (children left out), flattened to "rect", "text.text", ...
+std::map<std::string, json> fieldsOf(const json& node) {
+    std::map<std::string, json> out;
+    for (const auto& [key, value] : node.items()) {
+        if (key == "children" || key == "name") continue;
+        if (value.is_object())
+            for (const auto& [sub, v] : value.items()) out[key + "." + sub] = v;
+        else
+            out[key] = value;
+        // A block that appears or goes changes the object even with no fields of its own.
+        out[key + ".*"] = true;
+    }
+    return out;
+}
+
+void patchNode(sc::Engine& engine, sc::Object& o, const json& before, const json& after, const ScreenListeners& listeners,
+               const std::filesystem::path& file) {
+    const std::map<std::string, json> was = fieldsOf(before), now = fieldsOf(after);
+    std::set<std::string> changed;
+    for (const auto& [field, value] : now) {
+        const auto it = was.find(field);
+        if (it == was.end() || it->second != value) changed.insert(field.substr(0, field.size() - (field.ends_with(".*") ? 2 : 0)));
+    }
+    for (const auto& [field, value] : was)
+        if (!now.count(field) && !field.ends_with(".*")) changed.insert(field);  // a field dropped: back to its default
+    if (!changed.empty()) {
+        FieldFilter filter{&changed};
+        apply(engine, o, after, filter, listeners, file);
+        if (changed.count("active")) o.setActive(after.value("active", true));
+        link(o, after, file);
+    }
+
+    std::map<std::string, const json*> oldChildren;
+    if (before.contains("children"))
+        for (const json& c : before["children"]) oldChildren[c["name"].get<std::string>()] = &c;
+    if (!after.contains("children")) return;
+    for (const json& child : after["children"]) {
+        const std::string name = child["name"].get<std::string>();
+        sc::Object* existing = findBelow(o, name);
+        const auto old = oldChildren.find(name);
+        if (existing && old != oldChildren.end())
+            patchNode(engine, *existing, *old->second, child, listeners, file);
+        else if (!existing)
+            buildNode(engine, child, &o, listeners, file);
+    }
+}
+
+}  // namespace
+
+ScreenFile ScreenFile::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError(file, "", "cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(file, text.str());
+}
+
+ScreenFile ScreenFile::parse(const std::filesystem::path& file, const std::string& text) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ContentError(file.string() + ":" + std::to_string(lineOfOffset(text, e.byte == 0 ? 0 : e.byte - 1)), "",
+                           std::string("not JSON: ") + e.what());
+    }
+    ScreenFile out;
+    out.path_ = file;
+    std::string field;
+    try {
+        if (!doc.is_object()) throw FieldError{"", "expected an object with a \"screen\""};
+        for (const auto& [key, value] : doc.items())
+            if (key != "palette" && key != "screen" && key != "templates")
+                throw FieldError{key, "unknown field (known: palette, screen, templates)"};
+        if (doc.contains("palette")) {
+            if (!doc["palette"].is_object()) throw FieldError{"palette", "expected colours by name"};
+            for (const auto& [name, value] : doc["palette"].items()) numbers(doc["palette"], name, 4, "palette");
+        }
+        const json palette = doc.contains("palette") ? doc["palette"] : json::object();
+        if (!doc.contains("screen") && !doc.contains("templates")) throw FieldError{"screen", "missing"};
+        if (doc.contains("screen")) {
+            json& screen = doc["screen"];
+            if (screen.is_array()) {
+                for (size_t i = 0; i < screen.size(); ++i) {
+                    checkNode(screen[i], palette, "screen[" + std::to_string(i) + "]");
+                    out.nodes_.push_back(screen[i]);
+                }
+            } else {
+                checkNode(screen, palette, "screen");
+                out.nodes_.push_back(screen);
+            }
+        }
+        if (doc.contains("templates")) {
+            if (!doc["templates"].is_object()) throw FieldError{"templates", "expected nodes by name"};
+            for (auto& [name, node] : doc["templates"].items()) {
+                checkNode(node, palette, "templates." + name);
+                out.templates_[name] = node;
+            }
+        }
+    } catch (const FieldError& e) {
+        const int line = lineOfField(text, e.field);
+        throw ContentError(file.string() + (line > 0 ? ":" + std::to_string(line) : std::string()), e.field, e.problem);
+    }
+    return out;
+}
+
+const nlohmann::json* ScreenFile::templateNode(const std::string& name) const {
+    const auto it = templates_.find(name);
+    return it == templates_.end() ? nullptr : &it->second;
+}
+
+std::vector<sc::Object*> ScreenFile::build(sc::Engine& engine, sc::Object* parent,
+                                           const ScreenListeners& listeners) const {
+    std::vector<sc::Object*> built;
+    for (const json& node : nodes_) built.push_back(&buildNode(engine, node, parent, listeners, path_));
+    return built;
+}
+
+sc::Object& ScreenFile::buildTemplate(sc::Engine& engine, const std::string& templateName, sc::Object* parent,
+                                      const ScreenListeners& listeners, const std::string& name) const {
+    const json* node = templateNode(templateName);
+    if (!node) throw ContentError(path_, "templates." + templateName, "no such template");
+    return buildNode(engine, *node, parent, listeners, path_, name);
+}
+
+void ScreenFile::patch(sc::Engine& engine, const ScreenFile& before, const std::vector<sc::Object*>& roots,
+                       const ScreenListeners& listeners) const {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const std::string name = nodes_[i]["name"].get<std::string>();
+        const json* old = nullptr;
+        for (const json& n : before.nodes_)
+            if (n["name"] == name) old = &n;
+        sc::Object* target = nullptr;
+        for (sc::Object* r : roots)
+            if (r && r->name() == name) target = r;
+        if (target && old) patchNode(engine, *target, *old, nodes_[i], listeners, path_);
+    }
+}
+
+}  // namespace game
