@@ -21,7 +21,7 @@
 #include "scenes/daily_reward_screen.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "scenes/timed_scene.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 
 namespace app {
 

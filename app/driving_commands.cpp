@@ -3,9 +3,9 @@
 #include <string>
 
 #include "arena/game_manager.hpp"
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 #include "editor/test_drive.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
 #include "platform/physics.hpp"

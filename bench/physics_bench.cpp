@@ -15,7 +15,8 @@
 
 #include "arena/car_particles.hpp"
 #include "arena/over_lap_sphere.hpp"
-#include "arena/route_driver.hpp"
+#include "level/player_driving.hpp"
+#include "level/route_driver.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "level/braketextscript.hpp"

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "arena/game_manager.hpp"
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 #include "backends/adsim/ad_sim.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "frame_stats.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/game_host.hpp"

@@ -10,8 +10,9 @@
 #include "core/pref_keys.hpp"
 #include "core/saturating.hpp"
 #include "core/selections.hpp"
-#include "frontend/loadingscript.hpp"
 #include "level/audio_script.hpp"
+#include "level/loadingscript.hpp"
+#include "level/offer_service.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -59,7 +60,16 @@ sc::ChaseCamera* chaseController(const sc::Ref<sc::Camera>& cam) {
 
 }  // namespace
 
-void GameManager::onEnabled() { instance.reset(this); }
+void GameManager::onEnabled() {
+    instance.reset(this);
+    offerService<ArenaControl>(engine(), *this);
+    offerService<NitroView>(engine(), *this);
+}
+
+void GameManager::onDestroyed() {
+    withdrawService<ArenaControl>(engine(), *this);
+    withdrawService<NitroView>(engine(), *this);
+}
 
 void GameManager::onStart() {
     engine().audio().setListenerVolume(1);

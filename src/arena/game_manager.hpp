@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "arena/levels_info.hpp"
+#include "level/arena_control.hpp"
+#include "level/nitro_view.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/camera.hpp"
 #include "platform/prefs.hpp"
@@ -13,8 +15,8 @@ namespace game {
 // The arena controller, one per "mode" + N scene: turns the scene's inactive levels and
 // cars into the chosen running level, and carries the level's end flows (completion with
 // unlocking and payout, failure with a one-time second chance, next level, restart, pause,
-// car reset, home).
-class GameManager : public sc::Behaviour {
+// car reset, home). Offers the shared pieces its ArenaControl and NitroView while it lives.
+class GameManager : public sc::Behaviour, public ArenaControl, public NitroView {
 public:
     // Panels.
     sc::Ref<sc::Object> pausePanel;
@@ -61,8 +63,8 @@ public:
 
     void SetTheEnviroment();
     void Levelcomplete();
-    void Levelfailed();
-    void ResetCar();
+    void Levelfailed() override;
+    void ResetCar() override;
     void nextLevel();
     void Restart();
     void Home();
@@ -84,8 +86,13 @@ public:
     // Cars[selectedCar], or null.
     sc::Object* activeCar() const;
 
+    int playedLevelIndex() const override { return activeLevelNo; }
+    sc::Object* nitroVignette() const override { return nitroVignetteEffect.get(); }
+    sc::Camera* nitroCamera() const override { return m_cam.get(); }
+
 protected:
     void onEnabled() override;
+    void onDestroyed() override;
     void onStart() override;
 
 private:

@@ -1,4 +1,5 @@
 #pragma once
+#include "level/nitro_view.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/camera.hpp"
 #include "platform/object.hpp"
@@ -16,7 +17,7 @@ class GameManager;
 // (jump slow motion and camera shot, finish of either kind, stars, checkpoints, loose
 // boxes, path volumes, fail volumes) and pushes a braking car down while it is off the
 // ground. On every car object; only the selected, active car runs it.
-class OverLapSphere : public sc::Behaviour {
+class OverLapSphere : public sc::Behaviour, public JumpState {
 public:
     // The car's own controller; taken from the same object when left empty.
     sc::Ref<sc::CarController> target;
@@ -39,6 +40,8 @@ public:
     // The two finish routines.
     sc::Routine BreakAtend(float sec);
     sc::Routine kinimaticCar();
+
+    bool inJump() const override { return inair; }
 
 protected:
     void onEnabled() override;

@@ -26,16 +26,21 @@ bool callInstance(const sc::Ref<T>& instance, sc::Log& log, std::string_view wha
     return true;
 }
 
-// The same for any callable taking the live object by reference.
+// The same for any callable taking the live object by reference; `live` is what an
+// instance reference or an engine service gives, null when there is none.
 template <class T, class F>
-bool withInstance(const sc::Ref<T>& instance, sc::Log& log, std::string_view what, F&& call) {
-    T* live = instance.get();
+bool withLive(T* live, sc::Log& log, std::string_view what, F&& call) {
     if (!live) {
         log.info(std::string(what) + " skipped: no live instance");
         return false;
     }
     std::forward<F>(call)(*live);
     return true;
+}
+
+template <class T, class F>
+bool withInstance(const sc::Ref<T>& instance, sc::Log& log, std::string_view what, F&& call) {
+    return withLive(instance.get(), log, what, std::forward<F>(call));
 }
 
 }  // namespace game

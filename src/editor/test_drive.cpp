@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <variant>
 
-#include "arena/route_driver.hpp"
+#include "level/player_driving.hpp"
+#include "level/route_driver.hpp"
 #include "editor/level_checks.hpp"
 #include "frontend/ui_layout.hpp"
 #include "platform/camera.hpp"

@@ -7,7 +7,7 @@
 #include "core/panel_switch.hpp"
 #include "core/pref_keys.hpp"
 #include "frontend/ad_calls.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "platform/engine.hpp"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include "core/key_names.hpp"
 #include "core/options.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 
 namespace game {

@@ -8,7 +8,7 @@
 #include "core/pref_keys.hpp"
 #include "core/saturating.hpp"
 #include "frontend/ad_calls.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "platform/engine.hpp"
 
 namespace game {

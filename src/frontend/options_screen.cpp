@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/key_names.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 
 namespace game {

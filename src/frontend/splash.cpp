@@ -2,7 +2,7 @@
 
 #include "core/load_progress.hpp"
 #include "frontend/ad_calls.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "platform/engine.hpp"
 
 namespace game {

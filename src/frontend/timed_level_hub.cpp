@@ -5,7 +5,7 @@
 #include "core/load_progress.hpp"
 #include "core/pref_keys.hpp"
 #include "frontend/ad_calls.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "level/audio_script.hpp"
 #include "platform/engine.hpp"
 

@@ -1,6 +1,6 @@
 #include "level/braketextscript.hpp"
 
-#include "arena/game_manager.hpp"
+#include "level/arena_control.hpp"
 #include "core/instance_ref.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -9,8 +9,8 @@ namespace game {
 
 void braketextscript::onTriggerEnter(sc::Collider& other) {
     if (!other.object().compareTag("jumpcollider")) return;
-    withInstance(GameManager::instance, log(), "braketextscript", [this](GameManager& gm) {
-        if (gm.activeLevelNo > kLastHintLevelIndex) return;
+    withLive(engine().service<ArenaControl>(), log(), "braketextscript", [this](const ArenaControl& arena) {
+        if (arena.playedLevelIndex() > kLastHintLevelIndex) return;
         if (sc::Object* hint = braketxt.get()) hint->setActive(true);
     });
 }

@@ -1,11 +1,15 @@
 #include "level/slider_decrement.hpp"
 
 #include "ads/ad_manager.hpp"
-#include "arena/game_manager.hpp"
 #include "core/instance_ref.hpp"
+#include "level/arena_control.hpp"
 #include "platform/engine.hpp"
 
 namespace game {
+
+void SliderDecrement::withArena(std::string_view what, void (ArenaControl::*op)()) {
+    withLive(engine().service<ArenaControl>(), log(), what, [op](ArenaControl& arena) { (arena.*op)(); });
+}
 
 void SliderDecrement::onEnabled() {
     AdManagerHandle manager = AdManager::Instance();
@@ -25,7 +29,7 @@ void SliderDecrement::onFrame() {
     sc::Slider* bar = slider.get();
     if (!bar) return;
     if (bar->value() < 1) {
-        callInstance(GameManager::instance, log(), "GameManager.Levelfailed", &GameManager::Levelfailed);
+        withArena("GameManager.Levelfailed", &ArenaControl::Levelfailed);
         object().setActive(false);
         return;
     }
@@ -39,13 +43,13 @@ void SliderDecrement::WatchVideoButton() {
 
 void SliderDecrement::OneLifeAdd() {
     object().setActive(false);
-    callInstance(GameManager::instance, log(), "GameManager.ResetCar", &GameManager::ResetCar);
+    withArena("GameManager.ResetCar", &ArenaControl::ResetCar);
 }
 
 void SliderDecrement::NoWatchVideo() {
     if (sc::Slider* bar = slider.get()) bar->setValue(0);
     isWatchVideoButtonPressed = false;
-    callInstance(GameManager::instance, log(), "GameManager.Levelfailed", &GameManager::Levelfailed);
+    withArena("GameManager.Levelfailed", &ArenaControl::Levelfailed);
     object().setActive(false);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include "platform/ads.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/ui.hpp"
@@ -6,6 +8,7 @@
 namespace game {
 
 class AdManager;
+class ArenaControl;
 
 // The arena's second-chance panel: a countdown bar in game time and two buttons. Watching
 // the rewarded advert to its reward puts the car back on the reset anchor; declining, or
@@ -27,6 +30,8 @@ protected:
     void onFrame() override;
 
 private:
+    // Calls the arena controller, or logs that there is none.
+    void withArena(std::string_view what, void (ArenaControl::*op)());
     // The manager we subscribed to and our token, so the subscription ends with the panel.
     sc::Ref<AdManager> rewardSource_;
     sc::AdSubscription rewardToken_ = 0;

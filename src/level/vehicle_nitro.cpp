@@ -1,10 +1,8 @@
 #include "level/vehicle_nitro.hpp"
 
-#include "arena/game_manager.hpp"
-#include "arena/over_lap_sphere.hpp"
 #include "core/options.hpp"
-#include "level/game_manager_script.hpp"
 #include "platform/audio.hpp"
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 
 namespace game {
@@ -12,24 +10,6 @@ namespace {
 
 void setActive(const sc::Ref<sc::Object>& o, bool on) {
     if (sc::Object* obj = o.get()) obj->setActive(on);
-}
-
-// The vignette and the camera whose view widens: the arena controller's in an arena
-// level; in a timed level, which has no arena controller, the timed controller's vignette
-// and its following camera.
-sc::Object* vignette() {
-    if (GameManager* gm = GameManager::instance.get()) return gm->nitroVignetteEffect.get();
-    if (GameManagerScript* timed = GameManagerScript::instance.get()) return timed->nitroVignetteEffect.get();
-    return nullptr;
-}
-
-sc::Camera* chaseCamera() {
-    if (GameManager* gm = GameManager::instance.get()) return gm->m_cam.get();
-    if (GameManagerScript* timed = GameManagerScript::instance.get()) {
-        sc::Object* cam = timed->vehicleCam.get();
-        return cam ? cam->get<sc::Camera>() : nullptr;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -56,7 +36,8 @@ void VehicleNitro::setEffects(bool on) {
         if (auto* sound = sound_.get()) sound->setEnabled(on);
         if (sc::Object* effect = cam->child(1)) effect->setActive(on);
     }
-    if (sc::Object* v = vignette()) v->setActive(on);
+    if (const NitroView* view = engine().service<NitroView>())
+        if (sc::Object* v = view->nitroVignette()) v->setActive(on);
 }
 
 void VehicleNitro::onPhysicsTick() {
@@ -80,10 +61,14 @@ void VehicleNitro::onPhysicsTick() {
 
     sc::Object* cam = Cam.get();
     if (!cam || !cam->activeInHierarchy()) return;
-    if (!contacts_) contacts_ = object().get<OverLapSphere>();
-    OverLapSphere* contacts = contacts_.get();
-    if (contacts && contacts->inair) return;
-    sc::Camera* chase = chaseCamera();
+    if (!jumpOwner_) {
+        JumpState* found = object().get<JumpState>();
+        jumpOwner_ = dynamic_cast<sc::Component*>(found);
+        jump_ = found;
+    }
+    if (jumpOwner_ && jump_->inJump()) return;
+    const NitroView* view = engine().service<NitroView>();
+    sc::Camera* chase = view ? view->nitroCamera() : nullptr;
     if (!chase) return;
     const float t = sc::clamp01(time().deltaTime() * kFieldOfViewRate);
     chase->fieldOfView += (targetFieldOfView - chase->fieldOfView) * t;

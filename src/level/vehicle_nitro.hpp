@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/behaviour.hpp"
 #include "platform/input.hpp"
+#include "level/nitro_view.hpp"
 #include "platform/physics.hpp"
 
 namespace sc {
@@ -9,12 +10,13 @@ class AudioSource;
 
 namespace game {
 
-class OverLapSphere;
+class JumpState;
 
 // The player car's nitro: while its control is held the car is pushed forward up to a
 // speed cap, with flames, sound, a vignette and a wider camera view. Sits on the car next
-// to its CarController, RigidBody and OverLapSphere; the vignette and the camera whose
-// field of view changes come from the arena controller (GameManager::instance).
+// to its CarController, RigidBody and contact handler (the arena's tells it of jumps); the
+// vignette and the camera whose field of view changes come from the level's controller
+// (its NitroView).
 class VehicleNitro : public sc::Behaviour {
 public:
     enum class Mode {
@@ -51,7 +53,8 @@ private:
     void setEffects(bool on);
     sc::Ref<sc::RigidBody> rb_;
     // Looked up again only when missing or when the camera changes: these run every tick.
-    sc::Ref<OverLapSphere> contacts_;
+    sc::Ref<sc::Component> jumpOwner_;  // what keeps jump_ alive
+    const JumpState* jump_ = nullptr;
     sc::Ref<sc::Object> soundCam_;
     sc::Ref<sc::AudioSource> sound_;
 };

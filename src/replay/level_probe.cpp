@@ -5,7 +5,7 @@
 #include "arena/game_manager.hpp"
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "stunts/stunt_meter.hpp"
 
 namespace game::level_probe {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "arena/ai_car.hpp"
+#include "arena/animation_event.hpp"
 #include "editor/test_drive.hpp"
 #include "arena/ai_cartrigger.hpp"
 #include "arena/car_particles.hpp"
@@ -14,12 +15,13 @@
 #include "arena/look_at_script.hpp"
 #include "arena/opponentscrit.hpp"
 #include "arena/over_lap_sphere.hpp"
+#include "arena/race_countdown.hpp"
 #include "core/content_error.hpp"
 #include "core/instance_ref.hpp"
 #include "core/selections.hpp"
 #include "core/options.hpp"
-#include "frontend/loadingscript.hpp"
-#include "frontend/sounds.hpp"
+#include "level/loadingscript.hpp"
+#include "level/sounds.hpp"
 #include "frontend/help_screen.hpp"
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
@@ -27,13 +29,15 @@
 #include "replay/level_end.hpp"
 #include "scenes/time_attack_ui.hpp"
 #include "stunts/time_attack_hud.hpp"
-#include "scenes/start_countdown.hpp"
+#include "level/start_countdown.hpp"
 #include "stunts/stunt_meter.hpp"
 #include "level/audio_script.hpp"
+#include "level/auto_hide.hpp"
 #include "level/braketextscript.hpp"
 #include "level/stuck_car_hint.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "level/instant_restart.hpp"
+#include "level/player_driving.hpp"
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/camera.hpp"
@@ -45,78 +49,12 @@
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
 #include "scenes/car_model.hpp"
-#include "scenes/ghost_car.hpp"
+#include "replay/ghost_car.hpp"
 #include "scenes/scene_objects.hpp"
 #include "scenes/timed_scene.hpp"
 #include "scenes/track_builder.hpp"
 
 namespace game {
-
-// ---------------------------------------------------------------- scene-side helpers
-
-void PlayerDriving::onPhysicsTick() {
-    // Looked up again only when missing: this runs every physics tick.
-    if (!car_) car_ = get<sc::CarController>();
-    auto* car = car_.get();
-    if (!car) return;
-    if (!autopilot_) autopilot_ = get<RouteDriver>();
-    if (auto* autopilot = autopilot_.get(); autopilot && autopilot->enabled()) return;
-    const sc::Input& in = engine().input();
-    const PlayerOptions* playerOptions = engine().service<PlayerOptions>();
-    static const Options kDefaults;
-    const Options& options = playerOptions ? playerOptions->values : kDefaults;
-    const Bindings& keys = options.bindings;
-    const bool up = keys.held(in, Action::Throttle);
-    const bool down = keys.held(in, Action::Brake);
-    const bool left = keys.held(in, Action::SteerLeft);
-    const bool right = keys.held(in, Action::SteerRight);
-    // Keys turn the wheel at the player's rates and less at speed; the stick turns it as far
-    // as it is pushed. The car records what comes out, so a replay needs neither.
-    keySteer_ = rampSteer(keySteer_, (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), time().fixedDeltaTime(), options);
-    const float stick = in.steerAxis();
-    car->steerInput = stick != 0 && !left && !right ? stick : keySteer_ * steerLimitAt(car->speed(), options);
-    if (down) {
-        // The brake pedal until the car stands, then reverse.
-        const bool rolling = car->speed() > 1;
-        car->brakeInput = rolling ? 1.0f : 0.0f;
-        car->throttleInput = rolling ? 0.0f : -1.0f;
-    } else {
-        car->brakeInput = 0;
-        car->throttleInput = up ? 1.0f : 0.0f;
-    }
-    // Only release a handbrake the player pulled: the finish pulls it too.
-    if (keys.held(in, Action::Handbrake)) {
-        car->handbrakeInput = 1;
-        pulledHandbrake_ = true;
-    } else if (pulledHandbrake_) {
-        car->handbrakeInput = 0;
-        pulledHandbrake_ = false;
-    }
-}
-
-void AutoHide::onEnabled() { startRoutine(hideLater()); }
-
-sc::Routine AutoHide::hideLater() {
-    co_await sc::WaitRealSeconds{realSeconds};
-    object().setActive(false);
-}
-
-void AnimationEvent::onEnabled() { startRoutine(fire()); }
-
-sc::Routine AnimationEvent::fire() {
-    co_await sc::WaitSeconds{delay};
-    if (call) call();
-}
-
-void RaceCountdown::onEnabled() { startRoutine(run()); }
-
-sc::Routine RaceCountdown::run() {
-    // The opponent is held for 5 s of game time; the lights count down its last three.
-    sc::RoutineHandle lights = startRoutine(countToGo(log(), get<sc::Text>(), 2));
-    co_await lights;
-    co_await sc::WaitSeconds{1};
-    object().setActive(false);
-}
 
 // ---------------------------------------------------------------- content
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 #include "core/car_roster.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/scene.hpp"
@@ -85,59 +85,6 @@ inline constexpr const char* kDeletePrefsButton = "Canvas/DebugPanel/Box/DeleteP
 }  // namespace arena_paths
 
 // ---------------------------------------------------------------- scene-side helpers
-
-// The player's pedals and wheel from the keys and pad buttons bound to them (the on-screen
-// controls press the default keys): throttle, brake and, once stopped, reverse, steering
-// that ramps in and out at the player's rates and turns less at speed (the pad's stick
-// steers in proportion instead), the handbrake. Stands aside while the car's RouteDriver is
-// enabled (the autopilot drives then).
-class PlayerDriving : public sc::Behaviour {
-protected:
-    void onPhysicsTick() override;
-
-private:
-    bool pulledHandbrake_ = false;
-    float keySteer_ = 0;  // how far the held keys have turned the wheel, -1 .. 1
-    sc::Ref<sc::CarController> car_;
-    sc::Ref<RouteDriver> autopilot_;
-};
-
-// Hides its object `realSeconds` after it was shown (the brake hint).
-class AutoHide : public sc::Behaviour {
-public:
-    float realSeconds = 2;
-
-protected:
-    void onEnabled() override;
-
-private:
-    sc::Routine hideLater();
-};
-
-// Stands in for an animation clip's event: `delay` seconds of game time after its object
-// is shown, it runs `call` (described by `description` for the scene map).
-class AnimationEvent : public sc::Behaviour {
-public:
-    std::string description;
-    std::function<void()> call;
-    float delay = 0;
-
-protected:
-    void onEnabled() override;
-
-private:
-    sc::Routine fire();
-};
-
-// The versus race's start lights: "3", "2", "1" and "GO!" with the countdown voice, ending
-// with the opponent's release 5 s of game time after it is shown.
-class RaceCountdown : public sc::Behaviour {
-protected:
-    void onEnabled() override;
-
-private:
-    sc::Routine run();
-};
 
 // The route of a level for the player's lane, kept on the level object for the autopilot.
 class LevelRoute : public sc::Component {

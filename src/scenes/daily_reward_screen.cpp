@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "platform/engine.hpp"
 #include "platform/layout.hpp"

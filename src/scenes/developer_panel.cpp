@@ -4,7 +4,7 @@
 
 #include "ads/ad_hooks.hpp"
 #include "frontend/developer_screen.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "platform/ui.hpp"
 

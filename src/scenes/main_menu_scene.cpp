@@ -13,7 +13,7 @@
 #include "frontend/menu_displays.hpp"
 #include "frontend/options_screen.hpp"
 #include "frontend/panel_behaviours.hpp"
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "frontend/ui_layout.hpp"
 #include "scenes/developer_panel.hpp"
 #include "stunts/level_bests_display.hpp"

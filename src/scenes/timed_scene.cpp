@@ -11,12 +11,17 @@
 #include "frontend/help_screen.hpp"
 #include "frontend/ui_layout.hpp"
 #include "level/audio_script.hpp"
+#include "level/auto_hide.hpp"
 #include "level/braketextscript.hpp"
 #include "level/stuck_car_hint.hpp"
 #include "level/check_point_script.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
+#include "level/player_driving.hpp"
 #include "level/vehicle_nitro.hpp"
-#include "level/watch_video_offer.hpp"
+#include "timed/contact_binding.hpp"
+#include "timed/follow_active_car.hpp"
+#include "timed/intro_show.hpp"
+#include "timed/watch_video_offer.hpp"
 #include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
@@ -24,61 +29,18 @@
 #include "platform/input.hpp"
 #include "level/instant_restart.hpp"
 #include "replay/level_end.hpp"
-#include "scenes/start_countdown.hpp"
+#include "level/start_countdown.hpp"
 #include "scenes/time_attack_ui.hpp"
 #include "stunts/time_attack_hud.hpp"
 #include "platform/physics.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/ghost_car.hpp"
+#include "replay/ghost_car.hpp"
 #include "scenes/level_shelf.hpp"
 #include "scenes/track_builder.hpp"
 #include "stunts/personal_bests.hpp"
 #include "stunts/stunt_meter.hpp"
 
 namespace game {
-
-// ---------------------------------------------------------------- scene-side helpers
-
-void ContactBinding::onTriggerEnter(sc::Collider& other) {
-    if (!onCollision && other.object().compareTag(tag) && call) call();
-}
-
-void ContactBinding::onCollisionEnter(const sc::Collision& collision) {
-    if (onCollision && collision.object && collision.object->compareTag(tag) && call) call();
-}
-
-void IntroShow::onEnabled() {
-    if (sc::Object* cam = camera.get()) cam->setActive(true);
-    startRoutine(count());
-}
-
-void IntroShow::onDisabled() {
-    if (sc::Object* cam = camera.get()) cam->setActive(false);
-}
-
-void IntroShow::onLateFrame() {
-    sc::Object* cam = camera.get();
-    GameManagerScript* gm = GameManagerScript::instance.get();
-    sc::Object* car = gm ? gm->activeCar.get() : nullptr;
-    if (!cam || !car) return;
-    const float angle = static_cast<float>(time().time()) * degreesPerSecond;
-    const sc::Vec3 around = sc::Quat::euler(0, angle, 0) * sc::Vec3{0, 0, radius};
-    cam->setPosition(car->position() + around + sc::Vec3::up() * height);
-    cam->lookAt(car->position());
-}
-
-sc::Routine IntroShow::count() {
-    sc::RoutineHandle lights = startRoutine(countToGo(log(), countdown, 1.5f));
-    co_await lights;
-}
-
-void FollowActiveCar::onEnabled() {
-    GameManagerScript* gm = GameManagerScript::instance.get();
-    auto* chase = get<sc::ChaseCamera>();
-    if (!gm || !chase || gm->isLevelCompleted || !gm->activeCar) return;
-    chase->target = gm->activeCar;
-    chase->snap();
-}
 
 // ---------------------------------------------------------------- content
 

@@ -84,46 +84,6 @@ inline constexpr const char* kLoadingBar = "Canvas/LoadingPanel/LoadingBar";
 inline constexpr const char* kLoadingPercentage = "Canvas/LoadingPanel/Percentage";
 }  // namespace timed_paths
 
-// ---------------------------------------------------------------- scene-side helpers
-
-// A contact bound to an operation in the scene data: when an object tagged `tag` enters
-// this object's trigger (or, with `onCollision`, hits its solid colliders), `call` runs.
-class ContactBinding : public sc::Behaviour {
-public:
-    std::string tag;
-    bool onCollision = false;
-    std::string description;  // what `call` does, for the scene map
-    std::function<void()> call;
-
-protected:
-    void onTriggerEnter(sc::Collider& other) override;
-    void onCollisionEnter(const sc::Collision& collision) override;
-};
-
-// The intro: a camera circling the car and the countdown "3", "2", "1", "GO!" with its
-// voice, while its object (the controller's startAnimator) is shown.
-class IntroShow : public sc::Behaviour {
-public:
-    sc::Ref<sc::Object> camera;
-    sc::Ref<sc::Text> countdown;
-    float radius = 10, height = 4, degreesPerSecond = 45;
-
-protected:
-    void onEnabled() override;
-    void onDisabled() override;
-    void onLateFrame() override;
-
-private:
-    sc::Routine count();
-};
-
-// Points the following camera's controller at the level's car whenever the camera comes
-// on (the car is chosen when the level starts), unless the level is over.
-class FollowActiveCar : public sc::Behaviour {
-protected:
-    void onEnabled() override;
-};
-
 // ---------------------------------------------------------------- the builder
 
 // Everything the "GamePlay" scene is built from, read and validated once.

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 #include "platform/math.hpp"
 #include "platform/object.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "app/game_fixture.hpp"
 #include "backends/adsim/ad_sim.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "arena/game_manager.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"

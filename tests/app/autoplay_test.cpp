@@ -13,7 +13,7 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "core/pref_keys.hpp"
 #include "game_fixture.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 #include "automation_server.hpp"
 #include "driving_commands.hpp"
 #include "game_fixture.hpp"

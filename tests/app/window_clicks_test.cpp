@@ -15,7 +15,7 @@
 #include "backends/gl/ui_viewport.hpp"
 #include "core/pref_keys.hpp"
 #include "editor/editor_session.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "scenes/timed_scene.hpp"
 #include "window_game.hpp"

@@ -16,7 +16,7 @@
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
-#include "frontend/loadingscript.hpp"
+#include "level/loadingscript.hpp"
 #include "level/audio_script.hpp"
 #include "level/slider_decrement.hpp"
 #include "level/vehicle_nitro.hpp"

@@ -11,10 +11,11 @@
 
 #include "arena/ai_cartrigger.hpp"
 #include "arena/levels_info.hpp"
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 #include "arena_scene_world.hpp"
 #include "level/check_point_script.hpp"
-#include "level/timed_scene_world.hpp"
+#include "timed/contact_binding.hpp"
+#include "timed/timed_scene_world.hpp"
 #include "platform/physics.hpp"
 #include "scenes/level_shelf.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 #include "backends/bullet/bullet_world.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"

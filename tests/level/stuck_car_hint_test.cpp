@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "timed_world.hpp"
+#include "timed/timed_world.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <typeinfo>
 
 #include "backends/adsim/ad_sim.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "level/instant_restart.hpp"
 #include "platform/physics.hpp"
 #include "replay_fixture.hpp"

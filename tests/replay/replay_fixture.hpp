@@ -10,7 +10,7 @@
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "support/recording_prefs.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "replay/level_probe.hpp"
 #include "replay/run_recorder.hpp"

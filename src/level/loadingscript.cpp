@@ -1,6 +1,6 @@
-#include "frontend/loadingscript.hpp"
+#include "level/loadingscript.hpp"
 
-#include "frontend/sounds.hpp"
+#include "level/sounds.hpp"
 #include "platform/engine.hpp"
 
 namespace game {

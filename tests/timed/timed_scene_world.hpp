@@ -10,7 +10,7 @@
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
 #include "scenes/home_scene.hpp"

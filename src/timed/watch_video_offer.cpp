@@ -1,8 +1,8 @@
-#include "level/watch_video_offer.hpp"
+#include "timed/watch_video_offer.hpp"
 
 #include "ads/ad_manager.hpp"
 #include "core/instance_ref.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/engine.hpp"
 
 namespace game {

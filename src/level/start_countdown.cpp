@@ -1,4 +1,4 @@
-#include "scenes/start_countdown.hpp"
+#include "level/start_countdown.hpp"
 
 #include "core/instance_ref.hpp"
 #include "level/audio_script.hpp"

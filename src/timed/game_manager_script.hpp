@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "level/nitro_view.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui.hpp"
@@ -14,7 +15,7 @@ namespace game {
 // level's end flows (completion with a random payout and the results, failure with a
 // second chance, time over, next level), pause, resume, restart, home, the sound and
 // vibration switches, the rating button and the car reset.
-class GameManagerScript : public sc::Behaviour {
+class GameManagerScript : public sc::Behaviour, public NitroView {
 public:
     // ---- scene data
     // One per car of the roster, by 0-based car index.
@@ -122,10 +123,15 @@ public:
     sc::Routine WaitLevelComplete();
     sc::Routine WaitLevelFailed();
 
+    // The nitro's vignette, and the following camera whose view it widens.
+    sc::Object* nitroVignette() const override;
+    sc::Camera* nitroCamera() const override;
+
 protected:
     void onCreated() override;
     void onStart() override;
     void onFrame() override;
+    void onDestroyed() override;
 
 private:
     void TimeCalculation();

@@ -1,4 +1,4 @@
-#include "scenes/ghost_car.hpp"
+#include "replay/ghost_car.hpp"
 
 #include <algorithm>
 #include <cmath>

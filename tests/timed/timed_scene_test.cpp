@@ -18,7 +18,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "frontend/timed_level_hub.hpp"
 #include "level/check_point_script.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"

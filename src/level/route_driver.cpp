@@ -1,4 +1,4 @@
-#include "arena/route_driver.hpp"
+#include "level/route_driver.hpp"
 
 #include <algorithm>
 #include <cmath>

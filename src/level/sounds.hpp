@@ -2,7 +2,7 @@
 #include "core/instance_ref.hpp"
 #include "level/audio_script.hpp"
 
-// The menu screens' sounds, through the scene's sound-effect player (skipped with a log
+// The screens' sounds, through the scene's sound-effect player (skipped with a log
 // line when the scene has none).
 namespace game::sounds {
 

@@ -16,14 +16,14 @@
 #include "arena/arena_scene_world.hpp"
 #include "arena/levels_info.hpp"
 #include "core/pref_keys.hpp"
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 #include "platform/input.hpp"
 #include "platform/particles.hpp"
 #include "platform/physics.hpp"
 #include "platform/vehicle.hpp"
 #include "replay/level_probe.hpp"
 #include "replay/replay_fixture.hpp"
-#include "scenes/ghost_car.hpp"
+#include "replay/ghost_car.hpp"
 #include "scenes/timed_scene.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "level/game_manager_script.hpp"
+#include "timed/game_manager_script.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,10 @@
 #include "core/saturating.hpp"
 #include "core/selections.hpp"
 #include "level/audio_script.hpp"
+#include "level/offer_service.hpp"
 #include "level/vehicle_nitro.hpp"
 #include "platform/animator.hpp"
+#include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -65,6 +67,7 @@ std::string minutesSeconds(int seconds) {
 
 void GameManagerScript::onCreated() {
     instance.reset(this);
+    offerService<NitroView>(engine(), *this);
     if (prefs().getInt(keys::sound) != 0) {
         engine().audio().setListenerVolume(0);
         isSoundOn = false;
@@ -116,6 +119,15 @@ void GameManagerScript::onStart() {
     if (!animator || !animator->hasClip(0))
         log().warning("GameManagerScript: the intro has no clip on its first layer; play starts at once");
     invoke(&GameManagerScript::StartGamePlay, animator ? animator->currentClipLength(0) : 0.0f, "StartGamePlay");
+}
+
+void GameManagerScript::onDestroyed() { withdrawService<NitroView>(engine(), *this); }
+
+sc::Object* GameManagerScript::nitroVignette() const { return nitroVignetteEffect.get(); }
+
+sc::Camera* GameManagerScript::nitroCamera() const {
+    sc::Object* cam = vehicleCam.get();
+    return cam ? cam->get<sc::Camera>() : nullptr;
 }
 
 void GameManagerScript::vehicleCameraOn() { setActive(vehicleCam, true); }
