@@ -1,7 +1,7 @@
 # The two commands of the README. Each does its own set-up, so either works on a fresh machine.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz deps build-release build-debug install package clean
+.PHONY: run test check-includes bench fuzz deps build-release build-debug install package clean
 
 deps:
 	./scripts/install-deps
@@ -21,6 +21,11 @@ run: build-release
 # Builds with the sanitizers and runs every test suite through CTest.
 test: build-debug
 	ctest --preset debug -j $(JOBS)
+
+# Fails on an include across a forbidden line between rooms (docs/architecture.md), read
+# from what the compiler recorded of the debug build.
+check-includes: build-debug
+	./scripts/check-includes build/debug
 
 # Installs the release build under PREFIX (bin/, share/stuntcar/, the desktop entry, icon,
 # metainfo and manual page). PREFIX=$$HOME/.local installs for one user without root.

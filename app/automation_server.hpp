@@ -6,7 +6,7 @@
 
 #include "device_commands.hpp"
 #include "engine/automation_commands.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "ui_commands.hpp"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace app {
 

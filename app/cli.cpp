@@ -26,7 +26,7 @@
 #include "replay_viewer.hpp"
 #include "run_transfer.hpp"
 #include "scene_map.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "visible_text.hpp"
 #include "core/pref_keys.hpp"
 #include "window_game.hpp"
@@ -148,6 +148,7 @@ int runAutoplayCommand(const CliOptions& o, std::ostream& out, std::ostream& err
     options.keepRuns = o.saveGhosts;
     // The device clock stands still, so a seed replays the same campaign.
     options.fakeClockStart = o.clock ? *o.clock : std::chrono::system_clock::now();
+    options.watchLevelFiles = false;
 
     game::GameHost host(std::move(options));
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';

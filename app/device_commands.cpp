@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "backends/snapshot/snapshot.hpp"
 #include "platform/engine.hpp"
 #include "request_fields.hpp"
 
@@ -117,7 +118,7 @@ std::filesystem::path snapshotPath(const Json& request) {
 
 Json writeSnapshot(game::GameHost& host, const SnapshotSource& source, const Json& request) {
     const std::filesystem::path path = snapshotPath(request);
-    sc::Snapshot shot = source ? source() : sc::Snapshot::take(host.engine());
+    sc::Picture shot = source ? source() : sc::Snapshot::take(host.engine());
     std::string error;
     if (!shot.writePng(path, &error)) throw AutomationError(error);
     return Json{{"path", path.string()}, {"width", shot.width}, {"height", shot.height}};

@@ -1,14 +1,14 @@
 #pragma once
 #include <functional>
 
-#include "backends/snapshot/snapshot.hpp"
 #include "engine/automation_commands.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
+#include "platform/picture.hpp"
 
 namespace app {
 
 // Where a "snapshot" request gets its picture; when empty, the software renderer.
-using SnapshotSource = std::function<sc::Snapshot()>;
+using SnapshotSource = std::function<sc::Picture()>;
 
 // Adds the commands that read what the game sent to the device and change what the device
 // tells it: "log", "audio", "device", "app.state" and "snapshot". `snapshotSource` is read

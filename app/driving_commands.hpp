@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/automation_commands.hpp"
 #include "platform/behaviour.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace sc {
 class Object;

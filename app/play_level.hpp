@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <iosfwd>
 
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace app {
 

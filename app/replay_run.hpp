@@ -7,7 +7,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "replay/run_file.hpp"
 #include "replay/run_player.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/automation_commands.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/ui.hpp"
 #include "platform/vehicle.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "ui_survey.hpp"
 
 namespace app {

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "engine/automation_commands.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace app {
 

@@ -123,11 +123,13 @@ sc::gl::RendererOptions withPreset(sc::gl::RendererOptions look, std::optional<s
 }
 
 // The renderer as the player's options left it at the last start: no shadow map with the
-// shadows off. (Bloom, scenery density and the quality preset are saved for a renderer
-// that has them.)
+// shadows off, the share of the scenery the density keeps. (Bloom and the quality preset
+// are saved for a renderer that has them.)
 sc::gl::RendererOptions savedLook(game::GameHost& host, sc::gl::RendererOptions look) {
-    if (const game::PlayerOptions* options = host.engine().service<game::PlayerOptions>())
+    if (const game::PlayerOptions* options = host.engine().service<game::PlayerOptions>()) {
         if (!options->values.shadows) look.shadowMapSize = 0;
+        look.sceneryShare = float(options->values.sceneryDensity) / 100;
+    }
     return look;
 }
 
@@ -542,7 +544,7 @@ void WindowedGame::measureFrame(uint64_t drawStart) {
     engine.log().info(line);
 }
 
-sc::Snapshot WindowedGame::capture() {
+sc::Picture WindowedGame::capture() {
     Impl& w = *impl_;
     int fbW = 0, fbH = 0;
     w.window->drawableSize(fbW, fbH);

@@ -12,10 +12,10 @@
 #include "backends/gl/ui_painter.hpp"
 #include "backends/gl/world_renderer.hpp"
 #include "backends/sdl/window.hpp"
-#include "backends/snapshot/snapshot.hpp"
+#include "platform/picture.hpp"
 #include "frame_stats.hpp"
 #include "replay/run_player.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 union SDL_Event;
 
@@ -56,7 +56,7 @@ public:
     // and shown. Records the frame time.
     void frame(bool advance = true);
     // Draws the current state and reads it back (the automation `snapshot` when windowed).
-    sc::Snapshot capture();
+    sc::Picture capture();
     // F12: the frame as drawn, saved as the next free stuntcar-N.png in the data folder's
     // screenshots/ and told in a toast; the file, or nothing when it could not be saved.
     std::optional<std::filesystem::path> screenshot();

@@ -23,8 +23,9 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
+#include "replay/level_probe.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/game_scenes.hpp"
 
 namespace {
@@ -38,6 +39,7 @@ std::unique_ptr<game::GameHost> makeHost(sc::MemoryPrefs& prefs) {
     options.prefsOverride = &prefs;
     options.fakeClockStart = kClock;
     options.culture = "C";
+    options.watchLevelFiles = false;  // as the campaign of --autoplay plays
     return std::make_unique<game::GameHost>(std::move(options));
 }
 
@@ -72,10 +74,15 @@ public:
 
     void beforeFrame() override {
         if (reportOver_ > 0) before_ = engine_.scenes().activeName();
+        inLevel_ = game::level_probe::isLevelScene(engine_.scenes().activeName());
         start_ = threadMicros();
     }
     void afterFrame() override {
         const double took = threadMicros() - start_;
+        if (recording && inLevel_) {
+            levelMicros += took;
+            levelSeconds += engine_.time().unscaledDeltaTime();
+        }
         if (recording) samples.push_back(took);
         if (recording && !levels.empty()) {
             if (!named_) levels.back().name = nameLevel();
@@ -96,6 +103,8 @@ public:
 
     bool recording = true;
     std::vector<double> samples;  // microseconds
+    // The frames that ran a level scene: their processor time and the real time they simulated.
+    double levelMicros = 0, levelSeconds = 0;
     // With nameLevel set, the frames are also kept per scene load, from the load's frame
     // on, under the name it gives at the end of that frame.
     struct Level {
@@ -129,6 +138,7 @@ private:
     }
     sc::Engine& engine_;
     bool named_ = false;
+    bool inLevel_ = false;
     double start_ = 0;
     double reportOver_ = reportOver();
     std::string before_;
@@ -232,10 +242,11 @@ void BM_LevelFrames(benchmark::State& state) {
 }
 
 // Every frame of a whole campaign from the boot scene, scene loads included: the longest,
-// the 99th percentile and how many took over half a millisecond; and the heaviest level's
-// 99th percentile frame, arena and timed levels alike.
+// the 99th percentile and how many took over half a millisecond; the heaviest level's
+// 99th percentile frame, arena and timed levels alike; and the level frames' simulated
+// seconds per processor second (level_x), every level run of the campaign.
 void BM_CampaignFrames(benchmark::State& state) {
-    double longest = 0, p99 = 0, over = 0, heaviestP99 = 0;
+    double longest = 0, p99 = 0, over = 0, heaviestP99 = 0, levelX = 0;
     std::string heaviest;
     for (auto _ : state) {
         sc::MemoryPrefs prefs;
@@ -254,6 +265,7 @@ void BM_CampaignFrames(benchmark::State& state) {
             state.SkipWithError(("the campaign got stuck: " + summary.ending).c_str());
             return;
         }
+        levelX = timer.levelSeconds / (timer.levelMicros * 1e-6);
         longest = std::max(longest, timer.max());
         p99 = std::max(p99, timer.percentile(0.99));
         over += static_cast<double>(timer.over(500));
@@ -271,6 +283,8 @@ void BM_CampaignFrames(benchmark::State& state) {
     state.counters["max_us"] = longest;
     state.counters["p99_us"] = p99;
     state.counters["heaviest_level_p99_us"] = heaviestP99;
+    // The anchor of the whole-process replays of the same campaign's runs.
+    state.counters["level_x"] = levelX;
     std::fprintf(stderr, "heaviest level: %s, 99th percentile frame %.1f us\n", heaviest.c_str(), heaviestP99);
     state.counters["frames_over_500us"] = benchmark::Counter(over, benchmark::Counter::kAvgIterations);
 }

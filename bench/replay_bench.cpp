@@ -23,7 +23,7 @@
 #include "replay/level_probe.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay_run.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/pref_keys.hpp"
 #include "core/selections.hpp"
 #include "engine/prefs/memory_prefs.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/game_scenes.hpp"
 
 namespace {

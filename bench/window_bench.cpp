@@ -1,9 +1,11 @@
 // The game in a window on the heaviest arena level (every level of every mode measured
-// headless first, the one with the costliest median frame taken), or on a timed level
-// (--timed N), the autopilot at the wheel, for a stretch of real time at 1280x720 at a
+// headless first, the one with the costliest median frame taken), on an arena level named
+// (--level MODE:LEVEL, to compare runs without measuring them all again) or on a timed
+// level (--timed N), the autopilot at the wheel, for a stretch of real time at 1280x720 at a
 // graphics preset (--quality low|medium|high, default medium): frame time median, p99,
 // max and the share of the time in frames over 1/60 s and 1/30 s, and the process's peak
-// memory. Beside it the same level headless (the engine's own cost of a 1/60 s frame,
+// memory. --shadow-map N and --render-scale S override the preset's shadow map and the
+// share of the screen's width and height the world is drawn at. Beside it the same level headless (the engine's own cost of a 1/60 s frame,
 // without drawing; --window-only leaves it out, so the peak memory is the window's).
 // Run it under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/window_bench --seconds 60 --quality low
@@ -29,7 +31,7 @@
 #include "timed/game_manager_script.hpp"
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/timed_scene.hpp"
 #include "window_game.hpp"
 
@@ -45,6 +47,14 @@ double threadMicros() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+// User and system time of every thread of the process so far, s.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 struct LevelRun {
@@ -150,6 +160,7 @@ int main(int argc, char** argv) {
     sc::gl::RendererOptions look;
     std::string quality = "medium";
     int timedLevel = 0;
+    Choice arena{0, 0};  // --level: this arena level instead of the heaviest
     bool headlessToo = true;
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--window-only")) headlessToo = false;
@@ -160,8 +171,15 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--msaa")) msaa = std::atoi(argv[++i]), msaaAsked = true;
         else if (!std::strcmp(argv[i], "--picture")) picture = argv[++i];
         else if (!std::strcmp(argv[i], "--shadow-map")) look.shadowMapSize = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--render-scale")) look.renderScale = float(std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--quality")) quality = argv[++i];
         else if (!std::strcmp(argv[i], "--timed")) timedLevel = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--level")) {
+            if (std::sscanf(argv[++i], "%d:%d", &arena.mode, &arena.level) != 2 || arena.mode < 1 || arena.level < 1) {
+                std::fprintf(stderr, "window_bench: --level takes MODE:LEVEL, such as 3:10\n");
+                return 2;
+            }
+        }
     }
     if (!sc::gl::qualityNamed(quality)) {
         std::fprintf(stderr, "window_bench: --quality takes low, medium or high\n");
@@ -170,6 +188,9 @@ int main(int argc, char** argv) {
     Choice level{0, timedLevel};
     if (timedLevel > 0) {
         std::printf("timed level %d\n", timedLevel);
+    } else if (arena.mode > 0) {
+        level = arena;
+        std::printf("arena level: mode %d level %d\n", level.mode, level.level);
     } else {
         level = heaviestLevel(measureSeconds);
         std::printf("heaviest arena level: mode %d level %d (plays layout %d), %.1f us a frame headless\n", level.mode,
@@ -193,6 +214,7 @@ int main(int argc, char** argv) {
     app::FrameStats windowed;
     std::string renderer;
     int drawCalls = 0;
+    double cpuPerFrame = 0;
     {
         LevelRun run(level);
         sc::sdl::WindowOptions options;
@@ -204,6 +226,7 @@ int main(int argc, char** argv) {
         app::WindowedGame game(*run.host, options, look);
         renderer = game.window().rendererName();
         run.host->start();
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         while (game.pumpEvents() &&
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
@@ -212,11 +235,15 @@ int main(int argc, char** argv) {
             drawCalls = std::max(drawCalls, game.drawCalls());
         }
         windowed = game.frameStats();
+        cpuPerFrame = (processCpuSeconds() - cpuStart) / double(std::max<size_t>(1, windowed.count()));
         if (picture) game.capture().writePng(picture);
     }
     std::printf("renderer: %s; at most %d draw calls a frame\n", renderer.c_str(), drawCalls);
     std::printf("quality: %s\n", quality.c_str());
     print("window:", windowed);
+    // On a machine other programs keep busy the rasteriser's threads get a share of the
+    // processors: the time a frame takes follows the processor time it costs.
+    std::printf("processor time a frame: %.1f ms (every thread of the process, the windowed run)\n", cpuPerFrame * 1e3);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.0f MB (the process%s)\n", double(usage.ru_maxrss) / 1024,

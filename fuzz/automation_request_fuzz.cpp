@@ -6,7 +6,7 @@
 
 #include "automation_server.hpp"
 #include "engine/prefs/memory_prefs.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 

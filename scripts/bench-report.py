@@ -146,7 +146,8 @@ def figures(rows, results_dir):
     for comparison only has no goal test."""
     cpu_x, wall_x, _ = campaigns(results_dir)
     replay_x, verified, replayed = replays(results_dir)
-    level_x = values(rows, "BM_RecordingAndReplay", "campaign_level_x")
+    level_x = values(rows, "BM_CampaignFrames", "level_x")
+    first_runs_x = values(rows, "BM_RecordingAndReplay", "campaign_level_x")
     win = window(results_dir)
     one = lambda key: Series([win.get(key)])
 
@@ -190,8 +191,11 @@ def figures(rows, results_dir):
          anchor("BM_RecordingAndReplay", "campaign_level_x", "x")),
         ("whole-process replays / campaign, level seconds per processor second",
          Series([replay_x / level_x.median if replay_x and level_x else None]), "x", ">= 0.8", lambda v: v >= 0.8,
-         f"replays {fmt(replay_x)} x ({verified} of {replayed} verified) vs campaign's levels "
+         f"replays {fmt(replay_x)} x ({verified} of {replayed} verified) vs the same runs in the campaign "
          f"{fmt(level_x.median) if level_x else '-'} x"),
+        ("whole-process replays / the campaign's first 20 level runs, level seconds per processor second",
+         Series([replay_x / first_runs_x.median if replay_x and first_runs_x else None]), "x", "-", None,
+         f"first 20 runs {fmt(first_runs_x.median) if first_runs_x else '-'} x (lighter levels than the whole campaign's)"),
         ("replay viewer, a seek to the end of the longest run (timed level 20, processor time)",
          values(rows, "BM_SeekInTheLongestRun/125", "cpu_time"), "ms", "< 100", lambda v: v < 100, ""),
         ("every author run of data/ghosts verified, one after the other (wall time)",

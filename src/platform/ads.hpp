@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/object.hpp"
 #include "platform/ref.hpp"
 
 // The advertising SDK as the game sees it: initialisation, banner views, the three
 // full-screen advert kinds, request extras, a main-thread dispatcher and an app-state
-// notifier. One implementation stands behind it: the simulated network in backends/adsim.
+// notifier, and what a screen draws of the adverts. One implementation stands behind it:
+// the simulated network in backends/adsim.
 namespace sc {
 
 // ---------------------------------------------------------------- events
@@ -257,6 +259,51 @@ public:
 // A load's answer: the advert, or an error, or (rarely) neither.
 template <class Ad>
 using AdLoadCallback = std::function<void(std::shared_ptr<Ad> ad, std::optional<AdError> error)>;
+
+// ---------------------------------------------------------------- on screen
+
+// What a screen tells apart: banner views of the medium-rectangle size are "rectangle",
+// every other banner view is "banner".
+enum class AdKind { Banner, Rectangle, Interstitial, Rewarded, AppOpen };
+
+// A live (not destroyed) banner or rectangle view, as a renderer draws it.
+struct BannerViewState {
+    uint64_t id = 0;
+    AdKind kind = AdKind::Banner;
+    std::string unitId;
+    AdSize size;
+    AdPosition position = AdPosition::Bottom;
+    UiRect rect;  // in the screen's dp, top-left origin
+    bool loaded = false;
+    bool hidden = false;
+    bool visible() const { return loaded && !hidden; }
+};
+
+// The full-screen advert on screen: an overlay with a countdown and a close control.
+struct ShownAdvert {
+    uint64_t id = 0;
+    AdKind kind = AdKind::Interstitial;
+    std::string unitId;
+    double secondsLeft = 0;       // real seconds of countdown left
+    double countdownSeconds = 0;  // the whole countdown of its kind, real seconds
+    bool canClose = false;        // the countdown is over: the overlay offers its close control
+    bool rewardGranted = false;
+};
+
+// The adverts as the player meets them on screen: what is showing, and the player's
+// taps on it. A window's overlay draws it; headless runs and tests press it directly.
+class AdScreen {
+public:
+    virtual ~AdScreen() = default;
+    virtual std::vector<BannerViewState> views() const = 0;
+    virtual std::optional<ShownAdvert> shown() const = 0;
+    // Close the shown advert (false when nothing is shown), or watch the rewarded advert
+    // to the end (false when none is shown or it already paid out).
+    virtual bool closeShown() = 0;
+    virtual bool rewardShown() = 0;
+    // The player taps a live view: clicked, then its landing page opens and closes.
+    virtual bool clickView(uint64_t viewId) = 0;
+};
 
 // ---------------------------------------------------------------- the SDK
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,13 +26,23 @@ public:
     // None for a level or car the content does not have. Throws ContentError when a file
     // does not parse.
     std::optional<uint64_t> of(const RunKey& key, int car);
+    // Starts reading a level kind's file (mode 0 timed) and the cars' on a thread of its
+    // own, for of() to find done: reading and hashing a level file took a millisecond,
+    // and a recorded run asks for it in the frame that wins the level.
+    void prepare(int mode);
 
 private:
-    const std::map<int, uint64_t>& levels(int mode);
+    using Table = std::map<int, uint64_t>;
+    struct LevelFile;  // a level file as read: each level's hash, or what makes it
+    std::optional<uint64_t> level(int mode, int level);
+    const Table& cars();
+    static Table readCars(const std::filesystem::path& dir);
 
     std::filesystem::path dir_;
-    std::map<int, std::map<int, uint64_t>> levels_;  // mode (0 timed) -> level -> hash
-    std::optional<std::map<int, uint64_t>> cars_;
+    std::map<int, std::shared_ptr<LevelFile>> levels_;  // mode (0 timed) -> its file
+    std::optional<Table> cars_;
+    std::map<int, std::future<std::shared_ptr<LevelFile>>> readingLevels_;
+    std::optional<std::future<Table>> readingCars_;
 };
 
 // "level 3-10", "timed level 7".

@@ -73,6 +73,8 @@ void RunRecorder::beforeSceneLoad(int buildIndex) {
     r.scene = name;
     r.key.timed = name == "GamePlay";
     r.key.mode = level_probe::modeOf(name);
+    // What the run's end records it was driven on, read meanwhile.
+    if (ContentHashes* hashes = engine_.service<ContentHashes>()) hashes->prepare(r.key.timed ? 0 : r.key.mode);
     r.random = engine_.random().state();
     r.time = engine_.time().snapshot();
     r.clockMillis = std::chrono::duration_cast<std::chrono::milliseconds>(engine_.clock().utcNow().time_since_epoch()).count();

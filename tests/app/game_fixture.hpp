@@ -10,7 +10,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
 #include "platform/object.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace sc::test {
 

@@ -23,7 +23,7 @@
 #include "platform/vehicle.hpp"
 #include "prefs/temp_dir.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "window_game.hpp"
 

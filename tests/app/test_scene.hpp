@@ -9,7 +9,7 @@
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
 #include "prefs/temp_dir.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace sc::test {
 

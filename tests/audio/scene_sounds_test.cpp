@@ -7,7 +7,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "level/audio_script.hpp"
 #include "platform/vehicle.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 

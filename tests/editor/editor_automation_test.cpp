@@ -10,7 +10,7 @@
 #include "editor/level_workshop.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "prefs/temp_dir.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 

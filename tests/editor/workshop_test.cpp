@@ -16,7 +16,7 @@
 #include "platform/physics.hpp"
 #include "platform/ui.hpp"
 #include "prefs/temp_dir.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/ui.hpp"
 #include "scenes/arena_scene.hpp"
 #include "scenes/boot_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/main_menu_scene.hpp"
 #include "scenes/splash_scene.hpp"
 #include "stunts/personal_bests.hpp"

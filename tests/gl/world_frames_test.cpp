@@ -124,6 +124,41 @@ TEST_F(WorldFrames, TheSameShotsBeforeAndAfter) {
     picture("chase_timed_level1");
 }
 
+// The world drawn smaller and laid over the screen (as the presets below high draw it)
+// covers the whole screen and shows what the full-size picture shows there, only softer:
+// every 40-pixel block of it has the full picture's colour, near enough.
+TEST_F(WorldFrames, APictureDrawnSmallerCoversTheScreenAsTheFullOneDoes) {
+    startArena(1, 1);
+    sky(0);
+    run(5.5);
+    auto shot = [&](float scale) {
+        sc::gl::RendererOptions options;
+        options.clearColor = kClear;
+        options.renderScale = scale;
+        world = std::make_unique<sc::gl::WorldRenderer>(options);
+        gl.target(1280, 720);
+        world->draw(e(), 1280, 720);
+        world->draw(e(), 1280, 720);
+        return gl.read();
+    };
+    const Image full = shot(1), smaller = shot(0.75f);
+    EXPECT_EQ(clearPixels(smaller), 0) << "the world left pixels undrawn";
+    constexpr int kBlock = 40;
+    auto mean = [&](const Image& img, int bx, int by) {
+        std::array<int, 3> sum{0, 0, 0};
+        for (int y = by; y < by + kBlock; ++y)
+            for (int x = bx; x < bx + kBlock; ++x)
+                for (size_t k = 0; k < 3; ++k) sum[k] += img.at(x, y)[k];
+        for (int& v : sum) v /= kBlock * kBlock;
+        return sum;
+    };
+    int worst = 0, worstX = 0, worstY = 0;
+    for (int by = 0; by < 720; by += kBlock)
+        for (int bx = 0; bx < 1280; bx += kBlock)
+            if (const int d = distance(mean(full, bx, by), mean(smaller, bx, by)); d > worst) worst = d, worstX = bx, worstY = by;
+    EXPECT_LT(worst, 36) << "the block at " << worstX << "," << worstY;
+}
+
 // A theme's look at a jump of the first level: the camera beside the gap, a little above
 // the road, the horizon across the middle of the picture.
 struct ThemeCase {

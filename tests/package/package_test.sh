@@ -19,13 +19,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-# Every library the program needs at run time must come with the package's dependencies.
+# Every library the program needs at run time must come with the package's dependencies:
+# those it links, and those it opens itself on first use (named in it by their sonames).
 game="$root/usr/games/stuntcar"
 needed=$(objdump -p "$game" | awk '/NEEDED/ {print $2}')
+needed+=$'\n'$(grep -aoE 'lib(SDL2-2\.0|openal)\.so\.[0-9]+' "$game" | sort -u)
 for pair in libSDL2:libsdl2 libBullet:libbullet libsqlite3:libsqlite3 libopenal:libopenal; do
   soname=${pair%%:*} package=${pair##*:}
   if grep -q "^$soname" <<<"$needed" && [[ $depends != *"$package"* ]]; then
-    echo "FAIL: the program links $soname but Depends lacks $package"; exit 1
+    echo "FAIL: the program needs $soname but Depends lacks $package"; exit 1
   fi
 done
 [[ $depends == *fonts-dejavu-core* ]] || { echo "FAIL: Depends lacks fonts-dejavu-core"; exit 1; }

@@ -3,6 +3,7 @@
 // same level makes the same land, and the land lies under the road and over the net.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -157,6 +158,37 @@ TEST(Land, TheSameLevelBuildsTheSameLandTwiceAndAnotherLevelAnother) {
     EXPECT_TRUE(differs) << "two levels with the same land";
 }
 
+// The player's scenery density thins a preset's scattering, near and far: none of it at
+// 0 % (the stands, flags, fences and billboards along the road stay), the preset's own at
+// 100 %, and what a lower density keeps is part of what a higher one does (the same trees,
+// not others).
+TEST(Land, SceneryDensityThinsThePresetsScattering) {
+    using sc::gl::Quality;
+    sc::test::ArenaFixture arena(3, 4);
+    const WorldSite site = sc::gl::readSite(arena.engine());
+    const sc::gl::Theme& meadow = sc::gl::allThemes()[0];
+    const sc::gl::QualitySettings high = sc::gl::settingsFor(Quality::High);
+    auto scenery = [&](float share) { return sc::gl::buildLand(site, meadow, sc::gl::landFor(high, share)).scenery; };
+    const auto full = scenery(1), half = scenery(0.5f), none = scenery(0);
+    EXPECT_EQ(full.size(), scenery(2).size()) << "more than the preset's own is the preset's own";
+    EXPECT_EQ(full.size(), sc::gl::buildLand(site, meadow, high.land).scenery.size());
+    auto within = [](const std::vector<SceneryInstance>& part, const std::vector<SceneryInstance>& whole) {
+        for (const SceneryInstance& s : part)
+            if (std::none_of(whole.begin(), whole.end(), [&](const SceneryInstance& w) { return w.position == s.position; }))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(within(none, half));
+    EXPECT_TRUE(within(half, full));
+    const size_t scattered = full.size() - none.size(), halfScattered = half.size() - none.size();
+    ASSERT_GT(scattered, 50u);
+    EXPECT_GT(halfScattered, scattered / 4);
+    EXPECT_LT(halfScattered, scattered * 3 / 4);
+    const sc::gl::LandOptions farHalf = sc::gl::landFor(high, 0.5f);
+    EXPECT_FLOAT_EQ(farHalf.farDensity, high.land.farDensity * 0.5f);
+    EXPECT_FLOAT_EQ(farHalf.sceneryReach, high.land.sceneryReach) << "the reach stays the preset's";
+}
+
 // Under a gap the land falls into a valley with water in it, below the road on either
 // side; raised road stands on supports that reach the ground.
 TEST(Land, GapsHaveValleysWithWaterAndRaisedRoadHasSupports) {
@@ -206,7 +238,7 @@ TEST(Quality, PresetsByNameAndByMeasuredFrameTime) {
     const struct {
         double ms;
         Quality q;
-    } cases[] = {{2, Quality::High}, {6, Quality::High}, {7, Quality::Medium}, {13, Quality::Medium},
+    } cases[] = {{2, Quality::High}, {5, Quality::High}, {6, Quality::Medium}, {13, Quality::Medium},
                  {14, Quality::Low}, {40, Quality::Low}};
     for (const auto& c : cases) EXPECT_EQ(sc::gl::qualityForFrameTime(c.ms / 1000), c.q) << c.ms << " ms";
     EXPECT_EQ(sc::gl::settingsFor(Quality::Low).shadowMapSize, 512);

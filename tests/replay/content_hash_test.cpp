@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
 #include "../app/run_process.hpp"
 #include "prefs/temp_dir.hpp"
+#include "core/content_error.hpp"
 #include "replay/content_hash.hpp"
 #include "replay/run_file.hpp"
 #include "replay/run_store.hpp"
@@ -106,6 +109,37 @@ TEST(ContentHash, TheReplayRefusesARunOfAnotherVersionAndExitsTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "stuntcar: cannot replay: " + file.string() +
                          ": this run was driven on another version of level 3-10\n");
+}
+
+// A recorded run's hashes are read ahead, off the game's thread, from its level's start:
+// what they give is what reading them when asked gives, for every author run, and a level
+// file that does not read fails the run's hash as it did.
+TEST(ContentHash, ReadAheadGivesTheHashesReadWhenAskedAndTheReadsError) {
+    // One pair of tables a level kind, as a game has one for all its runs.
+    std::map<int, std::pair<std::unique_ptr<game::ContentHashes>, std::unique_ptr<game::ContentHashes>>> byMode;
+    for (const auto& entry : fs::directory_iterator(kContent / "ghosts")) {
+        if (entry.path().extension() != ".run") continue;
+        const game::RunRecord run = game::readRunFile(entry.path());
+        const int mode = run.key.timed ? 0 : run.key.mode;
+        auto& [ahead, asked] = byMode[mode];
+        if (!ahead) {
+            ahead = std::make_unique<game::ContentHashes>(kContent);
+            asked = std::make_unique<game::ContentHashes>(kContent);
+            ahead->prepare(mode);
+            ahead->prepare(mode);  // once is enough: the second finds it under way
+        }
+        const std::optional<uint64_t> hash = asked->of(run.key, run.car);
+        ASSERT_TRUE(hash) << entry.path();
+        EXPECT_EQ(ahead->of(run.key, run.car), hash) << entry.path();
+        EXPECT_EQ(hash, run.contentHash) << entry.path();
+    }
+    EXPECT_EQ(byMode.size(), 6u) << "runs of every level kind";
+    ContentCopy copy;
+    std::ofstream(copy.path / "levels" / "mode2.json") << "{ \"levels\": [";
+    game::ContentHashes hashes(copy.path);
+    hashes.prepare(2);
+    EXPECT_THROW(hashes.of({false, 2, 1}, 0), game::ContentError);
+    EXPECT_TRUE(hashes.of({false, 1, 1}, 0)) << "the other level files still read";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "replay/level_probe.hpp"
 #include "replay/run_recorder.hpp"
 #include "scenes/arena_scene.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/timed_scene.hpp"
 
 namespace sc::test {

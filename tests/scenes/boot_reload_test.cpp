@@ -7,7 +7,7 @@
 #include "backends/adsim/ad_sim.hpp"
 #include "core/pref_keys.hpp"
 #include "engine/prefs/memory_prefs.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "backends/snapshot/snapshot.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/ui.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "support/test_engine.hpp"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "replay/run_file.hpp"
 #include "replay/run_store.hpp"
 #include "replay_run.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace fs = std::filesystem;
 

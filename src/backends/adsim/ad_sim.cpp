@@ -538,7 +538,8 @@ std::optional<ShownAdvert> AdSim::shown() const {
     s.id = shown_->id_;
     s.kind = shown_->kind_;
     s.unitId = shown_->unit_;
-    s.secondsLeft = std::max(0.0, shown_->shownAt_ + countdownSeconds(shown_->kind_) - now());
+    s.countdownSeconds = countdownSeconds(shown_->kind_);
+    s.secondsLeft = std::max(0.0, shown_->shownAt_ + s.countdownSeconds - now());
     s.canClose = s.secondsLeft <= kEpsilon;
     s.rewardGranted = shown_->rewardGranted_;
     return s;
@@ -548,6 +549,7 @@ std::shared_ptr<AdSim> installAdSim(Engine& engine, AdSimConfig config) {
     auto sim = std::make_shared<AdSim>(engine, std::move(config));
     engine.provide<AdSdk>(sim);
     engine.provide<AdSim>(sim);
+    engine.provide<AdScreen>(sim);
     engine.addSystem(sim.get());
     return sim;
 }

@@ -18,9 +18,8 @@
 
 namespace sc {
 
-// What the simulated network tells apart: banner views of the medium-rectangle size are
-// "rectangle", every other banner view is "banner".
-enum class AdSimKind { Banner, Rectangle, Interstitial, Rewarded, AppOpen };
+// The network's name for the kinds a screen tells apart.
+using AdSimKind = AdKind;
 const char* toString(AdSimKind kind);
 // "banner", "rectangle", "interstitial", "rewarded", "appOpen" (also "app-open").
 std::optional<AdSimKind> adSimKindByName(std::string_view name);
@@ -68,19 +67,6 @@ struct ReceivedRequest {
 };
 const char* toString(ReceivedRequest::Outcome outcome);
 
-// A live (not destroyed) banner or rectangle view, as a renderer draws it.
-struct BannerViewState {
-    uint64_t id = 0;
-    AdSimKind kind = AdSimKind::Banner;
-    std::string unitId;
-    AdSize size;
-    AdPosition position = AdPosition::Bottom;
-    UiRect rect;  // in the screen's dp, top-left origin
-    bool loaded = false;
-    bool hidden = false;
-    bool visible() const { return loaded && !hidden; }
-};
-
 // A full-screen advert the network delivered that the game still holds (or shows).
 struct AdvertState {
     enum class Stage { Ready, Showing, Used, Destroyed };
@@ -92,16 +78,6 @@ struct AdvertState {
 };
 const char* toString(AdvertState::Stage stage);
 
-// The full-screen advert on screen: an overlay with a countdown and a close control.
-struct ShownAdvert {
-    uint64_t id = 0;
-    AdSimKind kind = AdSimKind::Interstitial;
-    std::string unitId;
-    double secondsLeft = 0;  // real seconds of countdown left
-    bool canClose = false;   // the countdown is over: the overlay offers its close control
-    bool rewardGranted = false;
-};
-
 namespace adsim_detail {
 class SimBanner;
 class SimAdCore;
@@ -110,7 +86,7 @@ class SimAdCore;
 // A deterministic, steerable advertising network inside the process. Nothing leaves the
 // machine. Loads and initialisation answer after a set latency of real time, at a frame
 // boundary; fills follow a policy per kind or unit id. Register it with installAdSim().
-class AdSim final : public AdSdk, public EngineSystem {
+class AdSim final : public AdSdk, public AdScreen, public EngineSystem {
 public:
     AdSim(Engine& engine, AdSimConfig config = {});
     ~AdSim() override;
@@ -162,9 +138,9 @@ public:
     std::vector<ReceivedRequest> requestsOf(AdSimKind kind) const;
     size_t pendingLoads() const { return pending_.size(); }
     size_t queuedActions() const;
-    std::vector<BannerViewState> views() const;
+    std::vector<BannerViewState> views() const override;
     std::vector<AdvertState> adverts() const;
-    std::optional<ShownAdvert> shown() const;
+    std::optional<ShownAdvert> shown() const override;
     // The frequency cap: the real time (engine seconds) from which an interstitial load is
     // answered again (0 when not capped now), when the last interstitial showed (negative
     // for none yet), and how many loads it holds.
@@ -172,12 +148,10 @@ public:
     double lastInterstitialShownAt() const { return lastInterstitialShown_; }
     size_t heldByCap() const;
 
-    // The player at the overlay: close it (false when nothing is shown), or watch the
-    // rewarded advert to the end (false when none is shown or it already paid out).
-    bool closeShown();
-    bool rewardShown();
-    // The player taps a live view: clicked, then its landing page opens and closes.
-    bool clickView(uint64_t viewId);
+    // AdScreen: the player at the overlay.
+    bool closeShown() override;
+    bool rewardShown() override;
+    bool clickView(uint64_t viewId) override;
 
 private:
     friend class adsim_detail::SimBanner;

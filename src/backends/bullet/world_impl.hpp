@@ -142,7 +142,16 @@ struct BulletWorld::Impl {
     ~Impl();
 
     Engine& engine;  // for its log
-    btDefaultCollisionConfiguration config;
+    // Bullet's pools of contact manifolds and collision algorithms, 4,096 each by default,
+    // are laid out (every page touched) when the world is made: a tenth of a short replay's
+    // whole process. A level keeps far fewer alive; past the pools Bullet allocates.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     IndexedBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -8,65 +8,56 @@ namespace sc::gl {
 
 namespace {
 
-Color kindColour(AdSimKind kind) {
+Color kindColour(AdKind kind) {
     switch (kind) {
-        case AdSimKind::Rewarded: return {0.50f, 0.22f, 0.80f, 1};
-        case AdSimKind::AppOpen: return {0.08f, 0.55f, 0.52f, 1};
+        case AdKind::Rewarded: return {0.50f, 0.22f, 0.80f, 1};
+        case AdKind::AppOpen: return {0.08f, 0.55f, 0.52f, 1};
         default: return {0.16f, 0.42f, 0.88f, 1};
     }
 }
 
-const char* kindTitle(AdSimKind kind) {
+const char* kindTitle(AdKind kind) {
     switch (kind) {
-        case AdSimKind::Rewarded: return "REWARDED VIDEO";
-        case AdSimKind::AppOpen: return "APP OPEN AD";
-        case AdSimKind::Interstitial: return "INTERSTITIAL AD";
-        case AdSimKind::Rectangle: return "RECTANGLE AD";
-        case AdSimKind::Banner: return "BANNER AD";
+        case AdKind::Rewarded: return "REWARDED VIDEO";
+        case AdKind::AppOpen: return "APP OPEN AD";
+        case AdKind::Interstitial: return "INTERSTITIAL AD";
+        case AdKind::Rectangle: return "RECTANGLE AD";
+        case AdKind::Banner: return "BANNER AD";
     }
     return "AD";
 }
 
 }  // namespace
 
-double AdOverlay::countdown(AdSimKind kind) const {
-    const AdSimConfig& c = sim_.config();
-    switch (kind) {
-        case AdSimKind::Rewarded: return c.rewardedSeconds;
-        case AdSimKind::AppOpen: return c.appOpenSeconds;
-        default: return c.interstitialSeconds;
-    }
-}
-
 double AdOverlay::secondsLeft() const {
-    auto shown = sim_.shown();
+    auto shown = screen_.shown();
     if (!shown) return 0;
     // The network's own count too: where the game's frames run on behind the advert (an
     // automation session in a window), they bring its close control as they do headless.
-    return std::max(0.0, std::min(shown->secondsLeft, countdown(shown->kind) - (shown->id == shownId_ ? elapsed_ : 0)));
+    return std::max(0.0, std::min(shown->secondsLeft, shown->countdownSeconds - (shown->id == shownId_ ? elapsed_ : 0)));
 }
 
 void AdOverlay::update(float realSeconds) {
-    auto shown = sim_.shown();
+    auto shown = screen_.shown();
     if (!shown) {
         shownId_ = 0;
         return;
     }
     if (shown->id != shownId_) shownId_ = shown->id, elapsed_ = 0;
     elapsed_ += std::max(0.0f, realSeconds);
-    if (shown->kind == AdSimKind::Rewarded && !shown->rewardGranted && secondsLeft() <= 0) sim_.rewardShown();
+    if (shown->kind == AdKind::Rewarded && !shown->rewardGranted && secondsLeft() <= 0) screen_.rewardShown();
 }
 
 bool AdOverlay::press(float x, float y) {
-    if (auto shown = sim_.shown()) {
-        if (shown->id == shownId_ && secondsLeft() <= 0 && closeRect().contains(x, y)) sim_.closeShown();
+    if (auto shown = screen_.shown()) {
+        if (shown->id == shownId_ && secondsLeft() <= 0 && closeRect().contains(x, y)) screen_.closeShown();
         return true;  // the advert covers the whole screen
     }
-    for (const BannerViewState& v : sim_.views()) {
+    for (const BannerViewState& v : screen_.views()) {
         if (!v.visible()) continue;
         ScreenRect r{v.rect.x, v.rect.y, v.rect.width, v.rect.height};
         if (r.contains(x, y)) {
-            sim_.clickView(v.id);
+            screen_.clickView(v.id);
             return true;
         }
     }
@@ -74,14 +65,14 @@ bool AdOverlay::press(float x, float y) {
 }
 
 void AdOverlay::pressClose() {
-    if (auto shown = sim_.shown(); shown && secondsLeft() <= 0) sim_.closeShown();
+    if (auto shown = screen_.shown(); shown && secondsLeft() <= 0) screen_.closeShown();
 }
 
 void AdOverlay::draw(UiPainter& p) {
-    for (const BannerViewState& v : sim_.views()) {
+    for (const BannerViewState& v : screen_.views()) {
         if (!v.visible()) continue;
         ScreenRect r{v.rect.x, v.rect.y, v.rect.width, v.rect.height};
-        const bool rect = v.kind == AdSimKind::Rectangle;
+        const bool rect = v.kind == AdKind::Rectangle;
         p.rect(r, Color{0.97f, 0.97f, 0.95f, 1}, 4);
         p.rect(r, Color{0.55f, 0.55f, 0.6f, 1}, 4, 2);
         p.rect(ScreenRect{r.x + 6, r.y + 6, 34, 20}, Color{1, 0.78f, 0.1f, 1}, 3);
@@ -91,7 +82,7 @@ void AdOverlay::draw(UiPainter& p) {
         p.text(ScreenRect{r.x + 44, r.y, r.width - 50, rect ? 40.0f : r.height}, label,
                TextStyle{rect ? 20 : 18, Color{0.2f, 0.2f, 0.25f, 1}, TextAlign::Left, false, true, false});
         if (rect) {
-            p.rect(ScreenRect{r.x + 20, r.y + 50, r.width - 40, r.height - 110}, kindColour(AdSimKind::Interstitial), 8);
+            p.rect(ScreenRect{r.x + 20, r.y + 50, r.width - 40, r.height - 110}, kindColour(AdKind::Interstitial), 8);
             p.text(ScreenRect{r.x + 20, r.y + 50, r.width - 40, r.height - 110}, "stuntcar ads",
                    TextStyle{28, Color::white(), TextAlign::Center, false, true});
             p.text(ScreenRect{r.x + 10, r.y + r.height - 55, r.width - 20, 45}, v.unitId,
@@ -99,7 +90,7 @@ void AdOverlay::draw(UiPainter& p) {
         }
     }
 
-    auto shown = sim_.shown();
+    auto shown = screen_.shown();
     if (!shown) return;
     const UiViewport& vp = p.viewport();
     p.pixelRect(0, 0, float(vp.fbWidth), float(vp.fbHeight), Color{0.02f, 0.02f, 0.04f, 0.94f});
@@ -115,7 +106,7 @@ void AdOverlay::draw(UiPainter& p) {
     p.text(ScreenRect{card.x, card.y + 232, card.width, 30}, shown->unitId,
            TextStyle{20, Color{1, 1, 1, 0.6f}, TextAlign::Center, false, false, false});
 
-    const double total = std::max(0.001, countdown(shown->kind));
+    const double total = std::max(0.001, shown->countdownSeconds);
     const double left = secondsLeft();
     ScreenRect track{card.x + 100, card.y + 320, card.width - 200, 22};
     p.rect(track, Color{0, 0, 0, 0.35f}, 11);
@@ -124,7 +115,7 @@ void AdOverlay::draw(UiPainter& p) {
 
     std::string status;
     const int secs = int(std::ceil(left - 1e-6));
-    if (shown->kind == AdSimKind::Rewarded)
+    if (shown->kind == AdKind::Rewarded)
         status = shown->rewardGranted || left <= 0 ? "Reward earned!" : "Reward in " + std::to_string(secs) + " s";
     else
         status = left <= 0 ? "You can close the advert" : "Close in " + std::to_string(secs) + " s";

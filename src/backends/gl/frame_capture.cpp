@@ -7,8 +7,8 @@
 
 namespace sc::gl {
 
-Snapshot readFrame(int fbWidth, int fbHeight) {
-    Snapshot s;
+Picture readFrame(int fbWidth, int fbHeight) {
+    Picture s;
     s.width = std::max(fbWidth, 1);
     s.height = std::max(fbHeight, 1);
     const size_t row = size_t(s.width) * 4;

@@ -1,9 +1,9 @@
 #pragma once
-#include "backends/snapshot/snapshot.hpp"
+#include "platform/picture.hpp"
 
 namespace sc::gl {
 
 // The pixels of the bound read framebuffer (the frame just drawn), top row first.
-Snapshot readFrame(int fbWidth, int fbHeight);
+Picture readFrame(int fbWidth, int fbHeight);
 
 }  // namespace sc::gl

@@ -420,6 +420,15 @@ void main() {
 }
 )";
 
+const char* const kUpscaleFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform sampler2D uFrame;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uFrame, vNdc * 0.5 + 0.5).rgb, 1.0);
+}
+)";
+
 const char* const kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;

@@ -21,6 +21,7 @@ extern const char* const kWaterFragment;
 extern const char* const kScreenVertex;  // one triangle over the whole screen
 extern const char* const kSkyFragment;
 extern const char* const kVignetteFragment;
+extern const char* const kUpscaleFragment;  // a smaller picture over the whole screen
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 }  // namespace shaders

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "backends/adsim/ad_sim.hpp"
 #include "backends/gl/ad_overlay.hpp"
 #include "backends/gl/ui_device.hpp"
 #include "backends/gl/ui_painter.hpp"
 #include "backends/gl/ui_scene_draw.hpp"
 #include "backends/gl/ui_tree.hpp"
+#include "platform/ads.hpp"
 #include "platform/ui.hpp"
 
 namespace sc::gl {
@@ -56,7 +56,7 @@ struct UiLayer::Impl {
         : engine(e), painter(locateFonts(contentDir)), device(e.device(), "xdg-open", [&e](const std::string& line) {
               e.toast().showLong(line, e.time().unscaledTime());
           }) {
-        if (AdSim* sim = e.service<AdSim>()) ads.emplace(*sim);
+        if (AdScreen* screen = e.service<AdScreen>()) ads.emplace(*screen);
     }
 
     Point toReference(float x, float y) const {

@@ -5,26 +5,18 @@
 #include <optional>
 
 #include "backends/gl/quality.hpp"
+#include "backends/gl/render_stats.hpp"
 #include "backends/gl/view.hpp"
 #include "platform/engine.hpp"
 
 namespace sc::gl {
 
-// What the last frame cost the GPU side: draw calls, instances and particles drawn.
-struct RenderStats {
-    int drawCalls = 0;
-    int instances = 0;
-    int shadowInstances = 0;
-    int particles = 0;
-    int scenery = 0;          // scenery and supports drawn
-    int terrainChunks = 0;
-    bool shadowRedrawn = false;  // the sun's map of still things was drawn again this frame
-};
-
 struct RendererOptions {
     Quality quality = Quality::Medium;
     int shadowMapSize = -1;    // texels per side, 0 switches shadows off; -1: the preset's
     float shadowRadius = 45;   // m around the focus the sharpest shadows cover
+    float renderScale = -1;    // of the screen's width and height the world is drawn at; -1: the preset's
+    float sceneryShare = 1;    // of the preset's scattered scenery a level's land keeps (the player's density)
     Color clearColor{0, 0, 0, 1};  // what a pixel the world leaves undrawn shows
 };
 
@@ -37,6 +29,8 @@ struct RendererOptions {
 //  4. the sky dome at the far plane, only where nothing else was drawn;
 //  5. water and see-through meshes, far first;
 //  6. particles;  7. screen effects (the nitro's vignette).
+// Each pass is a function of its own (sun_shadow, mesh_batches, world_passes); draw() only
+// gathers the frame and runs them in this order.
 // Needs a current context; every GL object is made in the constructor or when a level's
 // land is first shown.
 class WorldRenderer {
@@ -51,14 +45,14 @@ public:
     // and the opening shots on its real time, so a picture taken after N frames is the same
     // however fast they ran.
     void draw(const Engine& engine, int fbWidth, int fbHeight);
-    // Keeps track of the game between drawn frames (the automation interface runs many
-    // frames per picture): call after every engine frame.
     // A camera of the viewer's own in place of the game's (a replay's orbit or trackside
     // shot): given the shot the game would show, the one to draw; none keeps the game's.
     void setViewOverride(std::function<std::optional<ViewPoint>(const ViewPoint&)> view) { viewOverride_ = std::move(view); }
     // The level shown already played its opening shots (a replay sought to a later moment):
     // the live camera from now on.
     void skipOpening(const Engine& engine);
+    // Keeps track of the game between drawn frames (the automation interface runs many
+    // frames per picture): call after every engine frame.
     void observe(const Engine& engine);
     const RenderStats& stats() const { return stats_; }
     const ViewPoint& lastView() const { return lastView_; }
@@ -86,6 +80,9 @@ public:
     void setMaterialTexture(uint8_t material, unsigned texture, float repeatsPerMetre = 1);
 
 private:
+    // The shot of this frame: the game's, held or overridden, shaken by a hard landing.
+    ViewPoint shotToDraw(const Engine& engine, double gameTime);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;

@@ -54,6 +54,11 @@ struct GameOptions {
     // The physics world folds every step into the fingerprint the campaign's summary prints
     // (physicsHash()); a game that never reports it turns the fold off.
     bool physicsHash = true;
+    // The game's own level files are read again when saved while it runs. A campaign that
+    // plays itself from a seed turns this off: it must play the same levels throughout, and
+    // looking for saves costs a system call every frame of a run thousands of times faster
+    // than real time.
+    bool watchLevelFiles = true;
 };
 
 // The whole game wired together: saved settings, clock, engine, physics, the advertising

@@ -1,4 +1,4 @@
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 #include <cstdlib>
 
@@ -12,9 +12,9 @@
 #include "core/options.hpp"
 #include "engine/prefs/data_folder_lock.hpp"
 #include "engine/prefs/open_prefs_store.hpp"
-#include "scenes/content_location.hpp"
+#include "host/content_location.hpp"
 #include "scenes/game_scenes.hpp"
-#include "scenes/save_watch.hpp"
+#include "host/save_watch.hpp"
 #include "replay/content_hash.hpp"
 #include "replay/run_recorder.hpp"
 #include "replay/run_store.hpp"
@@ -96,7 +96,7 @@ GameHost::GameHost(GameOptions options) : options_(std::move(options)) {
     workshop.contentDir = options_.contentDir;
     // A level designer's saves of the game's own level files reach the running game (one
     // started for a single scene, a replay, reads and watches only that).
-    if (content.buildAhead)
+    if (content.buildAhead && options_.watchLevelFiles)
         watchShippedLevels(*engine_, workshop.files(), options_.contentDir, levels, content.frontend->rateUsUrl);
     engine_->provide<MedalBook>(content.medals);
     auto hashes = std::make_shared<ContentHashes>(options_.contentDir);

@@ -1,4 +1,4 @@
-#include "scenes/content_location.hpp"
+#include "host/content_location.hpp"
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/prefs/sqlite_prefs.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 
 namespace {
 

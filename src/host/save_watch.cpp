@@ -1,4 +1,4 @@
-#include "scenes/save_watch.hpp"
+#include "host/save_watch.hpp"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 #include "engine/prefs/memory_prefs.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
-#include "scenes/game_host.hpp"
+#include "host/game_host.hpp"
 #include "scenes/game_scenes.hpp"
 #include "scenes/level_shelf.hpp"
 
