@@ -4,18 +4,20 @@
 #include <string>
 #include <string_view>
 
-#include "platform/picture.hpp"
+#include "device_commands.hpp"
 #include "engine/automation_commands.hpp"
 #include "host/game_host.hpp"
+#include "ui_commands.hpp"
 
 namespace app {
 
 // The automation interface of a running game: one JSON request in, one JSON reply out.
 // A request is an object whose "cmd" names the command; an optional "id" is echoed in the
 // reply. Replies are {"ok":true,...} or {"ok":false,"error":"..."}. Commands are the core
-// ones (with the driving commands of driving_commands.hpp) plus every command registered
-// in GameHost::commands(); the protocol is in docs/automation.md. The host must outlive
-// the server; start it before the first request.
+// ones (help and quit here, the rest a group a file: run_, ui_, saved_settings_, clock_,
+// device_ and driving_commands.hpp) plus every command registered in GameHost::commands();
+// the protocol is in docs/automation.md. The host must outlive the server; start it before
+// the first request.
 class AutomationServer {
 public:
     explicit AutomationServer(game::GameHost& host);
@@ -34,10 +36,10 @@ public:
     bool quitRequested() const { return quit_; }
     // Where `snapshot` gets its picture: the software renderer by default, the drawn GL
     // frame in a window.
-    void setSnapshotSource(std::function<sc::Picture()> source) { snapshotSource_ = std::move(source); }
+    void setSnapshotSource(SnapshotSource source) { snapshotSource_ = std::move(source); }
     // Where `key` goes: straight to the game's input by default; in a window through the
     // window's own key handling (focus, advert close, pause), as the keyboard's keys go.
-    void setKeySink(std::function<void(int code, bool down)> sink) { keySink_ = std::move(sink); }
+    void setKeySink(KeySink sink) { keySink_ = std::move(sink); }
     // The core commands (the host's own are in host.commands()).
     const sc::AutomationCommands& coreCommands() const { return core_; }
 
@@ -48,8 +50,8 @@ private:
     game::GameHost& host_;
     sc::AutomationCommands core_;
     bool quit_ = false;
-    std::function<sc::Picture()> snapshotSource_;
-    std::function<void(int, bool)> keySink_;
+    SnapshotSource snapshotSource_;  // read by the snapshot command at each request
+    KeySink keySink_;                // read by the key command at each request
 };
 
 }  // namespace app

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -12,6 +10,7 @@
 #include <string_view>
 
 #include "automation_server.hpp"
+#include "cli_options.hpp"
 #include "core/options.hpp"
 #include "autoplay.hpp"
 #include "editor/level_workshop.hpp"
@@ -19,7 +18,6 @@
 #include "play_level.hpp"
 #include "engine/prefs/memory_prefs.hpp"
 #include "headless_run.hpp"
-#include "iso_time.hpp"
 #include "prefs_command.hpp"
 #include "replay/content_hash.hpp"
 #include "replay/run_recorder.hpp"
@@ -40,258 +38,6 @@
 namespace app {
 
 namespace {
-
-constexpr int64_t kMaxFrames = 1'000'000'000;
-constexpr double kMaxSeconds = 1e7;
-constexpr int kMaxLevels = 1'000'000;
-
-struct CliOptions {
-    bool help = false;
-    bool version = false;
-    bool headless = false;
-    bool automation = false;
-    bool sceneMap = false;
-    bool autoplay = false;
-    bool developer = false;
-    std::optional<std::string> replay;
-    // --edit [FILE]: the level editor (on FILE, or a new level); --play-level FILE.
-    bool edit = false;
-    std::optional<std::string> editFile;
-    std::optional<std::string> playLevel;
-    bool verify = false;
-    bool saveGhosts = false;
-    std::optional<game::RunKey> exportLevel;
-    std::optional<std::string> exportFile;
-    std::optional<std::string> importFile;
-    // The first option other than --data-dir, for `prefs`, which takes no other.
-    std::optional<std::string> firstRunOption;
-    std::optional<std::string> dataDir;
-    std::optional<std::string> scene;
-    std::optional<uint64_t> seed;
-    std::optional<std::string> culture;
-    std::optional<sc::SystemTime> clock;
-    std::optional<int64_t> frames;
-    std::optional<double> seconds;
-    std::optional<int> levels;
-    std::optional<double> adsCap;
-    bool prefs = false;
-    std::vector<std::string> prefsArgs;
-    // The window.
-    std::optional<std::pair<int, int>> windowSize;
-    bool fullscreen = false;
-    bool noVsync = false;
-    bool frameStats = false;
-    bool noTouchControls = false;
-    std::optional<std::string> quality;
-};
-
-class UsageError : public std::exception {
-public:
-    // Control characters of a bad value are shown as \xNN, never sent raw to a terminal.
-    explicit UsageError(const std::string& message) : message_(visibleText(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
-};
-
-template <class Int>
-std::optional<Int> parseWhole(std::string_view word) {
-    Int value{};
-    const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (word.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
-    return value;
-}
-
-// "1280x720": a width and a height in the ranges a desktop screen can show.
-std::optional<std::pair<int, int>> parseWindowSize(const std::string& word) {
-    const size_t x = word.find('x');
-    if (x == std::string::npos) return std::nullopt;
-    const auto w = parseWhole<int>(std::string_view(word).substr(0, x));
-    const auto h = parseWhole<int>(std::string_view(word).substr(x + 1));
-    if (!w || !h || *w < 320 || *w > 7680 || *h < 240 || *h > 4320) return std::nullopt;
-    return std::pair{*w, *h};
-}
-
-// Decimal only, as every number option reads: "0x10", " 5", "+5" and "inf" are refused.
-std::optional<double> parseSeconds(const std::string& word) {
-    double value = 0;
-    const char* end = word.data() + word.size();
-    const auto [ptr, ec] = std::from_chars(word.data(), end, value, std::chars_format::general);
-    if (word.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-CliOptions parseArgs(const std::vector<std::string>& args) {
-    CliOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "prefs") {
-            o.prefs = true;
-            o.prefsArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            break;
-        }
-        if (arg == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (arg.rfind("--", 0) != 0) throw UsageError("unknown command '" + arg + "'");
-
-        std::string name = arg;
-        std::optional<std::string> inlineValue;
-        if (const size_t eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            inlineValue = arg.substr(eq + 1);
-        }
-        auto flag = [&](bool& target) {
-            if (inlineValue) throw UsageError("option '" + name + "' takes no value");
-            target = true;
-        };
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= args.size()) throw UsageError("option '" + name + "' needs a value");
-            return args[++i];
-        };
-
-        if (name != "--data-dir" && name != "--help" && !o.firstRunOption) o.firstRunOption = name;
-        if (name == "--help") flag(o.help);
-        else if (name == "--version") flag(o.version);
-        else if (name == "--headless") flag(o.headless);
-        else if (name == "--automation") flag(o.automation);
-        else if (name == "--scene-map") flag(o.sceneMap);
-        else if (name == "--autoplay") flag(o.autoplay);
-        else if (name == "--fullscreen") flag(o.fullscreen);
-        else if (name == "--no-vsync") flag(o.noVsync);
-        else if (name == "--frame-stats") flag(o.frameStats);
-        else if (name == "--no-touch-controls") flag(o.noTouchControls);
-        else if (name == "--quality") {
-            const std::string word = value();
-            if (!sc::gl::qualityNamed(word)) throw UsageError("--quality takes low, medium or high, not '" + word + "'");
-            o.quality = word;
-        }
-        else if (name == "--window") {
-            const std::string word = value();
-            o.windowSize = parseWindowSize(word);
-            if (!o.windowSize)
-                throw UsageError("--window takes WIDTHxHEIGHT from 320x240 to 7680x4320, like 1280x720, not '" + word + "'");
-        }
-        else if (name == "--developer") flag(o.developer);
-        else if (name == "--verify") flag(o.verify);
-        else if (name == "--save-ghosts") flag(o.saveGhosts);
-        else if (name == "--edit") {
-            if (inlineValue) {
-                o.editFile = *inlineValue;
-                if (o.editFile->empty()) throw UsageError("--edit= needs a level file (or --edit alone for a new level)");
-            } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 && args[i + 1] != "prefs") {
-                o.editFile = args[++i];
-            }
-            o.edit = true;
-        }
-        else if (name == "--play-level") {
-            o.playLevel = value();
-            if (o.playLevel->empty()) throw UsageError("--play-level needs a level file");
-        }
-        else if (name == "--replay") {
-            o.replay = value();
-            if (o.replay->empty()) throw UsageError("--replay needs a run file");
-        }
-        else if (name == "--export-run") {
-            if (inlineValue) throw UsageError("--export-run takes LEVEL FILE, like --export-run 3-10 best.run");
-            const std::string level = value();
-            o.exportLevel = parseRunLevel(level);
-            if (!o.exportLevel)
-                throw UsageError("--export-run takes a level like 3-10 (mode 3, level 10) or timed-7, not '" + level + "'");
-            if (i + 1 >= args.size()) throw UsageError("--export-run needs a file to write after the level");
-            o.exportFile = args[++i];
-            if (o.exportFile->empty()) throw UsageError("--export-run needs a file to write after the level");
-        } else if (name == "--import-run") {
-            o.importFile = value();
-            if (o.importFile->empty()) throw UsageError("--import-run needs a run file");
-        }
-        else if (name == "--data-dir") {
-            o.dataDir = value();
-            if (o.dataDir->empty()) throw UsageError("--data-dir needs a directory");
-        } else if (name == "--scene") {
-            o.scene = value();
-            if (o.scene->empty()) throw UsageError("--scene needs a scene name");
-        } else if (name == "--seed") {
-            const std::string word = value();
-            o.seed = parseWhole<uint64_t>(word);
-            if (!o.seed) throw UsageError("--seed takes a whole number from 0 to 18446744073709551615, not '" + word + "'");
-        } else if (name == "--culture") {
-            const std::string word = value();
-            bool known = false;
-            sc::Culture::byName(word, &known);
-            if (!known)
-                throw UsageError("unknown culture '" + word + "' (known: en-US, en-GB, de-DE, fr-FR, ja-JP, C)");
-            o.culture = word;
-        } else if (name == "--clock") {
-            const std::string word = value();
-            o.clock = parseIsoTime(word);
-            if (!o.clock) throw UsageError("--clock takes an ISO 8601 time like 2024-06-15T15:04:05Z, not '" + word + "'");
-        } else if (name == "--frames") {
-            const std::string word = value();
-            o.frames = parseWhole<int64_t>(word);
-            if (!o.frames || *o.frames < 1 || *o.frames > kMaxFrames)
-                throw UsageError("--frames takes a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" + word + "'");
-        } else if (name == "--levels") {
-            const std::string word = value();
-            o.levels = parseWhole<int>(word);
-            if (!o.levels || *o.levels < 1 || *o.levels > kMaxLevels)
-                throw UsageError("--levels takes a whole number from 1 to " + std::to_string(kMaxLevels) + ", not '" +
-                                 word + "'");
-        } else if (name == "--ads-cap") {
-            const std::string word = value();
-            o.adsCap = parseSeconds(word);
-            if (!o.adsCap || *o.adsCap < 0 || *o.adsCap > 86400)
-                throw UsageError("--ads-cap takes seconds from 0 (no cap) to 86400, not '" + word + "'");
-        } else if (name == "--seconds") {
-            const std::string word = value();
-            o.seconds = parseSeconds(word);
-            if (!o.seconds || *o.seconds <= 0 || *o.seconds > kMaxSeconds)
-                throw UsageError("--seconds takes a number of seconds above 0 and up to 10000000, not '" + word + "'");
-        } else {
-            throw UsageError("unknown option '" + name + "'");
-        }
-    }
-
-    // Options that pick what to do exclude each other; run options only go with a run.
-    std::vector<std::string> actions;
-    if (o.prefs) actions.emplace_back("prefs");
-    if (o.sceneMap) actions.emplace_back("--scene-map");
-    if (o.automation) actions.emplace_back("--automation");
-    if (o.autoplay) actions.emplace_back("--autoplay");
-    if (o.frames) actions.emplace_back("--frames");
-    if (o.seconds) actions.emplace_back("--seconds");
-    if (o.replay) actions.emplace_back("--replay");
-    if (o.exportLevel) actions.emplace_back("--export-run");
-    if (o.importFile) actions.emplace_back("--import-run");
-    if (o.edit) actions.emplace_back("--edit");
-    if (o.playLevel) actions.emplace_back("--play-level");
-    if (actions.size() > 1) throw UsageError(actions[0] + " and " + actions[1] + " cannot be used together");
-    const bool runOptions = o.scene || o.seed || o.culture || o.clock || o.levels || o.developer;
-    if (o.prefs && o.firstRunOption)
-        throw UsageError("prefs takes only --data-dir before it, not '" + *o.firstRunOption + "'");
-    if (o.sceneMap && (runOptions || o.dataDir))
-        throw UsageError("--scene-map takes no other option: it builds every scene on empty saved settings");
-    if (o.autoplay && o.scene) throw UsageError("--autoplay plays from the boot scene: it takes no --scene");
-    if ((o.edit || o.playLevel) && o.scene) throw UsageError("--edit and --play-level open their own scene: no --scene");
-    if (o.edit && o.headless) throw UsageError("--edit opens the editor in the window: it does not go with --headless");
-    if (o.verify && !o.replay) throw UsageError("--verify goes with --replay FILE");
-    if (o.saveGhosts && !o.autoplay) throw UsageError("--save-ghosts goes with --autoplay");
-    if ((o.exportLevel || o.importFile) && (runOptions || o.headless || o.verify))
-        throw UsageError(std::string(o.exportLevel ? "--export-run" : "--import-run") +
-                         " takes only --data-dir: it plays nothing");
-    if (o.replay && runOptions)
-        throw UsageError("--replay takes its level, car, seed and clock from the run file: it takes no --scene, --seed, "
-                         "--culture, --clock, --levels or --developer");
-    const bool windowOptions = o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls || o.quality;
-    if (windowOptions && (o.prefs || o.sceneMap)) throw UsageError("the window options go with a run of the game");
-    if (windowOptions && o.headless) throw UsageError("the window options do not go with --headless");
-    if (windowOptions && o.verify) throw UsageError("the window options do not go with --verify, which runs headless");
-    return o;
-}
 
 bool hasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -446,25 +192,17 @@ std::vector<std::string> registeredScenes() {
     return names;
 }
 
-int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
-    if (o.levels) throw UsageError("--levels goes with --autoplay");
-    // A display opens the window, unless asked for headless or for a run of a set length.
-    bool windowed = !o.headless && hasDisplay() && !o.frames && !o.seconds;
-    if (!o.headless && !windowed) {
-        err << (hasDisplay() ? "stuntcar: --frames and --seconds run headless\n" : "stuntcar: no display: running headless\n");
-    }
-    if (!windowed && (o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls || o.quality))
-        throw UsageError(hasDisplay() ? "the window options do not go with --frames or --seconds"
-                                      : "the window options need a display");
-    if (o.scene) {
-        const std::vector<std::string> names = registeredScenes();
-        if (std::find(names.begin(), names.end(), *o.scene) == names.end()) {
-            std::string list;
-            for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-            throw UsageError("unknown scene '" + *o.scene + "' (scenes: " + list + ")");
-        }
-    }
+// A --scene that names no scene is refused before the saved settings are opened.
+void checkSceneName(const CliOptions& o) {
+    if (!o.scene) return;
+    const std::vector<std::string> names = registeredScenes();
+    if (std::find(names.begin(), names.end(), *o.scene) != names.end()) return;
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    throw UsageError("unknown scene '" + *o.scene + "' (scenes: " + list + ")");
+}
 
+game::GameOptions gameOptionsOf(const CliOptions& o) {
     game::GameOptions options;
     if (o.dataDir) options.dataDir = *o.dataDir;
     if (o.seed) options.seed = *o.seed;
@@ -477,68 +215,75 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
         options.fakeClockStart = *o.clock;
     else if (o.automation)
         options.fakeClockStart = std::chrono::system_clock::now();
+    return options;
+}
 
-    game::GameHost host(std::move(options));
+// What the start itself found wrong in the saved settings (a damaged store moved aside, an
+// option out of range), told before the game runs.
+void reportStartWarnings(game::GameHost& host, std::ostream& err) {
     if (host.storeWarning()) err << "stuntcar: warning: " << *host.storeWarning() << '\n';
-    // What the start itself found wrong in the saved settings (an option out of range).
     for (const sc::LogLine& line : host.engine().log().since(0))
         if (line.level == sc::LogLevel::Warning) err << "stuntcar: warning: " << line.text << '\n';
+}
 
+sc::sdl::WindowOptions windowOptionsOf(const CliOptions& o) {
     sc::sdl::WindowOptions window;
     if (o.windowSize) window.width = o.windowSize->first, window.height = o.windowSize->second;
     window.fullscreen = o.fullscreen;
     window.vsync = !o.noVsync;
     window.touchControls = !o.noTouchControls;
     window.quality = o.quality.value_or("");
+    return window;
+}
 
-    if (o.automation) {
-        host.engine().log().setSink([&err](const sc::LogLine& line) {
-            if (line.level != sc::LogLevel::Info) err << "stuntcar: " << sc::toString(line.level) << ": " << line.text << '\n';
-        });
-        if (windowed) {
-            int status = 0;
-            try {
-                status = runWindowedAutomation(host, window, o.frameStats, in, out, err);
-            } catch (const WindowUnavailable& e) {
-                err << "stuntcar: " << e.what() << ": running headless\n";
-                windowed = false;
-            }
-            if (windowed) {
-                host.engine().log().setSink(nullptr);
-                return status;
-            }
-        }
-        host.start();
-        AutomationServer server(host);
-        const int status = server.serve(in, out);
-        host.engine().log().setSink(nullptr);
-        return status;
-    }
-
+// An automation session: in the window when there is one (and it opens), else headless.
+// The game's warnings and errors go to `err` while it runs.
+int runAutomation(game::GameHost& host, const sc::sdl::WindowOptions& window, bool windowed, bool frameStats,
+                  std::istream& in, std::ostream& out, std::ostream& err) {
+    host.engine().log().setSink([&err](const sc::LogLine& line) {
+        if (line.level != sc::LogLevel::Info) err << "stuntcar: " << sc::toString(line.level) << ": " << line.text << '\n';
+    });
     if (windowed) {
-        // The player's saved window, where the command line says nothing of its own: the
-        // options' size if they chose one, else the size and place it had when last closed.
-        bool sizeChosen = false;
-        if (const game::PlayerOptions* saved = host.engine().service<game::PlayerOptions>()) {
-            const game::Options defaults;
-            sizeChosen = saved->values.windowWidth != defaults.windowWidth ||
-                         saved->values.windowHeight != defaults.windowHeight;
-            if (!o.windowSize) window.width = saved->values.windowWidth, window.height = saved->values.windowHeight;
-            window.fullscreen = o.fullscreen || saved->values.fullscreen != 0;
-            window.vsync = !o.noVsync && saved->values.vsync != 0;
-        }
-        sc::sdl::Placement last;
-        if (!o.windowSize && sc::sdl::parsePlacement(host.engine().prefs().getString(game::keys::windowPlacement).value_or(""), last)) {
-            if (!sizeChosen) window.width = last.width, window.height = last.height;
-            window.hasPosition = true, window.x = last.x, window.y = last.y;
-        }
+        int status = 0;
         try {
-            return runWindowed(host, window, o.frameStats, out, err);
+            status = runWindowedAutomation(host, window, frameStats, in, out, err);
         } catch (const WindowUnavailable& e) {
             err << "stuntcar: " << e.what() << ": running headless\n";
+            windowed = false;
+        }
+        if (windowed) {
+            host.engine().log().setSink(nullptr);
+            return status;
         }
     }
+    host.start();
+    AutomationServer server(host);
+    const int status = server.serve(in, out);
+    host.engine().log().setSink(nullptr);
+    return status;
+}
 
+// The player's saved window, where the command line says nothing of its own: the options'
+// size if they chose one, else the size and place it had when last closed.
+void applySavedWindow(game::GameHost& host, const CliOptions& o, sc::sdl::WindowOptions& window) {
+    bool sizeChosen = false;
+    if (const game::PlayerOptions* saved = host.engine().service<game::PlayerOptions>()) {
+        const game::Options defaults;
+        sizeChosen = saved->values.windowWidth != defaults.windowWidth ||
+                     saved->values.windowHeight != defaults.windowHeight;
+        if (!o.windowSize) window.width = saved->values.windowWidth, window.height = saved->values.windowHeight;
+        window.fullscreen = o.fullscreen || saved->values.fullscreen != 0;
+        window.vsync = !o.noVsync && saved->values.vsync != 0;
+    }
+    sc::sdl::Placement last;
+    if (!o.windowSize && sc::sdl::parsePlacement(host.engine().prefs().getString(game::keys::windowPlacement).value_or(""), last)) {
+        if (!sizeChosen) window.width = last.width, window.height = last.height;
+        window.hasPosition = true, window.x = last.x, window.y = last.y;
+    }
+}
+
+// A headless run of the length asked for (or the default), then its summary.
+int runHeadlessFor(game::GameHost& host, const CliOptions& o, std::ostream& out, std::ostream& err) {
     HeadlessRunLength length;
     length.frames = o.frames;
     length.seconds = o.seconds;
@@ -547,6 +292,34 @@ int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostre
             << " s of simulated time (--frames N or --seconds S for another length)\n";
     printSummary(runHeadless(host, length, &err), out);
     return 0;
+}
+
+int runGame(const CliOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (o.levels) throw UsageError("--levels goes with --autoplay");
+    // A display opens the window, unless asked for headless or for a run of a set length.
+    bool windowed = !o.headless && hasDisplay() && !o.frames && !o.seconds;
+    if (!o.headless && !windowed) {
+        err << (hasDisplay() ? "stuntcar: --frames and --seconds run headless\n" : "stuntcar: no display: running headless\n");
+    }
+    if (!windowed && (o.windowSize || o.fullscreen || o.noVsync || o.frameStats || o.noTouchControls || o.quality))
+        throw UsageError(hasDisplay() ? "the window options do not go with --frames or --seconds"
+                                      : "the window options need a display");
+    checkSceneName(o);
+
+    game::GameHost host(gameOptionsOf(o));
+    reportStartWarnings(host, err);
+    sc::sdl::WindowOptions window = windowOptionsOf(o);
+    if (o.automation) return runAutomation(host, window, windowed, o.frameStats, in, out, err);
+
+    if (windowed) {
+        applySavedWindow(host, o, window);
+        try {
+            return runWindowed(host, window, o.frameStats, out, err);
+        } catch (const WindowUnavailable& e) {
+            err << "stuntcar: " << e.what() << ": running headless\n";
+        }
+    }
+    return runHeadlessFor(host, o, out, err);
 }
 
 }  // namespace

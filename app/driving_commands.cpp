@@ -75,6 +75,88 @@ const char* bodyKind(const sc::RigidBody* body) {
     return body->isKinematic() ? "kinematic" : "dynamic";
 }
 
+// Holds the pedals and the wheel a request names, keeping the others as they are held.
+Json driveCar(const Json& request) {
+    sc::Object& car = requirePlayerCar();
+    const bool release = has(request, "release") && boolField(request, "release");
+    const bool any =
+        has(request, "throttle") || has(request, "brake") || has(request, "handbrake") || has(request, "steer");
+    if (release && any) throw AutomationError("'release' takes no pedal fields with it");
+    HeldPedals* held = car.get<HeldPedals>();
+    if (release) {
+        if (held) held->setEnabled(false);
+        return carState(car);
+    }
+    if (!any) return carState(car);
+    if (autopilotOn(car))
+        throw AutomationError("the autopilot is driving: send {\"cmd\":\"autopilot\",\"on\":false} first");
+
+    // Read everything before changing anything: a refused request leaves the car alone.
+    const bool wasHeld = held && held->enabled();
+    auto value = [&](const char* name, double min, double max, float current) {
+        return has(request, name) ? static_cast<float>(numberField(request, name, min, max))
+                                  : (wasHeld ? current : 0.0f);
+    };
+    const float throttle = value("throttle", -1, 1, held ? held->throttle : 0);
+    const float brake = value("brake", 0, 1, held ? held->brake : 0);
+    const float handbrake = value("handbrake", 0, 1, held ? held->handbrake : 0);
+    const float steer = value("steer", -1, 1, held ? held->steer : 0);
+
+    if (!held) held = &car.add<HeldPedals>();
+    held->throttle = throttle;
+    held->brake = brake;
+    held->handbrake = handbrake;
+    held->steer = steer;
+    held->setEnabled(true);
+    // The controller shows them at once; the first physics tick keeps them there.
+    if (auto* c = car.get<sc::CarController>()) {
+        c->throttleInput = throttle;
+        c->brakeInput = brake;
+        c->steerInput = steer;
+        if (handbrake > 0) c->handbrakeInput = handbrake;
+    }
+    return carState(car);
+}
+
+// Puts an object (the player's car when the request names none) at the request's pose.
+Json teleport(sc::Engine& engine, const Json& request) {
+    sc::Object* object = nullptr;
+    if (has(request, "path")) {
+        const std::string path = stringField(request, "path");
+        object = engine.find(path);
+        if (!object) throw AutomationError("no object at path '" + path + "'");
+    } else {
+        object = &requirePlayerCar();
+    }
+    const sc::Vec3 position = vectorField(request, "position", kMaxCoordinate);
+    const bool turn = has(request, "rotation");
+    const sc::Vec3 rotation = turn ? vectorField(request, "rotation", 360) : sc::Vec3{};
+    sc::RigidBody* body = object->get<sc::RigidBody>();
+    const bool dynamic = body && body->inWorld() && !body->isKinematic();
+    if (has(request, "velocity") && !dynamic)
+        throw AutomationError("the object '" + object->path() +
+                              "' has no dynamic rigid body in the world to give a velocity");
+    const sc::Vec3 velocity =
+        has(request, "velocity") ? vectorField(request, "velocity", kMaxSpeed) : sc::Vec3{};
+
+    object->setPosition(position);
+    if (turn) object->setRotation(sc::Quat::euler(rotation));
+    // A dynamic body is written back from the world after every tick: move it too,
+    // or the next tick puts the object back where the body was.
+    if (dynamic) {
+        body->movePosition(position);
+        body->moveRotation(object->rotation());
+        body->setVelocity(velocity);
+        body->setAngularVelocity(sc::Vec3{});
+    }
+    Json j = {{"path", object->path()},
+              {"position", vec(object->position())},
+              {"rotation", vec(object->eulerAngles())},
+              {"body", bodyKind(body)}};
+    if (dynamic) j["velocity"] = vec(velocity);
+    return j;
+}
+
 }  // namespace
 
 void HeldPedals::onPhysicsTick() {
@@ -119,47 +201,7 @@ void addDrivingCommands(sc::AutomationCommands& commands, game::GameHost& host) 
         "holds the player car's pedals and wheel: {\"throttle\":1,\"steer\":-0.5} (throttle -1..1, brake 0..1, "
         "handbrake 0..1, steer -1..1; the ones left out keep their value); {\"release\":true} gives them back to "
         "the keyboard; {} reports the car",
-        [](const Json& request) {
-            sc::Object& car = requirePlayerCar();
-            const bool release = has(request, "release") && boolField(request, "release");
-            const bool any =
-                has(request, "throttle") || has(request, "brake") || has(request, "handbrake") || has(request, "steer");
-            if (release && any) throw AutomationError("'release' takes no pedal fields with it");
-            HeldPedals* held = car.get<HeldPedals>();
-            if (release) {
-                if (held) held->setEnabled(false);
-                return carState(car);
-            }
-            if (!any) return carState(car);
-            if (autopilotOn(car))
-                throw AutomationError("the autopilot is driving: send {\"cmd\":\"autopilot\",\"on\":false} first");
-
-            // Read everything before changing anything: a refused request leaves the car alone.
-            const bool wasHeld = held && held->enabled();
-            auto value = [&](const char* name, double min, double max, float current) {
-                return has(request, name) ? static_cast<float>(numberField(request, name, min, max))
-                                          : (wasHeld ? current : 0.0f);
-            };
-            const float throttle = value("throttle", -1, 1, held ? held->throttle : 0);
-            const float brake = value("brake", 0, 1, held ? held->brake : 0);
-            const float handbrake = value("handbrake", 0, 1, held ? held->handbrake : 0);
-            const float steer = value("steer", -1, 1, held ? held->steer : 0);
-
-            if (!held) held = &car.add<HeldPedals>();
-            held->throttle = throttle;
-            held->brake = brake;
-            held->handbrake = handbrake;
-            held->steer = steer;
-            held->setEnabled(true);
-            // The controller shows them at once; the first physics tick keeps them there.
-            if (auto* c = car.get<sc::CarController>()) {
-                c->throttleInput = throttle;
-                c->brakeInput = brake;
-                c->steerInput = steer;
-                if (handbrake > 0) c->handbrakeInput = handbrake;
-            }
-            return carState(car);
-        });
+        driveCar);
 
     commands.add("autopilot",
                  "hands the player's car to the level's route driver ({\"on\":true}) or back ({\"on\":false}); "
@@ -180,43 +222,7 @@ void addDrivingCommands(sc::AutomationCommands& commands, game::GameHost& host) 
         "puts an object (default the player's car) at a world pose, its rigid body with it at the next physics "
         "tick: {\"path\":\"Cars/Car0_Rookie\",\"position\":[0,1,40],\"rotation\":[0,90,0],\"velocity\":[0,0,15]} "
         "(rotation Euler degrees, kept when left out; velocity m/s, default at rest)",
-        [&engine](const Json& request) {
-            sc::Object* object = nullptr;
-            if (has(request, "path")) {
-                const std::string path = stringField(request, "path");
-                object = engine.find(path);
-                if (!object) throw AutomationError("no object at path '" + path + "'");
-            } else {
-                object = &requirePlayerCar();
-            }
-            const sc::Vec3 position = vectorField(request, "position", kMaxCoordinate);
-            const bool turn = has(request, "rotation");
-            const sc::Vec3 rotation = turn ? vectorField(request, "rotation", 360) : sc::Vec3{};
-            sc::RigidBody* body = object->get<sc::RigidBody>();
-            const bool dynamic = body && body->inWorld() && !body->isKinematic();
-            if (has(request, "velocity") && !dynamic)
-                throw AutomationError("the object '" + object->path() +
-                                      "' has no dynamic rigid body in the world to give a velocity");
-            const sc::Vec3 velocity =
-                has(request, "velocity") ? vectorField(request, "velocity", kMaxSpeed) : sc::Vec3{};
-
-            object->setPosition(position);
-            if (turn) object->setRotation(sc::Quat::euler(rotation));
-            // A dynamic body is written back from the world after every tick: move it too,
-            // or the next tick puts the object back where the body was.
-            if (dynamic) {
-                body->movePosition(position);
-                body->moveRotation(object->rotation());
-                body->setVelocity(velocity);
-                body->setAngularVelocity(sc::Vec3{});
-            }
-            Json j = {{"path", object->path()},
-                      {"position", vec(object->position())},
-                      {"rotation", vec(object->eulerAngles())},
-                      {"body", bodyKind(body)}};
-            if (dynamic) j["velocity"] = vec(velocity);
-            return j;
-        });
+        [&engine](const Json& request) { return teleport(engine, request); });
 }
 
 }  // namespace app

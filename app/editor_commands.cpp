@@ -72,50 +72,116 @@ game::PieceDef pieceFrom(const Json& node) {
     }
 }
 
-}  // namespace
+Json openEditor(game::GameHost& host, const Json& r) {
+    game::LevelWorkshop& w = workshop(host);
+    std::optional<std::filesystem::path> file;
+    try {
+        if (has(r, "name")) file = w.store().fileOf(stringField(r, "name"));
+    } catch (const game::LevelStoreError& e) {
+        throw AutomationError(e.what());
+    }
+    if (has(r, "file")) file = stringField(r, "file");
+    w.edit(host.engine(), file);
+    return Json{{"scene", game::workshop_scenes::kEditor}};
+}
 
-void addEditorCommands(sc::AutomationCommands& commands, game::GameHost& host) {
-    game::GameHost* h = &host;
-    commands.add("levels.list", "the player's levels: {names, folder}", [h](const Json&) {
-        game::LevelWorkshop& w = workshop(*h);
-        return Json{{"names", w.store().names()}, {"folder", w.store().folder().string()}};
-    });
-    commands.add("editor.open", "opens the level editor: {name} of MY LEVELS, {file} any path, or neither for a new level",
-                 [h](const Json& r) {
-                     game::LevelWorkshop& w = workshop(*h);
-                     std::optional<std::filesystem::path> file;
-                     try {
-                         if (has(r, "name")) file = w.store().fileOf(stringField(r, "name"));
-                     } catch (const game::LevelStoreError& e) {
-                         throw AutomationError(e.what());
-                     }
-                     if (has(r, "file")) file = stringField(r, "file");
-                     w.edit(h->engine(), file);
-                     return Json{{"scene", game::workshop_scenes::kEditor}};
-                 });
-    commands.add("editor.state", "the level being edited, its selection, history, checks and last drive",
-                 [h](const Json&) { return state(session(*h)); });
+// The pieces an insert request names: a jump (ramp, gap and deck), a piece written as in a
+// level file, or a type of the palette.
+std::vector<game::PieceDef> piecesToInsert(const Json& r) {
+    std::vector<game::PieceDef> pieces;
+    if (has(r, "jump") && boolField(r, "jump")) {
+        pieces = game::makeJump();
+    } else if (has(r, "piece")) {
+        pieces.push_back(pieceFrom(field(r, "piece")));
+    } else {
+        const std::string type = stringField(r, "type");
+        auto piece = game::makePiece(type);
+        if (!piece) throw AutomationError("unknown piece type '" + type + "'");
+        pieces.push_back(*piece);
+    }
+    return pieces;
+}
+
+Json insertPieces(game::EditorSession& s, const Json& r) {
+    game::LevelEditor& ed = s.editor();
+    const size_t at = has(r, "at") ? index(r, "at") : static_cast<size_t>(ed.selected() + 1);
+    refused(ed.insertPieces(at, piecesToInsert(r)));
+    return state(s);
+}
+
+// A field of the level itself: its name, kind, car and sky, or one of its numbers.
+void setLevelField(game::LevelEditor& ed, const std::string& name, const Json& r) {
+    if (name == "name") {
+        refused(ed.setName(stringField(r, "value")));
+    } else if (name == "kind") {
+        const std::string kind = stringField(r, "value");
+        if (kind != "arena" && kind != "timed") throw AutomationError("kind: expected arena or timed");
+        refused(ed.setKind(kind == "timed" ? game::LevelKind::Timed : game::LevelKind::Arena));
+    } else if (name == "car") {
+        refused(ed.setCar(static_cast<int>(integerField(r, "value", 0, 1000))));
+    } else if (name == "sky") {
+        refused(ed.setSky(stringField(r, "value")));
+    } else {
+        refused(ed.setLevelField(name, numberField(r, "value")));
+    }
+}
+
+Json setField(game::EditorSession& s, const Json& r) {
+    game::LevelEditor& ed = s.editor();
+    const std::string name = stringField(r, "field");
+    const Json& value = field(r, "value");
+    if (has(r, "piece") && has(r, "prop")) {
+        refused(ed.setPropField(index(r, "piece"), index(r, "prop"), name, numberField(r, "value")));
+    } else if (has(r, "piece")) {
+        refused(ed.setPieceField(index(r, "piece"), name,
+                                 value.is_null() ? std::nullopt : std::optional<double>(numberField(r, "value"))));
+    } else {
+        setLevelField(ed, name, r);
+    }
+    return state(s);
+}
+
+Json addProp(game::EditorSession& s, const Json& r) {
+    const std::string type = stringField(r, "type");
+    auto prop = game::makeProp(type, static_cast<float>(numberField(r, "at")));
+    if (!prop) throw AutomationError("unknown prop type '" + type + "'");
+    if (has(r, "offset")) prop->offset = static_cast<float>(numberField(r, "offset"));
+    refused(s.editor().addProp(index(r, "piece"), *prop));
+    return state(s);
+}
+
+Json checkWithAutopilot(game::EditorSession& s, const Json& r) {
+    if (!s.checkWithAutopilot()) throw AutomationError(s.status());
+    Json j = Json::object();
+    if (has(r, "wait") && boolField(r, "wait")) {
+        s.autopilotCheck().wait();
+        j["finished"] = s.autopilotCheck().finished().value_or(false);
+        j["report"] = s.autopilotCheck().report();
+    } else {
+        j["running"] = true;
+    }
+    return j;
+}
+
+Json playState(game::GameHost& host) {
+    auto* p = host.engine().findBehaviour<game::PlaySession>();
+    if (!p) throw AutomationError("no level of MY LEVELS is being played");
+    Json j = {{"message", p->message()}, {"reloads", p->reloads()}};
+    if (p->level()) j["name"] = p->level()->name;
+    if (game::TestDrive* d = p->drive()) {
+        j["running"] = d->running();
+        j["time"] = num(d->elapsed());
+        if (d->result()) j["result"] = driveJson(*d->result());
+    }
+    return j;
+}
+
+// The edits of the open level's pieces and props, and their history.
+void addPieceEditCommands(sc::AutomationCommands& commands, game::GameHost* h) {
     commands.add("editor.insert",
                  "inserts at {at} (default: after the selected piece) a {type} of the palette, a {piece} written as in a "
                  "level file, or {jump:true} (ramp, gap and deck)",
-                 [h](const Json& r) {
-                     game::EditorSession& s = session(*h);
-                     game::LevelEditor& ed = s.editor();
-                     const size_t at = has(r, "at") ? index(r, "at") : static_cast<size_t>(ed.selected() + 1);
-                     std::vector<game::PieceDef> pieces;
-                     if (has(r, "jump") && boolField(r, "jump")) {
-                         pieces = game::makeJump();
-                     } else if (has(r, "piece")) {
-                         pieces.push_back(pieceFrom(field(r, "piece")));
-                     } else {
-                         const std::string type = stringField(r, "type");
-                         auto piece = game::makePiece(type);
-                         if (!piece) throw AutomationError("unknown piece type '" + type + "'");
-                         pieces.push_back(*piece);
-                     }
-                     refused(ed.insertPieces(at, pieces));
-                     return state(s);
-                 });
+                 [h](const Json& r) { return insertPieces(session(*h), r); });
     commands.add("editor.delete", "deletes piece {piece}", [h](const Json& r) {
         game::EditorSession& s = session(*h);
         refused(s.editor().deletePiece(index(r, "piece")));
@@ -139,42 +205,9 @@ void addEditorCommands(sc::AutomationCommands& commands, game::GameHost& host) {
     commands.add("editor.set",
                  "sets {field} to {value} (null clears speed or lane): of piece {piece}, of its prop {prop}, or of the "
                  "level (levelTime, spawnAt, spawnOffset, cruiseSpeed, cornerGrip; name, kind, car, sky)",
-                 [h](const Json& r) {
-                     game::EditorSession& s = session(*h);
-                     game::LevelEditor& ed = s.editor();
-                     const std::string name = stringField(r, "field");
-                     const Json& value = field(r, "value");
-                     if (has(r, "piece") && has(r, "prop")) {
-                         refused(ed.setPropField(index(r, "piece"), index(r, "prop"), name, numberField(r, "value")));
-                     } else if (has(r, "piece")) {
-                         refused(ed.setPieceField(index(r, "piece"), name,
-                                                  value.is_null() ? std::nullopt
-                                                                  : std::optional<double>(numberField(r, "value"))));
-                     } else if (name == "name") {
-                         refused(ed.setName(stringField(r, "value")));
-                     } else if (name == "kind") {
-                         const std::string kind = stringField(r, "value");
-                         if (kind != "arena" && kind != "timed") throw AutomationError("kind: expected arena or timed");
-                         refused(ed.setKind(kind == "timed" ? game::LevelKind::Timed : game::LevelKind::Arena));
-                     } else if (name == "car") {
-                         refused(ed.setCar(static_cast<int>(integerField(r, "value", 0, 1000))));
-                     } else if (name == "sky") {
-                         refused(ed.setSky(stringField(r, "value")));
-                     } else {
-                         refused(ed.setLevelField(name, numberField(r, "value")));
-                     }
-                     return state(s);
-                 });
+                 [h](const Json& r) { return setField(session(*h), r); });
     commands.add("editor.addProp", "puts a prop {type} on piece {piece} at {at} metres, {offset} metres right",
-                 [h](const Json& r) {
-                     game::EditorSession& s = session(*h);
-                     const std::string type = stringField(r, "type");
-                     auto prop = game::makeProp(type, static_cast<float>(numberField(r, "at")));
-                     if (!prop) throw AutomationError("unknown prop type '" + type + "'");
-                     if (has(r, "offset")) prop->offset = static_cast<float>(numberField(r, "offset"));
-                     refused(s.editor().addProp(index(r, "piece"), *prop));
-                     return state(s);
-                 });
+                 [h](const Json& r) { return addProp(session(*h), r); });
     commands.add("editor.deleteProp", "deletes prop {prop} of piece {piece}", [h](const Json& r) {
         game::EditorSession& s = session(*h);
         refused(s.editor().deleteProp(index(r, "piece"), index(r, "prop")));
@@ -190,6 +223,21 @@ void addEditorCommands(sc::AutomationCommands& commands, game::GameHost& host) {
         if (!s.editor().redo()) throw AutomationError("nothing to redo");
         return state(s);
     });
+}
+
+}  // namespace
+
+void addEditorCommands(sc::AutomationCommands& commands, game::GameHost& host) {
+    game::GameHost* h = &host;
+    commands.add("levels.list", "the player's levels: {names, folder}", [h](const Json&) {
+        game::LevelWorkshop& w = workshop(*h);
+        return Json{{"names", w.store().names()}, {"folder", w.store().folder().string()}};
+    });
+    commands.add("editor.open", "opens the level editor: {name} of MY LEVELS, {file} any path, or neither for a new level",
+                 [h](const Json& r) { return openEditor(*h, r); });
+    commands.add("editor.state", "the level being edited, its selection, history, checks and last drive",
+                 [h](const Json&) { return state(session(*h)); });
+    addPieceEditCommands(commands, h);
     commands.add("editor.save", "saves the level: to its file, or under {name} in MY LEVELS", [h](const Json& r) {
         game::EditorSession& s = session(*h);
         if (!s.save(has(r, "name") ? std::optional<std::string>(stringField(r, "name")) : std::nullopt))
@@ -213,31 +261,9 @@ void addEditorCommands(sc::AutomationCommands& commands, game::GameHost& host) {
     });
     commands.add("editor.check",
                  "checks the level with the autopilot in the background; {wait:true} waits for the answer",
-                 [h](const Json& r) {
-                     game::EditorSession& s = session(*h);
-                     if (!s.checkWithAutopilot()) throw AutomationError(s.status());
-                     Json j = Json::object();
-                     if (has(r, "wait") && boolField(r, "wait")) {
-                         s.autopilotCheck().wait();
-                         j["finished"] = s.autopilotCheck().finished().value_or(false);
-                         j["report"] = s.autopilotCheck().report();
-                     } else {
-                         j["running"] = true;
-                     }
-                     return j;
-                 });
-    commands.add("play.state", "the played level of MY LEVELS: its drive and the last message", [h](const Json&) {
-        auto* p = h->engine().findBehaviour<game::PlaySession>();
-        if (!p) throw AutomationError("no level of MY LEVELS is being played");
-        Json j = {{"message", p->message()}, {"reloads", p->reloads()}};
-        if (p->level()) j["name"] = p->level()->name;
-        if (game::TestDrive* d = p->drive()) {
-            j["running"] = d->running();
-            j["time"] = num(d->elapsed());
-            if (d->result()) j["result"] = driveJson(*d->result());
-        }
-        return j;
-    });
+                 [h](const Json& r) { return checkWithAutopilot(session(*h), r); });
+    commands.add("play.state", "the played level of MY LEVELS: its drive and the last message",
+                 [h](const Json&) { return playState(*h); });
 }
 
 }  // namespace app

@@ -317,7 +317,6 @@ void WindowedGame::applyOptions() {
 const sc::Button* WindowedGame::focusedButton() const { return impl_->ui->focusedButton(); }
 
 bool WindowedGame::pumpEvents() {
-    sc::Engine& engine = host_->engine();
     Impl& w = *impl_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -331,26 +330,7 @@ bool WindowedGame::pumpEvents() {
         }
         if (w.overlay->handle(e)) continue;
         if (watchOnly_) {
-            if (e.type == SDL_QUIT) closed_ = true;
-            if (e.type == SDL_KEYDOWN) {
-                const SDL_Keycode sym = e.key.keysym.sym;
-                if (sym == SDLK_ESCAPE && !e.key.repeat) closed_ = true;
-                if (!e.key.repeat && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
-                    w.window->toggleFullscreen();
-                else if (onWatchKey)
-                    onWatchKey(static_cast<int>(sym), e.key.repeat != 0);
-            }
-            const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
-            if (onWatchPointer && (e.type == SDL_MOUSEMOTION || (button && e.button.button == SDL_BUTTON_LEFT))) {
-                float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
-                float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
-                w.window->toPixels(x, y);
-                int fbW = 0, fbH = 0;
-                w.window->drawableSize(fbW, fbH);
-                const sc::gl::UiViewport vp = sc::gl::fitReference(fbW, fbH);
-                onWatchPointer(vp.toReferenceX(x), vp.toReferenceY(y),
-                               e.type == SDL_MOUSEBUTTONDOWN ? 0 : e.type == SDL_MOUSEMOTION ? 1 : 2);
-            }
+            watchEvent(e);
             continue;
         }
         switch (e.type) {
@@ -366,55 +346,83 @@ bool WindowedGame::pumpEvents() {
             case SDL_KEYUP: key(e.key.keysym.sym, false); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION: {
-                if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
-                // A finger on the screen brings the on-screen driving controls back.
-                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which == SDL_TOUCH_MOUSEID && w.touchControlsAllowed)
-                    w.ui->setTouchControlsVisible(true);
-                float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
-                float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
-                w.window->toPixels(x, y);
-                if (e.type == SDL_MOUSEBUTTONDOWN) w.ui->pointerDown(x, y);
-                else if (e.type == SDL_MOUSEBUTTONUP) w.ui->pointerUp(x, y);
-                else w.ui->pointerMove(x, y);
-                break;
-            }
+            case SDL_MOUSEMOTION: pointerEvent(e); break;
             case SDL_MOUSEWHEEL: w.ui->wheel(float(e.wheel.x), float(e.wheel.y)); break;
             case SDL_CONTROLLERDEVICEADDED:
             case SDL_CONTROLLERDEVICEREMOVED:
             case SDL_CONTROLLERAXISMOTION:
             case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: {
-                if (e.type == SDL_CONTROLLERDEVICEADDED) w.ui->setTouchControlsVisible(false);
-                const bool driving = drivingNow(engine);
-                for (int code : w.pads.handle(e, engine.input())) {
-                    engine.input().setPadInUse(true);  // a hint names the pad's buttons now
-                    if (w.ui->blocksGame()) {
-                        // An advert up: A, Start, B or Back on its close control, nothing else.
-                        if (code == sc::key::PadA || code == sc::key::PadStart) w.ui->focusPress();
-                        if (code == sc::key::PadB || code == sc::key::PadBack) w.ui->backPressed();
-                        continue;
-                    }
-                    // In the level editor the pad's Start is F5: drive the level.
-                    if (code == sc::key::PadStart &&
-                        engine.scenes().activeName() == game::workshop_scenes::kEditor) {
-                        engine.input().press(sc::key::F5);
-                        engine.input().release(sc::key::F5);
-                        continue;
-                    }
-                    // B away from the wheel is the back key, tapped for one frame as a phone's.
-                    if (code == sc::key::PadB && !driving) {
-                        engine.input().press(sc::key::Escape);
-                        engine.input().release(sc::key::Escape);
-                    }
-                    gameKeyDown(code);
-                }
-                break;
-            }
+            case SDL_CONTROLLERBUTTONUP: padEvent(e); break;
             default: break;
         }
     }
     return !closed_;
+}
+
+void WindowedGame::watchEvent(const SDL_Event& e) {
+    Impl& w = *impl_;
+    if (e.type == SDL_QUIT) closed_ = true;
+    if (e.type == SDL_KEYDOWN) {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (sym == SDLK_ESCAPE && !e.key.repeat) closed_ = true;
+        if (!e.key.repeat && (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+            w.window->toggleFullscreen();
+        else if (onWatchKey)
+            onWatchKey(static_cast<int>(sym), e.key.repeat != 0);
+    }
+    const bool button = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    if (onWatchPointer && (e.type == SDL_MOUSEMOTION || (button && e.button.button == SDL_BUTTON_LEFT))) {
+        float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+        float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+        w.window->toPixels(x, y);
+        int fbW = 0, fbH = 0;
+        w.window->drawableSize(fbW, fbH);
+        const sc::gl::UiViewport vp = sc::gl::fitReference(fbW, fbH);
+        onWatchPointer(vp.toReferenceX(x), vp.toReferenceY(y),
+                       e.type == SDL_MOUSEBUTTONDOWN ? 0 : e.type == SDL_MOUSEMOTION ? 1 : 2);
+    }
+}
+
+void WindowedGame::pointerEvent(const SDL_Event& e) {
+    Impl& w = *impl_;
+    if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) return;
+    // A finger on the screen brings the on-screen driving controls back.
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which == SDL_TOUCH_MOUSEID && w.touchControlsAllowed)
+        w.ui->setTouchControlsVisible(true);
+    float x = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+    float y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+    w.window->toPixels(x, y);
+    if (e.type == SDL_MOUSEBUTTONDOWN) w.ui->pointerDown(x, y);
+    else if (e.type == SDL_MOUSEBUTTONUP) w.ui->pointerUp(x, y);
+    else w.ui->pointerMove(x, y);
+}
+
+void WindowedGame::padEvent(const SDL_Event& e) {
+    sc::Engine& engine = host_->engine();
+    Impl& w = *impl_;
+    if (e.type == SDL_CONTROLLERDEVICEADDED) w.ui->setTouchControlsVisible(false);
+    const bool driving = drivingNow(engine);
+    for (int code : w.pads.handle(e, engine.input())) {
+        engine.input().setPadInUse(true);  // a hint names the pad's buttons now
+        if (w.ui->blocksGame()) {
+            // An advert up: A, Start, B or Back on its close control, nothing else.
+            if (code == sc::key::PadA || code == sc::key::PadStart) w.ui->focusPress();
+            if (code == sc::key::PadB || code == sc::key::PadBack) w.ui->backPressed();
+            continue;
+        }
+        // In the level editor the pad's Start is F5: drive the level.
+        if (code == sc::key::PadStart && engine.scenes().activeName() == game::workshop_scenes::kEditor) {
+            engine.input().press(sc::key::F5);
+            engine.input().release(sc::key::F5);
+            continue;
+        }
+        // B away from the wheel is the back key, tapped for one frame as a phone's.
+        if (code == sc::key::PadB && !driving) {
+            engine.input().press(sc::key::Escape);
+            engine.input().release(sc::key::Escape);
+        }
+        gameKeyDown(code);
+    }
 }
 
 std::optional<std::filesystem::path> WindowedGame::screenshot() {

@@ -17,6 +17,8 @@
 #include "replay/run_player.hpp"
 #include "host/game_host.hpp"
 
+union SDL_Event;
+
 namespace sc {
 class Button;
 }
@@ -101,6 +103,13 @@ private:
     void unbind();
     // A key or pad button went down: the bound menu, help, pause and reset actions.
     void gameKeyDown(int code);
+    // One event of a window that only watches (a replay): closing or Escape ends it, F11
+    // or Alt+Return toggles full screen, other keys and the pointer go to the viewer.
+    void watchEvent(const SDL_Event& e);
+    // The mouse or a finger on the screen's controls.
+    void pointerEvent(const SDL_Event& e);
+    // A pad plugged in, pulled out or moved: its buttons as the game's keys.
+    void padEvent(const SDL_Event& e);
     // The player's options as they stand now, when they changed since last applied.
     void applyOptions();
     std::unique_ptr<Impl> impl_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "editor/test_drive.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/ref.hpp"
+#include "platform/ui.hpp"
 
 namespace sc {
 class Text;
@@ -117,9 +119,20 @@ protected:
     void onDestroyed() override;
 
 private:
+    // The screen's panels, each with its controls wired to the session.
+    void buildTopBar(sc::Object& canvas);
+    void buildPalette(sc::Object& canvas);
+    void buildLevelBar(sc::Object& canvas);
+    void buildPieceList(sc::Object& canvas);
+    void buildInspector(sc::Object& canvas);
+    // A button of the screen whose listener, "EditorSession.<name>", runs `op`.
+    sc::Button& button(sc::Object* parent, const std::string& name, sc::UiRect r, sc::Color c, const std::string& label,
+                       int size, std::function<void()> op);
     void refresh();
     void rebuildPreview();
     void refreshScreen();
+    void refreshPieceList(const std::vector<LevelCheck>& problems);
+    void refreshInspector();
     void placeCamera();
     void handleKeys();
     void say(std::string text);

@@ -29,11 +29,6 @@ const sc::Color kProblemColour{1.0f, 0.15f, 0.15f, 1};
 const sc::Color kRowColour{0.2f, 0.22f, 0.3f, 1};
 const sc::Color kRowProblemColour{0.55f, 0.15f, 0.15f, 1};
 
-sc::Vec3 dirOf(float heading) {
-    const float h = heading * sc::kDegToRad;
-    return {std::sin(h), 0, std::cos(h)};
-}
-
 // The pieces as the preview can lay them out while the level is still being put together:
 // a jump ramp that has no gap and deck after it yet is drawn as a plain slope.
 std::vector<PieceDef> previewPieces(const std::vector<PieceDef>& pieces) {
@@ -62,6 +57,13 @@ std::string pieceSummary(const PieceDef& p) {
 
 // ---------------------------------------------------------------- the screen
 
+sc::Button& EditorSession::button(sc::Object* parent, const std::string& name, sc::UiRect r, sc::Color c,
+                                  const std::string& label, int size, std::function<void()> op) {
+    sc::Button& b = ui::button(engine(), parent, name, r, c, label, size);
+    b.addListener("EditorSession." + name, std::move(op));
+    return b;
+}
+
 void EditorSession::built() {
     sc::Engine& e = engine();
     sc::Object& cam = e.create("EditorCamera");
@@ -77,13 +79,19 @@ void EditorSession::built() {
 
     sc::Object& canvas = ui::group(e, nullptr, "Canvas", at(0, 0, ui::kReferenceWidth, ui::kReferenceHeight));
     canvas_ = &canvas;
-    auto button = [&](sc::Object* parent, const std::string& name, sc::UiRect r, sc::Color c, const std::string& label,
-                      int size, std::function<void()> op) -> sc::Button& {
-        sc::Button& b = ui::button(e, parent, name, r, c, label, size);
-        b.addListener("EditorSession." + name, std::move(op));
-        return b;
-    };
+    buildTopBar(canvas);
+    buildPalette(canvas);
+    buildLevelBar(canvas);
+    buildPieceList(canvas);
+    buildInspector(canvas);
 
+    sc::Object& checks = ui::panel(e, &canvas, "Checks", at(244, 574, 760, 100), colour::panel);
+    ui::text(e, &checks, "Text", at(8, 2, 744, 96), "", 17, sc::TextAlign::Left);
+    ui::text(e, &canvas, "Status", at(244, 680, 760, 36), status_, 18, sc::TextAlign::Left, colour::gold);
+}
+
+void EditorSession::buildTopBar(sc::Object& canvas) {
+    sc::Engine& e = engine();
     sc::Object& top = ui::panel(e, &canvas, "TopBar", at(0, 0, 1280, 56), colour::panel);
     button(&top, "BackButton", at(8, 6, 110, 44), colour::neutral, "BACK", 24, [this] { back(); });
     button(&top, "SaveButton", at(126, 6, 110, 44), colour::primary, "SAVE", 24, [this] { save(); });
@@ -96,8 +104,11 @@ void EditorSession::built() {
     button(&top, "CheckButton", at(836, 6, 270, 44), colour::gold, "CHECK WITH AUTOPILOT", 20,
            [this] { checkWithAutopilot(); });
     button(&top, "CameraButton", at(1114, 6, 158, 44), colour::neutral, "ORBIT CAMERA", 20, [this] { toggleCamera(); });
+}
 
-    // The palettes: every piece type and every prop the level files know.
+// The palettes: every piece type and every prop the level files know.
+void EditorSession::buildPalette(sc::Object& canvas) {
+    sc::Engine& e = engine();
     sc::Object& palette = ui::panel(e, &canvas, "Palette", at(0, 60, 236, 660), colour::panel);
     ui::text(e, &palette, "PiecesTitle", at(8, 4, 220, 28), "PIECES", 22, sc::TextAlign::Left, colour::gold);
     sc::Object& pieces = ui::group(e, &palette, "Pieces", at(0, 34, 236, 200));
@@ -120,7 +131,11 @@ void EditorSession::built() {
              "Tab: orbit / free camera\nArrows, WASD, Q E: view\n[ ]: select a piece\nZ / Y: undo / redo\n"
              "F5: drive, Shift+F5: here\nEsc: back from a drive",
              15, sc::TextAlign::Left);
+}
 
+// The level as a whole.
+void EditorSession::buildLevelBar(sc::Object& canvas) {
+    sc::Engine& e = engine();
     // The level as a whole.
     sc::Object& level = ui::panel(e, &canvas, "Level", at(244, 60, 760, 46), colour::panel);
     button(&level, "KindButton", at(6, 4, 130, 38), colour::secondary, "ARENA", 20, [this] { cycleKind(); });
@@ -133,7 +148,10 @@ void EditorSession::built() {
     button(&level, "SkyPrev", at(566, 4, 36, 38), colour::neutral, "<", 24, [this] { cycleSky(-1); });
     ui::text(e, &level, "Sky", at(604, 4, 110, 38), "Day", 20);
     button(&level, "SkyNext", at(716, 4, 36, 38), colour::neutral, ">", 24, [this] { cycleSky(1); });
+}
 
+void EditorSession::buildPieceList(sc::Object& canvas) {
+    sc::Engine& e = engine();
     // The pieces around the selected one, each with a mark when a check concerns it.
     sc::Object& list = ui::panel(e, &canvas, "PieceList", at(1010, 60, 270, 240), colour::panel);
     for (int r = 0; r < kListRows; ++r) {
@@ -142,7 +160,10 @@ void EditorSession::built() {
         row.removeAllListeners();
         ui::text(e, &row.object(), "Label", at(6, 0, 246, 34), "", 18, sc::TextAlign::Left);
     }
+}
 
+void EditorSession::buildInspector(sc::Object& canvas) {
+    sc::Engine& e = engine();
     sc::Object& inspector = ui::panel(e, &canvas, "Inspector", at(1010, 304, 270, 416), colour::panel);
     ui::text(e, &inspector, "Title", at(6, 2, 258, 28), "", 20, sc::TextAlign::Left, colour::gold);
     button(&inspector, "UpButton", at(6, 32, 60, 32), colour::neutral, "UP", 16, [this] { moveSelected(-1); });
@@ -171,10 +192,6 @@ void EditorSession::built() {
         button(&row, "Minus", at(188, 1, 36, h - 2), colour::neutral, "-", 16, [this, index] { stepPropField(index, -1); });
         button(&row, "Plus", at(228, 1, 36, h - 2), colour::neutral, "+", 16, [this, index] { stepPropField(index, 1); });
     }
-
-    sc::Object& checks = ui::panel(e, &canvas, "Checks", at(244, 574, 760, 100), colour::panel);
-    ui::text(e, &checks, "Text", at(8, 2, 744, 96), "", 17, sc::TextAlign::Left);
-    ui::text(e, &canvas, "Status", at(244, 680, 760, 36), status_, 18, sc::TextAlign::Left, colour::gold);
 }
 
 void EditorSession::refresh() {
@@ -190,7 +207,7 @@ void EditorSession::refresh() {
 sc::Vec3 EditorSession::pieceCentre(int piece) const {
     if (piece < 0 || static_cast<size_t>(piece) >= starts_.size()) return {0, 0, 40};
     const auto& s = starts_[static_cast<size_t>(piece)];
-    return s.position + dirOf(s.heading) * (lengths_[static_cast<size_t>(piece)] / 2);
+    return s.position + roadDirection(s.heading) * (lengths_[static_cast<size_t>(piece)] / 2);
 }
 
 void EditorSession::rebuildPreview() {
@@ -237,7 +254,7 @@ void EditorSession::rebuildPreview() {
         if (c.piece < 0 || static_cast<size_t>(c.piece) >= marked.size() || marked[static_cast<size_t>(c.piece)]) continue;
         marked[static_cast<size_t>(c.piece)] = true;
         const auto& s = starts_[static_cast<size_t>(c.piece)];
-        const sc::Vec3 right{std::cos(s.heading * sc::kDegToRad), 0, -std::sin(s.heading * sc::kDegToRad)};
+        const sc::Vec3 right = roadRight(s.heading);
         sc::Object& post = e.create("Problem" + std::to_string(c.piece + 1), &marks);
         post.setLocalPosition(pieceCentre(c.piece) + right * (pieces[static_cast<size_t>(c.piece)].width / 2 + 2) +
                               sc::Vec3{0, 3, 0});
@@ -249,79 +266,19 @@ void EditorSession::rebuildPreview() {
     if (driving()) root.setActive(false);
 }
 
-void EditorSession::refreshScreen() {
-    sc::Engine& e = engine();
-    const UserLevel& level = editor_.level();
-    const std::vector<LevelCheck> problems = checkLevel(level);
-    auto text = [&](const std::string& path, const std::string& value) {
-        if (sc::Object* o = e.find(path))
-            if (auto* t = o->get<sc::Text>()) t->text = value;
-    };
-    auto show = [&](const std::string& path, bool on) {
-        if (sc::Object* o = e.find(path)) o->setActive(on);
-    };
-    text("Canvas/Level/KindButton/Label", level.kind == LevelKind::Timed ? "TIMED" : "ARENA");
-    text("Canvas/Level/Time", level.levelTime > 0 ? fieldText(level.levelTime) + " s" : "no time");
-    const std::string carName = workshop && level.car < workshop->carCount()
-                                    ? workshop->cars()->roster.cars[static_cast<size_t>(level.car)].name
-                                    : "car " + std::to_string(level.car);
-    text("Canvas/Level/Car", carName);
-    text("Canvas/Level/Sky", level.sky);
-    text("Canvas/TopBar/CameraButton/Label", cameraMode_ == CameraMode::Orbit ? "ORBIT CAMERA" : "FREE CAMERA");
-    if (sc::Object* undoButton = e.find(paths::kUndoButton)) undoButton->get<sc::Button>()->interactable = editor_.canUndo();
-    if (sc::Object* redoButton = e.find(paths::kRedoButton)) redoButton->get<sc::Button>()->interactable = editor_.canRedo();
+namespace {
 
-    // The list: the selected piece and its neighbours.
-    const int count = static_cast<int>(level.pieces.size());
-    const int selected = editor_.selected();
-    const int first = std::clamp(selected - kListRows / 2, 0, std::max(0, count - kListRows));
-    for (int r = 0; r < kListRows; ++r) {
-        const std::string row = std::string(paths::kPieceList) + "/Row" + std::to_string(r);
-        const int piece = first + r;
-        show(row, piece < count);
-        if (piece >= count) continue;
-        bool problem = false;
-        for (const LevelCheck& c : problems) problem = problem || c.piece == piece;
-        text(row + "/Label", (problem ? "! " : "  ") + std::to_string(piece + 1) + ". " +
-                                 pieceSummary(level.pieces[static_cast<size_t>(piece)]));
-        if (sc::Object* o = e.find(row)) {
-            o->get<sc::Image>()->color = piece == selected ? colour::secondary : problem ? kRowProblemColour : kRowColour;
-            auto* b = o->get<sc::Button>();
-            b->removeAllListeners();
-            b->addListener("EditorSession.selectPiece(" + std::to_string(piece) + ")", [this, piece] { selectPiece(piece); });
-        }
-    }
+void setText(sc::Engine& e, const std::string& path, const std::string& value) {
+    if (sc::Object* o = e.find(path))
+        if (auto* t = o->get<sc::Text>()) t->text = value;
+}
 
-    // The selected piece's numbers and props.
-    const std::string inspector = paths::kInspector;
-    const PieceDef* piece = selected >= 0 && selected < count ? &level.pieces[static_cast<size_t>(selected)] : nullptr;
-    text(inspector + "/Title", piece ? "PIECE " + std::to_string(selected + 1) + ": " + pieceTypeName(piece->shape)
-                                     : "NO PIECE");
-    const std::vector<EditField> fields = piece ? pieceFields(*piece) : std::vector<EditField>{};
-    for (int r = 0; r < kFieldRows; ++r) {
-        const std::string row = inspector + "/Fields/Row" + std::to_string(r);
-        show(row, static_cast<size_t>(r) < fields.size());
-        if (static_cast<size_t>(r) >= fields.size()) continue;
-        const EditField& f = fields[static_cast<size_t>(r)];
-        std::string value = f.optional && !f.set ? std::string("auto") : fieldText(f.value);
-        if (f.name == "jump") value = f.value != 0 ? "yes" : "no";
-        if (f.name == "kind") value = f.value != 0 ? "finish2 (flight)" : "Finish (stop)";
-        text(row + "/Label", f.name + "  " + value);
-    }
-    const size_t propCount = piece ? piece->props.size() : 0;
-    selectedProp_ = propCount == 0 ? 0 : std::clamp(selectedProp_, 0, static_cast<int>(propCount) - 1);
-    const PropDef* prop = propCount ? &piece->props[static_cast<size_t>(selectedProp_)] : nullptr;
-    text(inspector + "/PropTitle", prop ? "PROP " + std::to_string(selectedProp_ + 1) + "/" + std::to_string(propCount) +
-                                              ": " + propTypeName(prop->shape)
-                                        : "no props");
-    const std::vector<EditField> pfields = prop ? propFields(*prop) : std::vector<EditField>{};
-    for (int r = 0; r < kPropFieldRows; ++r) {
-        const std::string row = inspector + "/PropFields/Row" + std::to_string(r);
-        show(row, static_cast<size_t>(r) < pfields.size());
-        if (static_cast<size_t>(r) < pfields.size())
-            text(row + "/Label", pfields[static_cast<size_t>(r)].name + "  " + fieldText(pfields[static_cast<size_t>(r)].value));
-    }
+void setShown(sc::Engine& e, const std::string& path, bool on) {
+    if (sc::Object* o = e.find(path)) o->setActive(on);
+}
 
+// The first few problems of the level, or that it can be driven and its author's times.
+std::string checksText(const UserLevel& level, const std::vector<LevelCheck>& problems) {
     std::string lines;
     int shown = 0;
     for (const LevelCheck& c : problems) {
@@ -338,7 +295,91 @@ void EditorSession::refreshScreen() {
                      "  silver " + driveTimeText(level.author->medals.silver) + "  bronze " +
                      driveTimeText(level.author->medals.bronze);
     }
-    text(paths::kChecks, lines);
+    return lines;
+}
+
+}  // namespace
+
+void EditorSession::refreshScreen() {
+    sc::Engine& e = engine();
+    const UserLevel& level = editor_.level();
+    const std::vector<LevelCheck> problems = checkLevel(level);
+    setText(e, "Canvas/Level/KindButton/Label", level.kind == LevelKind::Timed ? "TIMED" : "ARENA");
+    setText(e, "Canvas/Level/Time", level.levelTime > 0 ? fieldText(level.levelTime) + " s" : "no time");
+    const std::string carName = workshop && level.car < workshop->carCount()
+                                    ? workshop->cars()->roster.cars[static_cast<size_t>(level.car)].name
+                                    : "car " + std::to_string(level.car);
+    setText(e, "Canvas/Level/Car", carName);
+    setText(e, "Canvas/Level/Sky", level.sky);
+    setText(e, "Canvas/TopBar/CameraButton/Label", cameraMode_ == CameraMode::Orbit ? "ORBIT CAMERA" : "FREE CAMERA");
+    if (sc::Object* undoButton = e.find(paths::kUndoButton)) undoButton->get<sc::Button>()->interactable = editor_.canUndo();
+    if (sc::Object* redoButton = e.find(paths::kRedoButton)) redoButton->get<sc::Button>()->interactable = editor_.canRedo();
+    refreshPieceList(problems);
+    refreshInspector();
+    setText(e, paths::kChecks, checksText(level, problems));
+}
+
+// The list: the selected piece and its neighbours.
+void EditorSession::refreshPieceList(const std::vector<LevelCheck>& problems) {
+    sc::Engine& e = engine();
+    const UserLevel& level = editor_.level();
+    const int count = static_cast<int>(level.pieces.size());
+    const int selected = editor_.selected();
+    const int first = std::clamp(selected - kListRows / 2, 0, std::max(0, count - kListRows));
+    for (int r = 0; r < kListRows; ++r) {
+        const std::string row = std::string(paths::kPieceList) + "/Row" + std::to_string(r);
+        const int piece = first + r;
+        setShown(e, row, piece < count);
+        if (piece >= count) continue;
+        bool problem = false;
+        for (const LevelCheck& c : problems) problem = problem || c.piece == piece;
+        setText(e, row + "/Label", (problem ? "! " : "  ") + std::to_string(piece + 1) + ". " +
+                                       pieceSummary(level.pieces[static_cast<size_t>(piece)]));
+        if (sc::Object* o = e.find(row)) {
+            o->get<sc::Image>()->color = piece == selected ? colour::secondary : problem ? kRowProblemColour : kRowColour;
+            auto* b = o->get<sc::Button>();
+            b->removeAllListeners();
+            b->addListener("EditorSession.selectPiece(" + std::to_string(piece) + ")", [this, piece] { selectPiece(piece); });
+        }
+    }
+}
+
+// The selected piece's numbers and props.
+void EditorSession::refreshInspector() {
+    sc::Engine& e = engine();
+    const UserLevel& level = editor_.level();
+    const int count = static_cast<int>(level.pieces.size());
+    const int selected = editor_.selected();
+    const std::string inspector = paths::kInspector;
+    const PieceDef* piece = selected >= 0 && selected < count ? &level.pieces[static_cast<size_t>(selected)] : nullptr;
+    setText(e, inspector + "/Title",
+            piece ? "PIECE " + std::to_string(selected + 1) + ": " + pieceTypeName(piece->shape) : "NO PIECE");
+    const std::vector<EditField> fields = piece ? pieceFields(*piece) : std::vector<EditField>{};
+    for (int r = 0; r < kFieldRows; ++r) {
+        const std::string row = inspector + "/Fields/Row" + std::to_string(r);
+        setShown(e, row, static_cast<size_t>(r) < fields.size());
+        if (static_cast<size_t>(r) >= fields.size()) continue;
+        const EditField& f = fields[static_cast<size_t>(r)];
+        std::string value = f.optional && !f.set ? std::string("auto") : fieldText(f.value);
+        if (f.name == "jump") value = f.value != 0 ? "yes" : "no";
+        if (f.name == "kind") value = f.value != 0 ? "finish2 (flight)" : "Finish (stop)";
+        setText(e, row + "/Label", f.name + "  " + value);
+    }
+    const size_t propCount = piece ? piece->props.size() : 0;
+    selectedProp_ = propCount == 0 ? 0 : std::clamp(selectedProp_, 0, static_cast<int>(propCount) - 1);
+    const PropDef* prop = propCount ? &piece->props[static_cast<size_t>(selectedProp_)] : nullptr;
+    setText(e, inspector + "/PropTitle",
+            prop ? "PROP " + std::to_string(selectedProp_ + 1) + "/" + std::to_string(propCount) + ": " +
+                       propTypeName(prop->shape)
+                 : "no props");
+    const std::vector<EditField> pfields = prop ? propFields(*prop) : std::vector<EditField>{};
+    for (int r = 0; r < kPropFieldRows; ++r) {
+        const std::string row = inspector + "/PropFields/Row" + std::to_string(r);
+        setShown(e, row, static_cast<size_t>(r) < pfields.size());
+        if (static_cast<size_t>(r) < pfields.size())
+            setText(e, row + "/Label",
+                    pfields[static_cast<size_t>(r)].name + "  " + fieldText(pfields[static_cast<size_t>(r)].value));
+    }
 }
 
 // ---------------------------------------------------------------- the camera

@@ -36,6 +36,49 @@ void placeAt(sc::Object& o, sc::Vec3 position, sc::Quat rotation) {
     }
 }
 
+// The road, its volumes and its props, under the drive's root.
+void buildDriveTrack(sc::Engine& e, sc::Object& root, const TrackLayout& layout) {
+    sc::Object& track = e.create("Track", &root);
+    buildTrackBlocks(e, track, layout);
+    sc::Object& props = e.create("Props", &root);
+    for (const PropPlacement& p : layout.props) buildTrackProp(e, props, p);
+}
+
+// The player's car of the roster's entry `carIndex`, driven by the keys.
+sc::Object& buildDriveCar(sc::Engine& e, sc::Object& root, const DriveCars& cars, size_t carIndex) {
+    sc::Object& car = e.create("Car", &root);
+    car.setTag("Player");
+    car.setLayer(kCarLayer);
+    buildCarShell(e, car, cars.tunings[carIndex], cars.roster.cars[carIndex].color, carIndex);
+    sc::makeCar(car, cars.tunings[carIndex]);
+    car.add<PlayerDriving>();
+    return car;
+}
+
+// Where a drive starts and a reset puts the car back.
+struct Anchor {
+    sc::Vec3 position;
+    sc::Quat rotation;
+};
+
+Anchor spawnAnchor(const TrackLayout& layout) {
+    return {layout.spawnPosition + sc::Vec3::up() * kCarSpawnHeight, sc::Quat::euler(0, layout.spawnHeading, 0)};
+}
+
+// The start of a drive from `piece`. A jump is driven from its run-up: no car starts in the
+// air or on the ramp's slope.
+Anchor pieceAnchor(const UserLevel& level, const TrackLayout& layout, int piece) {
+    int from = piece;
+    while (from > 0 && (std::holds_alternative<GapDef>(level.pieces[size_t(from)].shape) ||
+                        std::holds_alternative<RampDef>(level.pieces[size_t(from)].shape)))
+        --from;
+    const auto& start = layout.pieceStarts[static_cast<size_t>(from)];
+    // A few metres in, so the car stands wholly on the piece (a deck begins at a gap's edge).
+    const float in = std::min(kStartInto, pieceLength(level.pieces[size_t(from)]) / 2);
+    return {start.position + roadDirection(start.heading) * in + sc::Vec3::up() * kCarSpawnHeight,
+            sc::Quat::euler(0, start.heading, 0)};
+}
+
 }  // namespace
 
 std::string driveTimeText(float seconds) {
@@ -64,40 +107,19 @@ bool TestDrive::begin(const UserLevel& level, int fromPiece, bool autopilot) {
 
     sc::Object& root = e.create("Drive", &object());
     root_ = &root;
-    sc::Object& track = e.create("Track", &root);
-    buildTrackBlocks(e, track, layout);
-    sc::Object& props = e.create("Props", &root);
-    for (const PropPlacement& p : layout.props) buildTrackProp(e, props, p);
+    buildDriveTrack(e, root, layout);
 
     const size_t carIndex = static_cast<size_t>(std::clamp(level.car, 0, static_cast<int>(cars->roster.cars.size()) - 1));
-    sc::Object& car = e.create("Car", &root);
-    car.setTag("Player");
-    car.setLayer(kCarLayer);
-    buildCarShell(e, car, cars->tunings[carIndex], cars->roster.cars[carIndex].color, carIndex);
-    sc::makeCar(car, cars->tunings[carIndex]);
-    car.add<PlayerDriving>();
+    sc::Object& car = buildDriveCar(e, root, *cars, carIndex);
     car.add<DriveContacts>().drive = this;
     auto& driver = car.add<RouteDriver>();
     driver.waypoints = routePoints(layout, level.spawnOffset);
     driver.setEnabled(false);
     car_ = &car;
 
-    if (fromStart_) {
-        anchorPosition_ = layout.spawnPosition + sc::Vec3::up() * kCarSpawnHeight;
-        anchorRotation_ = sc::Quat::euler(0, layout.spawnHeading, 0);
-    } else {
-        // A jump is driven from its run-up: no car starts in the air or on the ramp's slope.
-        int from = piece;
-        while (from > 0 && (std::holds_alternative<GapDef>(level.pieces[size_t(from)].shape) ||
-                            std::holds_alternative<RampDef>(level.pieces[size_t(from)].shape)))
-            --from;
-        const auto& start = layout.pieceStarts[static_cast<size_t>(from)];
-        // A few metres in, so the car stands wholly on the piece (a deck begins at a gap's edge).
-        const float in = std::min(kStartInto, pieceLength(level.pieces[size_t(from)]) / 2);
-        const float h = start.heading * sc::kDegToRad;
-        anchorPosition_ = start.position + sc::Vec3{std::sin(h), 0, std::cos(h)} * in + sc::Vec3::up() * kCarSpawnHeight;
-        anchorRotation_ = sc::Quat::euler(0, start.heading, 0);
-    }
+    const Anchor anchor = fromStart_ ? spawnAnchor(layout) : pieceAnchor(level, layout, piece);
+    anchorPosition_ = anchor.position;
+    anchorRotation_ = anchor.rotation;
     car.setPosition(anchorPosition_);
     car.setLocalRotation(anchorRotation_);
 

@@ -232,31 +232,60 @@ bool RouteDriver::resetWhenInTrouble(sc::Vec3 position) {
     return true;
 }
 
+void RouteDriver::holdStill(sc::CarController& c, float brake) {
+    setNitro(false);
+    c.throttleInput = 0;
+    c.brakeInput = brake;
+    c.steerInput = 0;
+}
+
+std::optional<float> RouteDriver::waitingBrake(const sc::CarController& c) const {
+    // Held on the grid (or frozen at a finish): nothing to drive.
+    if (auto* rb = c.object().get<sc::RigidBody>(); rb && rb->isKinematic()) return 0.0f;
+    // It never pulls the handbrake itself: the finish did, and the run is over.
+    if (c.handbrakeInput > 0) return 1.0f;
+    // The rival still waits for its lights: so does a fair player.
+    if (const sc::RigidBody* signal = startSignal.get(); signal && signal->isKinematic()) return 1.0f;
+    return std::nullopt;
+}
+
+void RouteDriver::steerAlongRoute(sc::CarController& c, sc::Vec3 position, float speed) {
+    sc::Object& body = c.object();
+    float lookAhead = std::max(minLookAhead, std::fabs(speed) * lookAheadTime);
+    sc::Vec3 toAim = flat(aimPoint(position, lookAhead) - position);
+    sc::Vec3 fwd = flat(body.forward()).normalized();
+    sc::Vec3 right{fwd.z, 0, -fwd.x};
+    float ahead = dot(toAim, fwd), side = dot(toAim, right);
+    float alpha = std::atan2(side, ahead);
+    float dist = std::max(toAim.length(), 1.0f);
+    float wheelbase = c.tuning().size.z * 0.6f;
+    float wheelAngle = std::atan(2 * wheelbase * std::sin(alpha) / dist) * sc::kRadToDeg;
+    float maxSteer = std::max(c.tuning().maxSteerDegrees, 1.0f);
+    c.steerInput = std::clamp(wheelAngle / maxSteer, -1.0f, 1.0f);
+}
+
+float RouteDriver::holdPlannedSpeed(sc::CarController& c, sc::Vec3 position, float speed) {
+    float err = wantedSpeed(position) - speed;
+    if (speed < 0 && err > 0) {
+        c.throttleInput = 1;
+        c.brakeInput = 0;
+    } else if (err < -0.5f) {
+        // The plan brakes gentler than a car can, so a firm pedal keeps it on the plan.
+        c.throttleInput = 0;
+        c.brakeInput = std::clamp(-err * 0.4f, 0.1f, 1.0f);
+    } else {
+        c.throttleInput = std::clamp(0.3f + 0.3f * err, 0.0f, 1.0f);
+        c.brakeInput = 0;
+    }
+    return err;
+}
+
 void RouteDriver::onPhysicsTick() {
     sc::CarController* c = car.get();
     if (!c || waypoints.empty()) return;
     sc::Object& body = c->object();
-    auto holdStill = [&](float brake) {
-        setNitro(false);
-        c->throttleInput = 0;
-        c->brakeInput = brake;
-        c->steerInput = 0;
-    };
-    if (auto* rb = body.get<sc::RigidBody>(); rb && rb->isKinematic()) {
-        // Held on the grid (or frozen at a finish): nothing to drive.
-        holdStill(0);
-        restartWatch();
-        return;
-    }
-    if (c->handbrakeInput > 0) {
-        // It never pulls the handbrake itself: the finish did, and the run is over.
-        holdStill(1);
-        restartWatch();
-        return;
-    }
-    if (sc::RigidBody* signal = startSignal.get(); signal && signal->isKinematic()) {
-        // The rival still waits for its lights: so does a fair player.
-        holdStill(1);
+    if (const std::optional<float> brake = waitingBrake(*c)) {
+        holdStill(*c, *brake);
         restartWatch();
         return;
     }
@@ -269,11 +298,11 @@ void RouteDriver::onPhysicsTick() {
         if (distance(position, lerp(a, b, closestFraction(position, a, b))) > kRejoinDistance) rejoin();
     }
     if (finished()) {
-        holdStill(1);
+        holdStill(*c, 1);
         return;
     }
     if (resetWhenInTrouble(position)) {
-        holdStill(0);
+        holdStill(*c, 0);
         return;
     }
 
@@ -286,33 +315,8 @@ void RouteDriver::onPhysicsTick() {
         c->steerInput = 0;
         return;
     }
-
-    // Steering: pure pursuit of a point on the route ahead.
-    float lookAhead = std::max(minLookAhead, std::fabs(speed) * lookAheadTime);
-    sc::Vec3 toAim = flat(aimPoint(position, lookAhead) - position);
-    sc::Vec3 fwd = flat(body.forward()).normalized();
-    sc::Vec3 right{fwd.z, 0, -fwd.x};
-    float ahead = dot(toAim, fwd), side = dot(toAim, right);
-    float alpha = std::atan2(side, ahead);
-    float dist = std::max(toAim.length(), 1.0f);
-    float wheelbase = c->tuning().size.z * 0.6f;
-    float wheelAngle = std::atan(2 * wheelbase * std::sin(alpha) / dist) * sc::kRadToDeg;
-    float maxSteer = std::max(c->tuning().maxSteerDegrees, 1.0f);
-    c->steerInput = std::clamp(wheelAngle / maxSteer, -1.0f, 1.0f);
-
-    // Pedals: hold the planned speed.
-    float err = wantedSpeed(position) - speed;
-    if (speed < 0 && err > 0) {
-        c->throttleInput = 1;
-        c->brakeInput = 0;
-    } else if (err < -0.5f) {
-        // The plan brakes gentler than a car can, so a firm pedal keeps it on the plan.
-        c->throttleInput = 0;
-        c->brakeInput = std::clamp(-err * 0.4f, 0.1f, 1.0f);
-    } else {
-        c->throttleInput = std::clamp(0.3f + 0.3f * err, 0.0f, 1.0f);
-        c->brakeInput = 0;
-    }
+    steerAlongRoute(*c, position, speed);
+    const float err = holdPlannedSpeed(*c, position, speed);
 
     // Nitro: a long way below the planned speed on straight road; let go close to it.
     const bool boost = nitroHeld_ ? err > nitroUntil : err >= nitroFrom;

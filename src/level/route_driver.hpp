@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/behaviour.hpp"
@@ -98,6 +99,16 @@ private:
     bool straightRoadAhead(sc::Vec3 position) const;
     float roadHeight(sc::Vec3 position) const;
     void setNitro(bool on);
+    // Pedals off, the brake at `brake`, the wheel straight.
+    void holdStill(sc::CarController& c, float brake);
+    // While the car may not be driven, the brake to hold: none when it is held kinematic,
+    // full when the finish pulled the handbrake or the start lights have not gone yet.
+    // Empty when it may drive.
+    std::optional<float> waitingBrake(const sc::CarController& c) const;
+    // Pure pursuit of a point on the route ahead.
+    void steerAlongRoute(sc::CarController& c, sc::Vec3 position, float speed);
+    // Throttle or brake towards the planned speed; returns how far below it the car is.
+    float holdPlannedSpeed(sc::CarController& c, sc::Vec3 position, float speed);
     // True when it pressed the reset button this tick.
     bool resetWhenInTrouble(sc::Vec3 position);
     void restartWatch();

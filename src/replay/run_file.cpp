@@ -225,13 +225,13 @@ private:
 // Which fields of the car inputs changed, one bit each.
 enum : uint8_t { kThrottle = 1, kBrake = 2, kHandbrake = 4, kSteer = 8 };
 
-}  // namespace
+// A run file's sections in the order they are written, each section's writer beside its
+// reader so the two are kept in step. A section a format version added is written and read
+// from that version on.
 
-std::string encodeRun(const RunRecord& r, uint16_t version) {
-    Writer w;
-    w.out.append(kMagic, sizeof kMagic);
-    w.fixed(version, 2);
-
+// The level, the car and the state of the session at the run's start: random source,
+// clocks, the physics world's counters and the keys held.
+void writeStart(Writer& w, const RunRecord& r, uint16_t version) {
     w.u8(r.key.timed ? 1 : 0);
     w.svar(r.key.mode);
     w.svar(r.key.level);
@@ -257,112 +257,9 @@ std::string encodeRun(const RunRecord& r, uint16_t version) {
         }
         w.u8((r.input.pending ? 1 : 0) | (r.input.edges ? 2 : 0));
     }
-    w.var(r.settings.size());
-    for (const RunRecord::Setting& s : r.settings) {
-        w.text(s.key);
-        w.u8(s.text ? 1 : 0);
-        if (s.text)
-            w.text(s.value);
-        else
-            w.svar(s.number);
-    }
-
-    w.svar(r.selectedLevel);
-    w.svar(r.selectedMode);
-    w.svar(r.vehicleIndex);
-
-    w.f32(r.seconds);
-    w.u8(r.score ? 1 : 0);
-    if (r.score) w.svar(*r.score);
-    if (version >= 3) {
-        w.svar(r.key.number);
-        w.u8(r.contentHash ? 1 : 0);
-        if (r.contentHash) w.fixed(*r.contentHash, 8);
-        w.var(r.splits.size());
-        for (int cs : r.splits) w.svar(cs);
-    }
-
-    // Frame deltas, run-length coded: headless frames are all alike.
-    std::vector<std::pair<uint32_t, float>> spans;
-    for (float f : r.frames) {
-        if (!spans.empty() && bitsOf(spans.back().second) == bitsOf(f))
-            ++spans.back().first;
-        else
-            spans.emplace_back(1, f);
-    }
-    w.var(spans.size());
-    for (const auto& [n, f] : spans) {
-        w.var(n);
-        w.f32(f);
-    }
-
-    w.var(r.keys.size());
-    uint32_t lastFrame = 0;
-    for (const RunRecord::KeyEvent& k : r.keys) {
-        w.var(k.frame - lastFrame);
-        lastFrame = k.frame;
-        w.var(static_cast<uint64_t>(k.code));
-        w.u8(k.down ? 1 : 0);
-    }
-
-    w.var(r.clicks.size());
-    for (const RunRecord::Click& c : r.clicks) {
-        w.u8(c.inTick ? 1 : 0);
-        w.var(c.inTick ? c.tick : c.frame);
-        w.text(c.path);
-    }
-
-    w.var(r.ticks);
-    w.var(r.inputs.size());
-    RunRecord::CarInputs last;
-    uint32_t lastTick = 0;
-    for (const RunRecord::CarInputs& in : r.inputs) {
-        w.var(in.tick - lastTick);
-        lastTick = in.tick;
-        uint8_t mask = 0;
-        if (bitsOf(in.throttle) != bitsOf(last.throttle)) mask |= kThrottle;
-        if (bitsOf(in.brake) != bitsOf(last.brake)) mask |= kBrake;
-        if (bitsOf(in.handbrake) != bitsOf(last.handbrake)) mask |= kHandbrake;
-        if (bitsOf(in.steer) != bitsOf(last.steer)) mask |= kSteer;
-        w.u8(mask);
-        if (mask & kThrottle) w.f32(in.throttle);
-        if (mask & kBrake) w.f32(in.brake);
-        if (mask & kHandbrake) w.f32(in.handbrake);
-        if (mask & kSteer) w.f32(in.steer);
-        last = in;
-    }
-
-    w.var(r.checks.size());
-    for (uint64_t h : r.checks) w.fixed(h, 8);
-
-    w.var(r.ghost.poses.size());
-    for (const GhostPose& p : r.ghost.poses) {
-        w.var(p.tick);
-        for (float f : {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w})
-            w.f32(f);
-    }
-
-    w.fixed(sc::fnv1a(w.out.data(), w.out.size()), 8);
-    return w.out;
 }
 
-RunRecord decodeRun(const std::string& bytes) {
-    if (bytes.empty()) throw RunFileError("the file is empty");
-    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-        throw RunFileError("not a run file (no SCRUN mark at its start)");
-    if (bytes.size() < kHeader + kChecksum) throw RunFileError("the file is cut short");
-    Reader head(bytes.data() + sizeof kMagic, 2);
-    const auto version = static_cast<uint16_t>(head.fixed(2));
-    if (version < 1 || version > kRunFileVersion)
-        throw RunFileError("the file is of format version " + std::to_string(version) + "; this game reads versions 1 to " +
-                           std::to_string(kRunFileVersion));
-    const size_t body = bytes.size() - kChecksum;
-    Reader tail(bytes.data() + body, kChecksum);
-    if (tail.fixed(8) != sc::fnv1a(bytes.data(), body))
-        throw RunFileError("the checksum does not match: the file is damaged or cut short");
-
-    Reader in(bytes.data() + kHeader, body - kHeader);
-    RunRecord r;
+void readStart(Reader& in, RunRecord& r, uint16_t version) {
     const uint8_t timed = in.u8();
     if (timed > 1) throw RunFileError("the level kind is out of range");
     r.key.timed = timed == 1;
@@ -401,6 +298,22 @@ RunRecord decodeRun(const std::string& bytes) {
         r.input.pending = flags & 1;
         r.input.edges = flags & 2;
     }
+}
+
+// The saved settings the run started from.
+void writeSettings(Writer& w, const RunRecord& r) {
+    w.var(r.settings.size());
+    for (const RunRecord::Setting& s : r.settings) {
+        w.text(s.key);
+        w.u8(s.text ? 1 : 0);
+        if (s.text)
+            w.text(s.value);
+        else
+            w.svar(s.number);
+    }
+}
+
+void readSettings(Reader& in, RunRecord& r) {
     r.settings.resize(in.count("saved settings"));
     for (RunRecord::Setting& s : r.settings) {
         s.key = in.text("setting's key");
@@ -412,7 +325,27 @@ RunRecord decodeRun(const std::string& bytes) {
         else
             s.number = in.ranged("setting's value", INT32_MIN, INT32_MAX);
     }
+}
 
+// The selections, and how the run ended: its time, score and checkpoint times.
+void writeOutcome(Writer& w, const RunRecord& r, uint16_t version) {
+    w.svar(r.selectedLevel);
+    w.svar(r.selectedMode);
+    w.svar(r.vehicleIndex);
+
+    w.f32(r.seconds);
+    w.u8(r.score ? 1 : 0);
+    if (r.score) w.svar(*r.score);
+    if (version >= 3) {
+        w.svar(r.key.number);
+        w.u8(r.contentHash ? 1 : 0);
+        if (r.contentHash) w.fixed(*r.contentHash, 8);
+        w.var(r.splits.size());
+        for (int cs : r.splits) w.svar(cs);
+    }
+}
+
+void readOutcome(Reader& in, RunRecord& r, uint16_t version) {
     r.selectedLevel = in.ranged("selected level", 0, 20);
     r.selectedMode = in.ranged("selected mode", 0, 5);
     r.vehicleIndex = in.ranged("selected car", 0, 255);
@@ -438,7 +371,26 @@ RunRecord decodeRun(const std::string& bytes) {
             if (&cs != r.splits.data() && cs < *(&cs - 1)) throw RunFileError("the checkpoint times are out of order");
         }
     }
+}
 
+// Every frame's real time.
+void writeFrames(Writer& w, const RunRecord& r) {
+    // Frame deltas, run-length coded: headless frames are all alike.
+    std::vector<std::pair<uint32_t, float>> spans;
+    for (float f : r.frames) {
+        if (!spans.empty() && bitsOf(spans.back().second) == bitsOf(f))
+            ++spans.back().first;
+        else
+            spans.emplace_back(1, f);
+    }
+    w.var(spans.size());
+    for (const auto& [n, f] : spans) {
+        w.var(n);
+        w.f32(f);
+    }
+}
+
+void readFrames(Reader& in, RunRecord& r) {
     const size_t spans = in.count("frame spans");
     for (size_t i = 0; i < spans; ++i) {
         const uint64_t n = in.var();
@@ -448,7 +400,28 @@ RunRecord decodeRun(const std::string& bytes) {
                        "1 to " + std::to_string(kMaxFrames) + " frames in all");
         r.frames.insert(r.frames.end(), static_cast<size_t>(n), f);
     }
+}
 
+// The keys pressed and released, each at its frame, and the buttons clicked.
+void writeKeysAndClicks(Writer& w, const RunRecord& r) {
+    w.var(r.keys.size());
+    uint32_t lastFrame = 0;
+    for (const RunRecord::KeyEvent& k : r.keys) {
+        w.var(k.frame - lastFrame);
+        lastFrame = k.frame;
+        w.var(static_cast<uint64_t>(k.code));
+        w.u8(k.down ? 1 : 0);
+    }
+
+    w.var(r.clicks.size());
+    for (const RunRecord::Click& c : r.clicks) {
+        w.u8(c.inTick ? 1 : 0);
+        w.var(c.inTick ? c.tick : c.frame);
+        w.text(c.path);
+    }
+}
+
+void readKeysAndClicks(Reader& in, RunRecord& r) {
     r.keys.resize(in.count("key events"));
     uint64_t frame = 0;
     for (RunRecord::KeyEvent& k : r.keys) {
@@ -471,7 +444,32 @@ RunRecord decodeRun(const std::string& bytes) {
         c.path = in.text("button path");
         if (!c.inTick && c.frame > r.frames.size()) throw RunFileError("a click lies after the run's last frame");
     }
+}
 
+// The car's pedals and wheel, each change at its physics tick.
+void writeCarInputs(Writer& w, const RunRecord& r) {
+    w.var(r.ticks);
+    w.var(r.inputs.size());
+    RunRecord::CarInputs last;
+    uint32_t lastTick = 0;
+    for (const RunRecord::CarInputs& in : r.inputs) {
+        w.var(in.tick - lastTick);
+        lastTick = in.tick;
+        uint8_t mask = 0;
+        if (bitsOf(in.throttle) != bitsOf(last.throttle)) mask |= kThrottle;
+        if (bitsOf(in.brake) != bitsOf(last.brake)) mask |= kBrake;
+        if (bitsOf(in.handbrake) != bitsOf(last.handbrake)) mask |= kHandbrake;
+        if (bitsOf(in.steer) != bitsOf(last.steer)) mask |= kSteer;
+        w.u8(mask);
+        if (mask & kThrottle) w.f32(in.throttle);
+        if (mask & kBrake) w.f32(in.brake);
+        if (mask & kHandbrake) w.f32(in.handbrake);
+        if (mask & kSteer) w.f32(in.steer);
+        last = in;
+    }
+}
+
+void readCarInputs(Reader& in, RunRecord& r) {
     r.ticks = within("ticks", in.u32var("tick count"), uint32_t{0}, kMaxTicks);
     for (const RunRecord::Click& c : r.clicks)
         if (c.inTick && c.tick > r.ticks) throw RunFileError("a click lies after the run's last tick");
@@ -491,7 +489,22 @@ RunRecord decodeRun(const std::string& bytes) {
         if (mask & kSteer) c.steer = within("inputs.steer", in.f32(), -1.0f, 1.0f);
         last = c;
     }
+}
 
+// The state checks along the run and the ghost's poses.
+void writeChecksAndGhost(Writer& w, const RunRecord& r) {
+    w.var(r.checks.size());
+    for (uint64_t h : r.checks) w.fixed(h, 8);
+
+    w.var(r.ghost.poses.size());
+    for (const GhostPose& p : r.ghost.poses) {
+        w.var(p.tick);
+        for (float f : {p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w})
+            w.f32(f);
+    }
+}
+
+void readChecksAndGhost(Reader& in, RunRecord& r) {
     r.checks.resize(in.count("state checks"));
     for (uint64_t& h : r.checks) h = in.fixed(8);
     if (r.checks.size() > r.ticks / RunRecord::kCheckTicks) throw RunFileError("there are more state checks than seconds");
@@ -510,6 +523,49 @@ RunRecord decodeRun(const std::string& bytes) {
         p.rotation = {f[3], f[4], f[5], f[6]};
         if (!unitQuaternion(p.rotation)) throw RunFileError("the field ghost.rotation is not a rotation (not of length 1)");
     }
+}
+
+}  // namespace
+
+std::string encodeRun(const RunRecord& r, uint16_t version) {
+    Writer w;
+    w.out.append(kMagic, sizeof kMagic);
+    w.fixed(version, 2);
+    writeStart(w, r, version);
+    writeSettings(w, r);
+    writeOutcome(w, r, version);
+    writeFrames(w, r);
+    writeKeysAndClicks(w, r);
+    writeCarInputs(w, r);
+    writeChecksAndGhost(w, r);
+    w.fixed(sc::fnv1a(w.out.data(), w.out.size()), 8);
+    return w.out;
+}
+
+RunRecord decodeRun(const std::string& bytes) {
+    if (bytes.empty()) throw RunFileError("the file is empty");
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        throw RunFileError("not a run file (no SCRUN mark at its start)");
+    if (bytes.size() < kHeader + kChecksum) throw RunFileError("the file is cut short");
+    Reader head(bytes.data() + sizeof kMagic, 2);
+    const auto version = static_cast<uint16_t>(head.fixed(2));
+    if (version < 1 || version > kRunFileVersion)
+        throw RunFileError("the file is of format version " + std::to_string(version) + "; this game reads versions 1 to " +
+                           std::to_string(kRunFileVersion));
+    const size_t body = bytes.size() - kChecksum;
+    Reader tail(bytes.data() + body, kChecksum);
+    if (tail.fixed(8) != sc::fnv1a(bytes.data(), body))
+        throw RunFileError("the checksum does not match: the file is damaged or cut short");
+
+    Reader in(bytes.data() + kHeader, body - kHeader);
+    RunRecord r;
+    readStart(in, r, version);
+    readSettings(in, r);
+    readOutcome(in, r, version);
+    readFrames(in, r);
+    readKeysAndClicks(in, r);
+    readCarInputs(in, r);
+    readChecksAndGhost(in, r);
     if (!in.done()) throw RunFileError("the file has bytes after its content");
     return r;
 }

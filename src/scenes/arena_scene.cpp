@@ -10,14 +10,7 @@
 #include "editor/test_drive.hpp"
 #include "arena/ai_cartrigger.hpp"
 #include "arena/car_particles.hpp"
-#include "arena/fanmovement.hpp"
-#include "arena/fans_rotation.hpp"
-#include "arena/fanverticalmov.hpp"
-#include "arena/finish.hpp"
 #include "arena/game_manager.hpp"
-#include "arena/hammar.hpp"
-#include "arena/hammar2.hpp"
-#include "arena/helicoperfan.hpp"
 #include "arena/levels_info.hpp"
 #include "arena/look_at_script.hpp"
 #include "arena/opponentscrit.hpp"
@@ -58,7 +51,9 @@
 #include "platform/vehicle.hpp"
 #include "scenes/car_model.hpp"
 #include "replay/ghost_car.hpp"
+#include "scenes/scene_objects.hpp"
 #include "scenes/timed_scene.hpp"
+#include "scenes/track_builder.hpp"
 
 namespace game {
 
@@ -87,17 +82,6 @@ namespace {
 
 namespace paths = arena_paths;
 
-// The car's origin rests about 0.75 m above the road; it is put down a little higher and
-// settles onto its springs.
-constexpr float kSpawnHeight = 0.9f;
-
-const sc::Color kBoxColor{0.55f, 0.36f, 0.18f, 1};
-const sc::Color kStarColor{1.0f, 0.85f, 0.1f, 1};
-const sc::Color kCheckPointColor{0.2f, 0.8f, 1.0f, 0.35f};
-const sc::Color kHazardColor{0.85f, 0.12f, 0.12f, 1};
-const sc::Color kSteelColor{0.55f, 0.57f, 0.60f, 1};
-const sc::Color kRockColor{0.45f, 0.40f, 0.35f, 1};
-const sc::Color kFanColor{0.9f, 0.9f, 0.95f, 1};
 
 std::vector<sc::SkyMaterial> arenaSkies() {
     return {
@@ -109,59 +93,20 @@ std::vector<sc::SkyMaterial> arenaSkies() {
     };
 }
 
-sc::Color darker(sc::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
 // How each effect the behaviours switch on looks in a renderer that draws particles.
 namespace fx {
 using Kind = sc::ParticleSettings::Kind;
-sc::ParticleSettings make(Kind kind, float rate, int burst, float lifetime, sc::Vec3 direction, float speed,
-                          float spread, float size, float gravity, sc::Color color) {
-    sc::ParticleSettings p;
-    p.kind = kind, p.rate = rate, p.burst = burst, p.lifetime = lifetime, p.direction = direction, p.speed = speed;
-    p.spread = spread, p.size = size, p.gravity = gravity, p.color = color;
-    return p;
-}
-const sc::ParticleSettings kAfterBurner = make(Kind::Flame, 160, 10, 0.18f, {0, 0, -1}, 8, 0.08f, 0.26f, 0, {0.3f, 0.6f, 1, 1});
-const sc::ParticleSettings kExhaust = make(Kind::Flame, 90, 25, 0.3f, {0, 0.1f, -1}, 5, 0.2f, 0.32f, -1, {1, 0.5f, 0.1f, 1});
-const sc::ParticleSettings kStar = make(Kind::Sparkle, 40, 70, 0.9f, {0, 1, 0}, 3.5f, 1, 0.28f, -0.5f, {1, 0.85f, 0.2f, 1});
-const sc::ParticleSettings kFinish = make(Kind::Confetti, 60, 150, 2.6f, {0, 1, 0}, 6, 1, 0.12f, 3, {1, 0.3f, 0.8f, 1});
+const sc::ParticleSettings kAfterBurner = particleLook(Kind::Flame, 160, 10, 0.18f, {0, 0, -1}, 8, 0.08f, 0.26f, 0, {0.3f, 0.6f, 1, 1});
+const sc::ParticleSettings kExhaust = particleLook(Kind::Flame, 90, 25, 0.3f, {0, 0.1f, -1}, 5, 0.2f, 0.32f, -1, {1, 0.5f, 0.1f, 1});
+const sc::ParticleSettings kStar = particleLook(Kind::Sparkle, 40, 70, 0.9f, {0, 1, 0}, 3.5f, 1, 0.28f, -0.5f, {1, 0.85f, 0.2f, 1});
+const sc::ParticleSettings kFinish = particleLook(Kind::Confetti, 60, 150, 2.6f, {0, 1, 0}, 6, 1, 0.12f, 3, {1, 0.3f, 0.8f, 1});
 sc::ParticleSettings streaks() {
-    sc::ParticleSettings p = make(Kind::Sparkle, 90, 0, 0.3f, {0, 0, -1}, 22, 0.55f, 0.07f, 0, {0.7f, 0.9f, 1, 1});
+    sc::ParticleSettings p = particleLook(Kind::Sparkle, 90, 0, 0.3f, {0, 0, -1}, 22, 0.55f, 0.07f, 0, {0.7f, 0.9f, 1, 1});
     p.speedStreaks = true;
     return p;
 }
 const sc::ParticleSettings kNitroStreaks = streaks();
-sc::ParticleSettings debris(sc::Color c) {
-    sc::ParticleSettings p = make(Kind::Debris, 30, 0, 0.8f, {0, 1, 0}, 3.5f, 1, 0.25f, 9.81f, darker(c, 0.8f));
-    p.whileMoving = true;
-    p.replacesVisual = false;
-    return p;
-}
-sc::ParticleSettings dust(sc::Color c) {
-    sc::ParticleSettings p = make(Kind::Smoke, 18, 0, 1.1f, {0, 1, 0}, 1, 1, 0.9f, -0.3f, {c.r + 0.2f, c.g + 0.2f, c.b + 0.2f, 1});
-    p.whileMoving = true;
-    p.replacesVisual = false;
-    return p;
-}
 }  // namespace fx
-
-sc::Object& visualObject(sc::Engine& e, sc::Object* parent, std::string name, sc::Vec3 localPos, sc::Shape shape,
-                         sc::Vec3 size, sc::Color color, bool active = true) {
-    sc::Object& o = e.create(std::move(name), parent);
-    o.setLocalPosition(localPos);
-    o.visual = sc::Visual{shape, size, color};
-    if (!active) o.setActive(false);
-    return o;
-}
-
-// A box that collides and is seen, on the parent's body (or static without one).
-sc::Object& solidBox(sc::Engine& e, sc::Object* parent, std::string name, sc::Vec3 localPos, sc::Vec3 size,
-                     sc::Color color, int layer) {
-    sc::Object& o = visualObject(e, parent, std::move(name), localPos, sc::Shape::Box, size, color);
-    o.add<sc::BoxCollider>(size);
-    o.setLayer(layer);
-    return o;
-}
 
 // The parts of the scene the behaviours are wired to, filled as the builder goes.
 struct Arena {
@@ -181,212 +126,6 @@ struct Arena {
     sc::Text* stuntCallout = nullptr;
     std::vector<sc::Object*> enemyCars;
 };
-
-// ---------------------------------------------------------------- track and props
-
-void buildBlocks(sc::Engine& e, sc::Object& track, const TrackLayout& layout, bool versus) {
-    for (const TrackBlock& b : layout.blocks) {
-        sc::Object& o = e.create(b.name, &track);
-        o.setLocalPosition(b.position);
-        o.setLocalRotation(b.rotation);
-        o.visual = b.visual;
-        if (!b.collider) continue;
-        o.setTag(b.tag);
-        auto& box = o.add<sc::BoxCollider>(b.size);
-        if (b.trigger) {
-            box.setTrigger(true);
-            o.setLayer(kVolumeLayer);
-        } else {
-            o.setLayer(kTrackLayer);
-        }
-        // In a versus race an opponent crossing a "finish2" line first fails the player.
-        // "Finish" lines need no such behaviour: the opponent's own AIcar reports those, and
-        // a second report of the same arrival would skip the second-chance offer.
-        if (versus && b.tag == "finish2") o.add<finish>();
-    }
-}
-
-void buildProp(sc::Engine& e, sc::Object& props, const PropPlacement& p) {
-    const sc::Vec3 up = sc::Vec3::up();
-    const sc::Quat yaw = sc::Quat::euler(0, p.heading, 0);
-    const std::string n = std::to_string(p.index + 1);
-
-    std::visit(
-        [&](const auto& def) {
-            using T = std::decay_t<decltype(def)>;
-            if constexpr (std::is_same_v<T, BoxDef>) {
-                sc::Object& o = visualObject(e, &props, "Box" + n, p.position + up * (def.size / 2), sc::Shape::Box,
-                                             {def.size, def.size, def.size}, kBoxColor);
-                o.visual->look = sc::Look::Crate;
-                o.setLocalRotation(yaw);
-                o.setTag("box");
-                o.setLayer(kPropLayer);
-                o.add<sc::ParticleEmitter>(fx::debris(kBoxColor));
-                o.add<sc::BoxCollider>(sc::Vec3{def.size, def.size, def.size}).setTrigger(true);
-            } else if constexpr (std::is_same_v<T, StarDef>) {
-                sc::Object& o =
-                    visualObject(e, &props, "Star" + n, p.position + up * 1.2f, sc::Shape::Sphere, {0.9f, 0.9f, 0.9f}, kStarColor);
-                o.visual->look = sc::Look::Star;
-                o.setTag("star");
-                o.setLayer(kVolumeLayer);
-                o.add<sc::SphereCollider>(1.0f).setTrigger(true);
-            } else if constexpr (std::is_same_v<T, CheckPointDef>) {
-                // The checkpoint's own transform is the reset anchor: at its offset, at the
-                // car's spawn height, facing down the road; its gate spans the whole road.
-                sc::Object& o = e.create("CheckPoint" + n, &props);
-                o.setLocalPosition(p.position + up * kSpawnHeight);
-                o.setLocalRotation(yaw);
-                o.setTag("checkPoint");
-                o.setLayer(kVolumeLayer);
-                auto& box = o.add<sc::BoxCollider>(sc::Vec3{p.width, 4, 1.5f});
-                box.setCenter({-p.offset, 2 - kSpawnHeight, 0});
-                box.setTrigger(true);
-                visualObject(e, &o, "Gate", {-p.offset, 2 - kSpawnHeight, 0}, sc::Shape::Box, {p.width, 4, 0.1f},
-                             kCheckPointColor)
-                    .visual->look = sc::Look::Gate;
-            } else if constexpr (std::is_same_v<T, MovePathDef>) {
-                // Across the whole road; the rocks fall on the lane laneOffset right of its centre.
-                sc::Object& o = e.create("MovePath" + n, &props);
-                o.setLocalPosition(p.position - p.right * p.offset);
-                o.setLocalRotation(yaw);
-                o.setTag("movethepath");
-                o.setLayer(kVolumeLayer);
-                auto& box = o.add<sc::BoxCollider>(sc::Vec3{p.width, 4, 2});
-                box.setCenter({0, 2, 0});
-                box.setTrigger(true);
-                // Child 0, released by the volume: rocks waiting high above the lane ahead.
-                sc::Object& rocks = e.create("FallingRocks", &o);
-                rocks.setActive(false);
-                for (int k = 0; k < def.rocks; ++k) {
-                    float lateral = def.laneOffset + (static_cast<float>(k % 2) - 0.5f) * 1.2f;
-                    sc::Vec3 local{lateral, def.height + 2.0f * static_cast<float>(k), def.ahead + 2.5f * static_cast<float>(k)};
-                    sc::Object& rock = solidBox(e, &rocks, "Rock" + std::to_string(k + 1), local, {1.6f, 1.6f, 1.6f},
-                                                kRockColor, kPropLayer);
-                    rock.add<sc::RigidBody>(150.0f);
-                    rock.add<sc::ParticleEmitter>(fx::dust(kRockColor));
-                }
-            } else if constexpr (std::is_same_v<T, HammerDef>) {
-                // The post stands just off the edge its offset points to; at the middle of its
-                // swing (yaw 275) the arm points across the road.
-                const float s = p.offset < 0 ? -1.0f : 1.0f;
-                sc::Object& o = e.create("Hammer" + n, &props);
-                o.setLocalPosition(p.position - p.right * p.offset + p.right * (s * (p.width / 2 + 0.8f)));
-                o.setLocalRotation(sc::Quat::euler(0, def.startYaw, 0));
-                o.setLayer(kPropLayer);
-                o.add<sc::RigidBody>(800.0f).setKinematic(true);
-                o.add<hammar>()._currentSpeed = def.speed;
-                visualObject(e, &o, "Post", {0, 1.75f, 0}, sc::Shape::Cylinder, {0.6f, 3.5f, 0.6f}, kSteelColor)
-                    .visual->look = sc::Look::HammerFrame;
-                sc::Object& arm = e.create("Arm", &o);
-                arm.setLocalPosition({0, 1.4f, 0});
-                arm.setLocalEulerAngles({0, p.heading - s * 90 - 275, 0});
-                float reach = def.reach + 0.8f;
-                solidBox(e, &arm, "Bar", {0, 0, reach / 2}, {0.4f, 0.4f, reach}, kSteelColor, kPropLayer)
-                    .visual->look = sc::Look::HammerHandle;
-                solidBox(e, &arm, "Head", {0, 0, reach}, {1.6f, 1.6f, 1.6f}, kHazardColor, kPropLayer)
-                    .visual->look = sc::Look::HammerHead;
-            } else if constexpr (std::is_same_v<T, PendulumDef>) {
-                // A gantry across the road; the swing's axis runs along the road, so the head
-                // swings across it, rising towards the left.
-                const float pivot = def.length + 2.0f;
-                sc::Object& mount = e.create("Pendulum" + n, &props);
-                mount.setLocalPosition(p.position);
-                mount.setLocalRotation(sc::Quat::euler(0, p.heading + 90, 0));
-                for (float s : {-1.0f, 1.0f})
-                    visualObject(e, &mount, s < 0 ? "PostLeft" : "PostRight", {0, pivot / 2 + 0.5f, s * (p.width / 2 + 0.8f)},
-                                 sc::Shape::Box, {0.5f, pivot + 1, 0.5f}, kSteelColor);
-                visualObject(e, &mount, "Beam", {0, pivot + 0.5f, 0}, sc::Shape::Box, {0.5f, 0.5f, p.width + 2.1f}, kSteelColor);
-                sc::Object& swing = e.create("Swing", &mount);
-                swing.setLocalPosition({0, pivot, 0});
-                swing.setLayer(kPropLayer);
-                swing.add<sc::RigidBody>(600.0f).setKinematic(true);
-                auto& h = swing.add<hammar2>();
-                h._currentSpeed = def.speed;
-                h.maxLimit = def.maxLimit;
-                solidBox(e, &swing, "Rod", {0, -def.length / 2, 0}, {0.3f, def.length, 0.3f}, kSteelColor, kPropLayer)
-                    .visual->look = sc::Look::HammerHandle;
-                sc::Visual& head =
-                    *solidBox(e, &swing, "Head", {0, -def.length, 0}, {1.8f, 1.8f, 1.8f}, kHazardColor, kPropLayer).visual;
-                head.look = sc::Look::HammerHead;
-                head.variant = 1;  // it swings across the road: the mallet's faces look along it
-            } else if constexpr (std::is_same_v<T, LiftFanDef>) {
-                // The fan block blocks its lane at the bottom and clears the car at the top.
-                sc::Object& mount = e.create("LiftFan" + n, &props);
-                mount.setLocalPosition(p.position);
-                mount.setLocalRotation(yaw);
-                sc::Object& fan = e.create("Fan", &mount);
-                fan.setLayer(kPropLayer);
-                fan.add<sc::RigidBody>(400.0f).setKinematic(true);
-                auto& shuttle = fan.add<Fanmovement>();
-                shuttle.movement = {0, def.speed, 0};
-                shuttle.maxLength = def.maxLength;
-                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {4.0f, 2.4f, 1.2f}, kHazardColor, kPropLayer).visual->look =
-                    sc::Look::FanCage;
-                sc::Object& blades = e.create("Blades", &fan);
-                blades.setLocalPosition({0, 1.2f, -0.7f});
-                blades.add<FansRotation>();
-                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {3.4f, 0.3f, 0.1f}, kFanColor).visual->look =
-                    sc::Look::FanBlades;
-                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 2.0f, 0.1f}, kFanColor).visual->look =
-                    sc::Look::Hidden;
-            } else if constexpr (std::is_same_v<T, SweepFanDef>) {
-                // Slides over the right half of the road, from the centre line outwards.
-                sc::Object& mount = e.create("SweepFan" + n, &props);
-                mount.setLocalPosition(p.position);
-                mount.setLocalRotation(sc::Quat::euler(0, p.heading + 90, 0));
-                sc::Object& fan = e.create("Fan", &mount);
-                fan.setLocalPosition({0, 0, static_cast<float>(def.maxLength) / 2});
-                fan.setLayer(kPropLayer);
-                fan.add<sc::RigidBody>(400.0f).setKinematic(true);
-                auto& shuttle = fan.add<fanverticalmov>();
-                shuttle.movement = p.right * def.speed;
-                shuttle.maxLength = def.maxLength;
-                solidBox(e, &fan, "Housing", {0, 1.2f, 0}, {1.2f, 2.4f, 2.0f}, kHazardColor, kPropLayer).visual->look =
-                    sc::Look::FanCage;
-                sc::Object& blades = e.create("Blades", &fan);
-                blades.setLocalPosition({-0.7f, 1.2f, 0});
-                blades.setLocalEulerAngles({0, 90, 0});
-                blades.add<FansRotation>();
-                visualObject(e, &blades, "BladeA", {}, sc::Shape::Box, {1.8f, 0.3f, 0.1f}, kFanColor).visual->look =
-                    sc::Look::FanBlades;
-                visualObject(e, &blades, "BladeB", {}, sc::Shape::Box, {0.3f, 1.8f, 0.1f}, kFanColor).visual->look =
-                    sc::Look::Hidden;
-            } else if constexpr (std::is_same_v<T, RotorDef>) {
-                // A hub at the edge the offset points to; its blades sweep the road at car height.
-                const float s = p.offset < 0 ? -1.0f : 1.0f;
-                sc::Object& o = e.create("Rotor" + n, &props);
-                o.setLocalPosition(p.position - p.right * p.offset + p.right * (s * p.width / 2));
-                o.setLocalRotation(yaw);
-                o.setLayer(kPropLayer);
-                o.add<sc::RigidBody>(300.0f).setKinematic(true);
-                o.add<helicoperfan>().speed = def.speed;
-                sc::Object& hub = visualObject(e, &o, "Hub", {0, 0.6f, 0}, sc::Shape::Cylinder, {0.8f, 1.2f, 0.8f}, kSteelColor);
-                hub.visual->look = sc::Look::RotorHub;
-                hub.add<sc::CylinderCollider>(0.4f, 1.2f);
-                hub.setLayer(kPropLayer);
-                solidBox(e, &o, "Blade", {0, 1.0f, 0}, {def.radius * 2, 0.25f, 0.6f}, kHazardColor, kPropLayer).visual->look =
-                    sc::Look::RotorBlade;
-            } else if constexpr (std::is_same_v<T, FanWheelDef>) {
-                // Scenery beside the road, turning to face the traffic.
-                const float s = p.offset < 0 ? -1.0f : 1.0f;
-                sc::Object& mount = e.create("FanWheel" + n, &props);
-                mount.setLocalPosition(p.position - p.right * p.offset + p.right * (s * (p.width / 2 + def.radius + 1.5f)));
-                mount.setLocalRotation(yaw);
-                visualObject(e, &mount, "Tower", {0, (def.radius + 1) / 2, 0.3f}, sc::Shape::Box,
-                             {0.6f, def.radius + 1, 0.6f}, kSteelColor);
-                sc::Object& wheel = e.create("Wheel", &mount);
-                wheel.setLocalPosition({0, def.radius + 1, 0});
-                wheel.add<FansRotation>();
-                for (int k = 0; k < 4; ++k) {
-                    sc::Object& blade = visualObject(e, &wheel, "Blade" + std::to_string(k + 1), {}, sc::Shape::Box,
-                                                     {0.5f, def.radius, 0.1f}, kFanColor);
-                    blade.setLocalEulerAngles({0, 0, 90.0f * static_cast<float>(k)});
-                    blade.setLocalPosition(blade.localRotation() * sc::Vec3{0, def.radius / 2, 0});
-                }
-            }
-        },
-        p.shape);
-}
 
 // ---------------------------------------------------------------- cars
 
@@ -464,7 +203,7 @@ sc::Object& buildEnemyCar(sc::Engine& e, const ArenaContent& content, sc::Object
     car.setTag("Enemy");
     car.setLayer(kCarLayer);
     sc::Vec3 along = layout.spawnPosition - layout.spawnRight * def.spawnOffset;
-    car.setLocalPosition(along + layout.spawnRight * o.lane + sc::Vec3::up() * kSpawnHeight);
+    car.setLocalPosition(along + layout.spawnRight * o.lane + sc::Vec3::up() * kCarSpawnHeight);
     car.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
     car.setActive(false);
     buildCarBody(e, car, t, darker(entry.color, 0.75f), static_cast<size_t>(o.car));
@@ -495,12 +234,12 @@ sc::Object& buildLevel(sc::Engine& e, int mode, const ArenaContent& content, siz
     level.add<LevelRoute>().waypoints = routePoints(layout, def.spawnOffset);
 
     sc::Object& track = e.create("Track", &level);
-    buildBlocks(e, track, layout, mode == 2);
+    buildTrackBlocks(e, track, layout, mode == 2);
     sc::Object& props = e.create("Props", &level);
-    for (const PropPlacement& p : layout.props) buildProp(e, props, p);
+    for (const PropPlacement& p : layout.props) buildTrackProp(e, props, p);
 
     sc::Object& spawn = e.create("Spawn", &level);
-    spawn.setLocalPosition(layout.spawnPosition + sc::Vec3::up() * kSpawnHeight);
+    spawn.setLocalPosition(layout.spawnPosition + sc::Vec3::up() * kCarSpawnHeight);
     spawn.setLocalRotation(sc::Quat::euler(0, layout.spawnHeading, 0));
     info.carSpawnPosition = &spawn;
 
@@ -844,14 +583,6 @@ bool setAutopilot(sc::Engine& engine, bool on) {
 // ---------------------------------------------------------------- shared with the timed levels
 
 namespace game {
-
-void buildTrackBlocks(sc::Engine& engine, sc::Object& track, const TrackLayout& layout) {
-    buildBlocks(engine, track, layout, false);
-}
-
-void buildTrackProp(sc::Engine& engine, sc::Object& props, const PropPlacement& placement) {
-    buildProp(engine, props, placement);
-}
 
 sc::Object& buildCarShell(sc::Engine& engine, sc::Object& car, const sc::CarTuning& tuning, sc::Color color,
                           size_t place) {

@@ -13,9 +13,11 @@ namespace game {
 // little higher and the car settles onto its springs.
 inline constexpr float kCarSpawnHeight = 0.9f;
 
-// Road slabs, walls and tagged volumes of a laid-out track, under `track`.
-void buildTrackBlocks(sc::Engine& engine, sc::Object& track, const TrackLayout& layout);
-// One prop (hazard, fan wheel, ...) under `props`.
+// Road slabs, walls and tagged volumes of a laid-out track, under `track`
+// (track_builder.cpp). In a `versus` race a "finish2" line also fails the player when the
+// opponent crosses it first.
+void buildTrackBlocks(sc::Engine& engine, sc::Object& track, const TrackLayout& layout, bool versus = false);
+// One prop (hazard, fan wheel, ...) under `props`, a builder for each kind (prop_builders.cpp).
 void buildTrackProp(sc::Engine& engine, sc::Object& props, const PropPlacement& placement);
 // The body and cabin a car is seen as (child 0 of the car).
 sc::Object& buildCarShell(sc::Engine& engine, sc::Object& car, const sc::CarTuning& tuning, sc::Color color,

@@ -260,8 +260,13 @@ struct LayoutOptions {
     float cornerGrip = 5;    // lateral acceleration the route allows in bends, m/s²
 };
 
-// Lays the pieces end to end from the origin, heading along +Z. The pieces must have
-// passed validatePieces.
+// The road's direction and its right at a heading of `headingDeg` degrees (0 along +Z,
+// positive turning right seen from above), unit and horizontal.
+sc::Vec3 roadDirection(float headingDeg);
+sc::Vec3 roadRight(float headingDeg);
+
+// Lays the pieces end to end from the origin, heading along +Z (track_layout.cpp). The
+// pieces must have passed validatePieces.
 TrackLayout layoutTrack(const std::vector<PieceDef>& pieces, const LayoutOptions& options = {});
 
 // The speed window of a jump in m/s: from the slowest take-off that carries the car past
@@ -270,6 +275,9 @@ struct JumpWindow {
     float minSpeed = 0, maxSpeed = 0;
 };
 JumpWindow jumpWindow(const RampDef& ramp, const GapDef& gap, float deckLength);
+// Where along the deck after a jump the car taking off at `speed` m/s comes down, metres
+// from the deck's start.
+float landingAlong(const RampDef& ramp, const GapDef& gap, float speed);
 
 // The waypoints a driver follows, `defaultLane` metres right of the centre line wherever
 // a piece does not fix its lane.

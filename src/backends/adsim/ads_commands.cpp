@@ -127,6 +127,87 @@ std::pair<double, double> readCap(const Json& request, const AdSimConfig& now) {
     return cap;
 }
 
+namespace {
+
+// What an ads.policy request asks for, read whole before anything changes, so a refused
+// request changes nothing.
+struct PolicyRequest {
+    bool reset = false;
+    std::optional<AdSimKind> kind;  // the policies of a kind of advert, or
+    std::string unit;               // of one unit id
+    std::optional<FillPolicy> load, show;
+    std::optional<double> initLatency, loadLatency;
+    std::optional<std::pair<double, double>> cap;
+};
+
+PolicyRequest readPolicyRequest(const Json& request, const AdSim& sim) {
+    PolicyRequest r;
+    if (request.contains("reset")) {
+        if (!request["reset"].is_boolean()) throw AutomationError("reset: expected true or false");
+        r.reset = request["reset"].get<bool>();
+    }
+    bool hasKind = request.contains("kind"), hasUnit = request.contains("unitId");
+    bool hasLoad = request.contains("load"), hasShow = request.contains("show");
+    if (hasKind && hasUnit) throw AutomationError("give kind or unitId, not both");
+    if ((hasLoad || hasShow) && !hasKind && !hasUnit) throw AutomationError("load/show need a kind or a unitId");
+    if ((hasKind || hasUnit) && !hasLoad && !hasShow) throw AutomationError("give load, show or both");
+    if (hasKind) {
+        if (!request["kind"].is_string()) throw AutomationError("kind: expected a text");
+        r.kind = adSimKindByName(request["kind"].get<std::string>());
+        if (!r.kind)
+            throw AutomationError("kind: expected banner, rectangle, interstitial, rewarded or appOpen, got '" +
+                                  request["kind"].get<std::string>() + "'");
+    }
+    if (hasUnit) {
+        if (!request["unitId"].is_string() || request["unitId"].get<std::string>().empty())
+            throw AutomationError("unitId: expected a non-empty text");
+        r.unit = request["unitId"].get<std::string>();
+    }
+    if (hasLoad) r.load = readPolicy(request, "load");
+    if (hasShow) r.show = readPolicy(request, "show");
+    if (request.contains("initLatency")) r.initLatency = readLatency(request, "initLatency");
+    if (request.contains("loadLatency")) r.loadLatency = readLatency(request, "loadLatency");
+    if (request.contains("cap")) r.cap = readCap(request, sim.config());
+    return r;
+}
+
+Json steerPolicies(AdSim& sim, const Json& request) {
+    const PolicyRequest r = readPolicyRequest(request, sim);
+    if (r.reset) sim.clearPolicies();
+    if (r.cap) sim.config().interstitialCapSeconds = r.cap->first, sim.config().quietStartSeconds = r.cap->second;
+    if (r.load) r.kind ? sim.setLoadPolicy(*r.kind, *r.load) : sim.setLoadPolicy(r.unit, *r.load);
+    if (r.show) r.kind ? sim.setShowPolicy(*r.kind, *r.show) : sim.setShowPolicy(r.unit, *r.show);
+    if (r.initLatency) sim.config().initLatency = *r.initLatency;
+    if (r.loadLatency) sim.config().loadLatency = *r.loadLatency;
+    Json policies = Json::array();
+    for (const auto& p : sim.policies()) policies.push_back(policyJson(p));
+    return Json{{"policies", std::move(policies)},
+                {"initLatency", sim.config().initLatency},
+                {"loadLatency", sim.config().loadLatency},
+                {"cap", capJson(sim)}};
+}
+
+Json rewardShown(AdSim& sim, const Json& request) {
+    auto shown = sim.shown();
+    if (!shown) throw AutomationError("no full-screen advert is shown");
+    if (shown->kind != AdSimKind::Rewarded)
+        throw AutomationError(std::string("the shown advert is ") + toString(shown->kind) + ", not rewarded");
+    if (shown->rewardGranted) throw AutomationError("the shown advert has already granted its reward");
+    bool close = false;
+    if (request.contains("close")) {
+        if (!request["close"].is_boolean()) throw AutomationError("close: expected true or false");
+        close = request["close"].get<bool>();
+    }
+    sim.rewardShown();
+    bool closed = close && sim.closeShown();
+    return Json{{"rewarded", true},
+                {"amount", sim.config().rewardAmount},
+                {"type", sim.config().rewardType},
+                {"closed", closed}};
+}
+
+}  // namespace
+
 void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
     commands.add(
         "ads.policy",
@@ -134,53 +215,7 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
         "load: POLICY, show: POLICY, error: TEXT} with POLICY always, never, a fill rate 0..1 or a script "
         "of S/F/N letters (FFFS); {reset: true} drops every policy; {initLatency, loadLatency} in seconds; "
         "{cap: {interstitialSeconds, quietStartSeconds}} sets the interstitial frequency cap, {cap: 0} lifts it.",
-        [&sim](const Json& request) -> Json {
-            bool reset = false;
-            if (request.contains("reset")) {
-                if (!request["reset"].is_boolean()) throw AutomationError("reset: expected true or false");
-                reset = request["reset"].get<bool>();
-            }
-            bool hasKind = request.contains("kind"), hasUnit = request.contains("unitId");
-            bool hasLoad = request.contains("load"), hasShow = request.contains("show");
-            if (hasKind && hasUnit) throw AutomationError("give kind or unitId, not both");
-            if ((hasLoad || hasShow) && !hasKind && !hasUnit) throw AutomationError("load/show need a kind or a unitId");
-            if ((hasKind || hasUnit) && !hasLoad && !hasShow) throw AutomationError("give load, show or both");
-            std::optional<AdSimKind> kind;
-            std::string unit;
-            if (hasKind) {
-                if (!request["kind"].is_string()) throw AutomationError("kind: expected a text");
-                kind = adSimKindByName(request["kind"].get<std::string>());
-                if (!kind)
-                    throw AutomationError("kind: expected banner, rectangle, interstitial, rewarded or appOpen, got '" +
-                                          request["kind"].get<std::string>() + "'");
-            }
-            if (hasUnit) {
-                if (!request["unitId"].is_string() || request["unitId"].get<std::string>().empty())
-                    throw AutomationError("unitId: expected a non-empty text");
-                unit = request["unitId"].get<std::string>();
-            }
-            // Read everything before changing anything, so a refused request changes nothing.
-            std::optional<FillPolicy> load, show;
-            if (hasLoad) load = readPolicy(request, "load");
-            if (hasShow) show = readPolicy(request, "show");
-            std::optional<double> initLatency, loadLatency;
-            if (request.contains("initLatency")) initLatency = readLatency(request, "initLatency");
-            if (request.contains("loadLatency")) loadLatency = readLatency(request, "loadLatency");
-            std::optional<std::pair<double, double>> cap;
-            if (request.contains("cap")) cap = readCap(request, sim.config());
-            if (reset) sim.clearPolicies();
-            if (cap) sim.config().interstitialCapSeconds = cap->first, sim.config().quietStartSeconds = cap->second;
-            if (load) kind ? sim.setLoadPolicy(*kind, *load) : sim.setLoadPolicy(unit, *load);
-            if (show) kind ? sim.setShowPolicy(*kind, *show) : sim.setShowPolicy(unit, *show);
-            if (initLatency) sim.config().initLatency = *initLatency;
-            if (loadLatency) sim.config().loadLatency = *loadLatency;
-            Json policies = Json::array();
-            for (const auto& p : sim.policies()) policies.push_back(policyJson(p));
-            return Json{{"policies", std::move(policies)},
-                        {"initLatency", sim.config().initLatency},
-                        {"loadLatency", sim.config().loadLatency},
-                        {"cap", capJson(sim)}};
-        });
+        [&sim](const Json& request) { return steerPolicies(sim, request); });
 
     commands.add("ads.state",
                  "The ad network's views, held adverts, the shown advert, policies and the requests it "
@@ -207,25 +242,7 @@ void registerAdsCommands(AutomationCommands& commands, AdSim& sim) {
     commands.add("ads.reward",
                  "Watch the shown rewarded advert to the end: its reward is granted. {close: true} also "
                  "closes it afterwards.",
-                 [&sim](const Json& request) -> Json {
-                     auto shown = sim.shown();
-                     if (!shown) throw AutomationError("no full-screen advert is shown");
-                     if (shown->kind != AdSimKind::Rewarded)
-                         throw AutomationError(std::string("the shown advert is ") + toString(shown->kind) +
-                                               ", not rewarded");
-                     if (shown->rewardGranted) throw AutomationError("the shown advert has already granted its reward");
-                     bool close = false;
-                     if (request.contains("close")) {
-                         if (!request["close"].is_boolean()) throw AutomationError("close: expected true or false");
-                         close = request["close"].get<bool>();
-                     }
-                     sim.rewardShown();
-                     bool closed = close && sim.closeShown();
-                     return Json{{"rewarded", true},
-                                 {"amount", sim.config().rewardAmount},
-                                 {"type", sim.config().rewardType},
-                                 {"closed", closed}};
-                 });
+                 [&sim](const Json& request) { return rewardShown(sim, request); });
 }
 
 }  // namespace sc

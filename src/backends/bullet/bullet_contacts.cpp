@@ -97,48 +97,42 @@ void deliverToSide(const Ref<Collider>& self, const Ref<Collider>& other, F call
     }
 }
 
-}  // namespace
-
-void BulletWorld::Impl::gatherAndDispatch() {
-    // Scratch kept between steps: this runs every step and finds nothing new most of them.
-    std::vector<Contact>& triggers = scratch.triggers;
-    std::vector<Contact>& solids = scratch.solids;
-    triggers.clear();
-    solids.clear();
-
-    // Triggers: every body against the trigger volumes, and every trigger riding on a body
-    // against solid geometry. At least one side of a reported pair is on a body.
-    for (auto& p : bodies) {
+// Triggers: every body against the trigger volumes, and every trigger riding on a body
+// against solid geometry. At least one side of a reported pair is on a body.
+void gatherTriggers(BulletWorld::Impl& w, std::vector<Contact>& triggers) {
+    for (auto& p : w.bodies) {
         BodyRec& b = *p;
         if (!b.added) continue;
         if (!b.solids.empty()) {
             TriggerQuery q;
             q.self = b.body.get();
             q.selfBody = &b;
-            q.world = this;
+            q.world = &w;
             q.out = &triggers;
-            world.contactTest(b.body.get(), q);
+            w.world.contactTest(b.body.get(), q);
         }
         for (ColliderRec* t : b.triggers) {
             TriggerQuery q;
             q.self = t->standalone.get();
             q.selfBody = &b;
             q.selfTrigger = t;
-            q.world = this;
+            q.world = &w;
             q.out = &triggers;
-            world.contactTest(t->standalone.get(), q);
+            w.world.contactTest(t->standalone.get(), q);
         }
     }
+}
 
-    // Solid contacts from this step's contact manifolds.
-    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+// Solid contacts from this step's contact manifolds.
+void gatherManifoldContacts(BulletWorld::Impl& w, std::vector<Contact>& solids) {
+    for (int i = 0, n = w.dispatcher.getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         for (int j = 0, k = m->getNumContacts(); j < k; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            ColliderRec* r0 = recOf(o0, pt.m_index0);
-            ColliderRec* r1 = recOf(o1, pt.m_index1);
+            ColliderRec* r0 = w.recOf(o0, pt.m_index0);
+            ColliderRec* r1 = w.recOf(o1, pt.m_index1);
             if (!r0 || !r1 || r0 == r1 || r0->trigger() || r1->trigger()) continue;
             Contact c;
             bool flip = r0->serial() > r1->serial();
@@ -153,14 +147,16 @@ void BulletWorld::Impl::gatherAndDispatch() {
             solids.push_back(c);
         }
     }
+}
 
-    // Wheels on the ground count as the car's chassis touching what they stand on.
-    for (auto& p : cars) {
+// Wheels on the ground count as the car's chassis touching what they stand on.
+void gatherWheelContacts(BulletWorld::Impl& w, std::vector<Contact>& solids) {
+    for (auto& p : w.cars) {
         CarRec& car = *p;
         if (!car.vehicle || !car.body || car.body->solids.empty()) continue;
         ColliderRec* chassis = car.body->solids.front();
         for (const WheelHit& h : car.raycaster->hits) {
-            ColliderRec* ground = recOf(h.object, h.child);
+            ColliderRec* ground = w.recOf(h.object, h.child);
             if (!ground || ground == chassis || ground->trigger()) continue;
             if (ground->body == car.body) continue;
             Contact c;
@@ -175,22 +171,26 @@ void BulletWorld::Impl::gatherAndDispatch() {
             solids.push_back(c);
         }
     }
+}
 
-    auto byKey = [](const Contact& x, const Contact& y) {
+// Each pair once, its deepest point first.
+void sortByPair(std::vector<Contact>& contacts) {
+    std::sort(contacts.begin(), contacts.end(), [](const Contact& x, const Contact& y) {
         if (!(x.key == y.key)) return x.key < y.key;
         return x.distance < y.distance;  // deepest first
-    };
-    std::sort(triggers.begin(), triggers.end(), byKey);
-    std::sort(solids.begin(), solids.end(), byKey);
+    });
+}
 
-    std::vector<Event> events;
-    std::vector<PairKey>& nextTriggers = scratch.pairs;
-    nextTriggers.clear();
+// A trigger event for each pair that overlaps now and did not after the last step;
+// `overlapping` becomes this step's pairs (`scratch` is the list it is built in).
+void newTriggerEvents(const std::vector<Contact>& triggers, std::vector<PairKey>& overlapping,
+                      std::vector<PairKey>& scratch, std::vector<Event>& events) {
+    scratch.clear();
     for (size_t i = 0; i < triggers.size(); ++i) {
         const Contact& c = triggers[i];
         if (i > 0 && triggers[i - 1].key == c.key) continue;
-        nextTriggers.push_back(c.key);
-        if (std::binary_search(triggerPairs.begin(), triggerPairs.end(), c.key)) continue;
+        scratch.push_back(c.key);
+        if (std::binary_search(overlapping.begin(), overlapping.end(), c.key)) continue;
         Event e;
         e.key = c.key;
         e.trigger = true;
@@ -198,23 +198,27 @@ void BulletWorld::Impl::gatherAndDispatch() {
         e.b = c.b->collider;
         events.push_back(std::move(e));
     }
-    triggerPairs.swap(nextTriggers);
+    overlapping.swap(scratch);
+}
 
-    std::vector<PairKey>& nextTouch = scratch.pairs;
-    nextTouch.clear();
+// A collision event for each pair that touches now, closely enough to count, and did not
+// after the last step; a pair already touching stays so while any contact remains.
+void newTouchEvents(const std::vector<Contact>& solids, std::vector<PairKey>& touching,
+                    std::vector<PairKey>& scratch, std::vector<Event>& events) {
+    scratch.clear();
     for (size_t i = 0; i < solids.size();) {
         size_t j = i;
         bool enters = false;
         while (j < solids.size() && solids[j].key == solids[i].key) enters |= solids[j++].enters;
         const Contact& c = solids[i];  // the deepest point of the pair
         i = j;
-        bool touching = std::binary_search(touchPairs.begin(), touchPairs.end(), c.key);
-        if (touching) {
-            nextTouch.push_back(c.key);
+        bool wasTouching = std::binary_search(touching.begin(), touching.end(), c.key);
+        if (wasTouching) {
+            scratch.push_back(c.key);
             continue;
         }
         if (!enters) continue;
-        nextTouch.push_back(c.key);
+        scratch.push_back(c.key);
         Event e;
         e.key = c.key;
         e.a = c.a->collider;
@@ -224,14 +228,16 @@ void BulletWorld::Impl::gatherAndDispatch() {
         e.relativeVelocity = fromBt(velocityAt(c.a, c.point) - velocityAt(c.b, c.point));
         events.push_back(std::move(e));
     }
-    touchPairs.swap(nextTouch);
-    if (events.empty()) return;
+    touching.swap(scratch);
+}
 
+// The events to both sides of each pair, in the order of the pairs, a pair's trigger
+// event before its collision.
+void dispatch(std::vector<Event>& events) {
     std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
         if (!(x.key == y.key)) return x.key < y.key;
         return x.trigger && !y.trigger;
     });
-
     for (const Event& e : events) {
         if (!reportable(e.a) || !reportable(e.b)) continue;
         if (e.trigger) {
@@ -248,6 +254,26 @@ void BulletWorld::Impl::gatherAndDispatch() {
             });
         }
     }
+}
+
+}  // namespace
+
+void BulletWorld::Impl::gatherAndDispatch() {
+    // Scratch kept between steps: this runs every step and finds nothing new most of them.
+    std::vector<Contact>& triggers = scratch.triggers;
+    std::vector<Contact>& solids = scratch.solids;
+    triggers.clear();
+    solids.clear();
+    gatherTriggers(*this, triggers);
+    gatherManifoldContacts(*this, solids);
+    gatherWheelContacts(*this, solids);
+    sortByPair(triggers);
+    sortByPair(solids);
+
+    std::vector<Event> events;
+    newTriggerEvents(triggers, triggerPairs, scratch.pairs, events);
+    newTouchEvents(solids, touchPairs, scratch.pairs, events);
+    if (!events.empty()) dispatch(events);
 }
 
 }  // namespace sc::bullet

@@ -52,52 +52,8 @@ namespace {
 
 float axis(int16_t value) { return std::clamp(float(value) / 32767.0f, -1.0f, 1.0f); }
 
-}  // namespace
-
-std::vector<int> Gamepads::handle(const SDL_Event& event, Input& input) {
-    switch (event.type) {
-        case SDL_CONTROLLERDEVICEADDED: {
-            SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which);
-            if (!c) return {};
-            const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-            if (std::any_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; })) {
-                SDL_GameControllerClose(c);
-                return {};
-            }
-            pads_.push_back({c, id, {}, layoutForControllerType(SDL_GameControllerGetType(c))});
-            if (active_ < 0) {
-                active_ = id;
-                input.setPadLayout(pads_.back().layout);
-            }
-            return {};
-        }
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            const int32_t id = event.cdevice.which;
-            auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; });
-            if (it == pads_.end()) return {};
-            if (it->controller) SDL_GameControllerClose(it->controller);
-            pads_.erase(it);
-            if (active_ == id) {
-                // The car must not keep driving on a pad that is gone.
-                sync(input, nullptr);
-                active_ = pads_.empty() ? -1 : pads_.front().id;
-                input.setPadLayout(pads_.empty() ? PadLayout::None : pads_.front().layout);
-            }
-            return {};
-        }
-        case SDL_CONTROLLERAXISMOTION:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: break;
-        default: return {};
-    }
-    const int32_t id = event.type == SDL_CONTROLLERAXISMOTION ? event.caxis.which : event.cbutton.which;
-    auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; });
-    // Events pushed without a device (tests, replays) act on a pad of their own.
-    if (it == pads_.end()) {
-        pads_.push_back({nullptr, id, {}, PadLayout::Xbox});
-        it = pads_.end() - 1;
-    }
-    PadState next = it->state;
+// A pad's stick, trigger or button as the event moved it.
+PadState movedBy(PadState next, const SDL_Event& event) {
     if (event.type == SDL_CONTROLLERAXISMOTION) {
         const float v = axis(event.caxis.value);
         switch (event.caxis.axis) {
@@ -107,24 +63,77 @@ std::vector<int> Gamepads::handle(const SDL_Event& event, Input& input) {
             case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: next.rightTrigger = std::max(v, 0.0f); break;
             default: break;
         }
-    } else {
-        const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-        switch (event.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_A: next.a = down; break;
-            case SDL_CONTROLLER_BUTTON_B: next.b = down; break;
-            case SDL_CONTROLLER_BUTTON_X: next.x = down; break;
-            case SDL_CONTROLLER_BUTTON_Y: next.y = down; break;
-            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: next.leftShoulder = down; break;
-            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: next.rightShoulder = down; break;
-            case SDL_CONTROLLER_BUTTON_START: next.start = down; break;
-            case SDL_CONTROLLER_BUTTON_BACK: next.back = down; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_UP: next.up = down; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: next.down = down; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: next.left = down; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: next.right = down; break;
-            default: break;
-        }
+        return next;
     }
+    const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+    switch (event.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: next.a = down; break;
+        case SDL_CONTROLLER_BUTTON_B: next.b = down; break;
+        case SDL_CONTROLLER_BUTTON_X: next.x = down; break;
+        case SDL_CONTROLLER_BUTTON_Y: next.y = down; break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: next.leftShoulder = down; break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: next.rightShoulder = down; break;
+        case SDL_CONTROLLER_BUTTON_START: next.start = down; break;
+        case SDL_CONTROLLER_BUTTON_BACK: next.back = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: next.up = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: next.down = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: next.left = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: next.right = down; break;
+        default: break;
+    }
+    return next;
+}
+
+}  // namespace
+
+std::vector<int> Gamepads::handle(const SDL_Event& event, Input& input) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED: added(event.cdevice.which, input); return {};
+        case SDL_CONTROLLERDEVICEREMOVED: removed(event.cdevice.which, input); return {};
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: return changed(event, input);
+        default: return {};
+    }
+}
+
+void Gamepads::added(int32_t deviceIndex, Input& input) {
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (std::any_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; })) {
+        SDL_GameControllerClose(c);
+        return;
+    }
+    pads_.push_back({c, id, {}, layoutForControllerType(SDL_GameControllerGetType(c))});
+    if (active_ < 0) {
+        active_ = id;
+        input.setPadLayout(pads_.back().layout);
+    }
+}
+
+void Gamepads::removed(int32_t id, Input& input) {
+    auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; });
+    if (it == pads_.end()) return;
+    if (it->controller) SDL_GameControllerClose(it->controller);
+    pads_.erase(it);
+    if (active_ == id) {
+        // The car must not keep driving on a pad that is gone.
+        sync(input, nullptr);
+        active_ = pads_.empty() ? -1 : pads_.front().id;
+        input.setPadLayout(pads_.empty() ? PadLayout::None : pads_.front().layout);
+    }
+}
+
+std::vector<int> Gamepads::changed(const SDL_Event& event, Input& input) {
+    const int32_t id = event.type == SDL_CONTROLLERAXISMOTION ? event.caxis.which : event.cbutton.which;
+    auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == id; });
+    // Events pushed without a device (tests, replays) act on a pad of their own.
+    if (it == pads_.end()) {
+        pads_.push_back({nullptr, id, {}, PadLayout::Xbox});
+        it = pads_.end() - 1;
+    }
+    const PadState next = movedBy(it->state, event);
     std::vector<int> pressed = padKeysPressed(it->state, next, tuning_.deadZone);
     it->state = next;
     if (active_ != id) {

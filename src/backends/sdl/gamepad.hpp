@@ -66,6 +66,9 @@ private:
         PadState state;
         PadLayout layout = PadLayout::None;
     };
+    void added(int32_t deviceIndex, Input& input);
+    void removed(int32_t id, Input& input);
+    std::vector<int> changed(const SDL_Event& event, Input& input);
     void sync(Input& input, const Pad* pad);
     std::vector<Pad> pads_;
     int32_t active_ = -1;
