@@ -1,5 +1,6 @@
 #include "core/screen_file.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,32 +22,51 @@ struct FieldError {
 
 std::string join(const std::string& where, const std::string& key) { return where.empty() ? key : where + "." + key; }
 
-const std::set<std::string>& knownKeys(const std::string& block) {
-    static const std::map<std::string, std::set<std::string>> keys = {
-        {"", {"name", "rect", "anchor", "active", "image", "text", "button", "slider", "toggle", "scroll", "group",
-              "modal", "key", "unrecorded", "children"}},
-        {"image", {"color", "sprite", "fill", "passesTouches"}},
-        {"text", {"text", "size", "align", "color", "plain"}},
-        {"button", {"locked", "listeners"}},
-        {"slider", {"min", "max", "value", "whole", "locked"}},
-        {"toggle", {"on"}},
-        {"scroll", {"horizontalPosition", "verticalPosition", "horizontal", "vertical", "content"}},
-        {"group", {"locked", "passesTouches", "alpha"}},
-        {"modal", {"focus"}},
-        {"key", {"code", "name"}},
+// What each block of a node may hold, and of what kind. A block's unknown field is an
+// error, so a misspelt one is never a default.
+enum class FieldKind { Boolean, Number, WholeNumber, Text, Colour, Align, Names, KeyCode };
+struct FieldRule {
+    const char* name;
+    FieldKind kind;
+    bool required = false;
+};
+
+const std::map<std::string, std::vector<FieldRule>>& blockRules() {
+    using K = FieldKind;
+    static const std::map<std::string, std::vector<FieldRule>> rules = {
+        {"image", {{"color", K::Colour}, {"sprite", K::Text}, {"fill", K::Number}, {"passesTouches", K::Boolean}}},
+        {"text",
+         {{"text", K::Text}, {"size", K::WholeNumber}, {"align", K::Align}, {"color", K::Colour}, {"plain", K::Boolean}}},
+        {"button", {{"locked", K::Boolean}, {"listeners", K::Names}}},
+        {"slider",
+         {{"min", K::Number}, {"max", K::Number}, {"value", K::Number}, {"whole", K::Boolean}, {"locked", K::Boolean}}},
+        {"toggle", {{"on", K::Boolean}}},
+        {"scroll",
+         {{"horizontalPosition", K::Number},
+          {"verticalPosition", K::Number},
+          {"horizontal", K::Boolean},
+          {"vertical", K::Boolean},
+          {"content", K::Text}}},
+        {"group", {{"locked", K::Boolean}, {"passesTouches", K::Boolean}, {"alpha", K::Number}}},
+        {"modal", {{"focus", K::Text}}},
+        {"key", {{"code", K::KeyCode, true}, {"name", K::Text, true}}},
     };
-    return keys.at(block);
+    return rules;
 }
 
-void onlyKnown(const json& node, const std::string& block, const std::string& where) {
-    if (!node.is_object()) throw FieldError{where, "expected an object"};
-    const std::set<std::string>& known = knownKeys(block);
-    for (const auto& [key, value] : node.items()) {
-        if (known.count(key)) continue;
-        std::string list;
-        for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
-        throw FieldError{join(where, key), "unknown field (known: " + list + ")"};
-    }
+const std::set<std::string>& nodeFields() {
+    static const std::set<std::string> fields = [] {
+        std::set<std::string> out = {"name", "rect", "anchor", "active", "unrecorded", "children"};
+        for (const auto& [block, rules] : blockRules()) out.insert(block);
+        return out;
+    }();
+    return fields;
+}
+
+[[noreturn]] void unknownField(const std::string& field, const std::vector<std::string>& known) {
+    std::string list;
+    for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+    throw FieldError{field, "unknown field (known: " + list + ")"};
 }
 
 void numbers(const json& node, const std::string& key, size_t count, const std::string& where) {
@@ -89,8 +109,58 @@ void colour(json& node, const std::string& key, const json& palette, const std::
     numbers(node, key, 4, where);
 }
 
+void checkField(json& block, const FieldRule& rule, const json& palette, const std::string& at) {
+    if (!block.contains(rule.name)) {
+        if (rule.required) throw FieldError{join(at, rule.name), "missing"};
+        return;
+    }
+    switch (rule.kind) {
+        case FieldKind::Boolean: return boolean(block, rule.name, at);
+        case FieldKind::Number: return number(block, rule.name, at);
+        case FieldKind::WholeNumber:
+            return typed(block, rule.name, json::value_t::number_unsigned, "a whole number of points", at);
+        case FieldKind::KeyCode:
+            if (!block[rule.name].is_number_integer()) throw FieldError{join(at, rule.name), "expected a key code"};
+            return;
+        case FieldKind::Text: return string(block, rule.name, at);
+        case FieldKind::Colour: return colour(block, rule.name, palette, at);
+        case FieldKind::Align: {
+            const json& a = block[rule.name];
+            if (!a.is_string() || (a != "left" && a != "center" && a != "right"))
+                throw FieldError{join(at, rule.name), "expected \"left\", \"center\" or \"right\""};
+            return;
+        }
+        case FieldKind::Names: {
+            const json& l = block[rule.name];
+            if (!l.is_array()) throw FieldError{join(at, rule.name), "expected a list of listener names"};
+            for (size_t i = 0; i < l.size(); ++i)
+                if (!l[i].is_string())
+                    throw FieldError{join(at, rule.name) + "[" + std::to_string(i) + "]", "expected a listener name"};
+            return;
+        }
+    }
+}
+
+void checkBlock(json& block, const std::vector<FieldRule>& rules, const json& palette, const std::string& at) {
+    if (!block.is_object()) throw FieldError{at, "expected an object"};
+    for (const auto& [key, value] : block.items()) {
+        bool known = false;
+        for (const FieldRule& rule : rules) known = known || key == rule.name;
+        if (known) continue;
+        std::vector<std::string> names;
+        for (const FieldRule& rule : rules) names.emplace_back(rule.name);
+        std::sort(names.begin(), names.end());
+        unknownField(join(at, key), names);
+    }
+    for (const FieldRule& rule : rules) checkField(block, rule, palette, at);
+}
+
+void checkChildren(json& children, const json& palette, const std::string& where);
+
 void checkNode(json& node, const json& palette, const std::string& where) {
-    onlyKnown(node, "", where);
+    if (!node.is_object()) throw FieldError{where, "expected an object"};
+    for (const auto& [key, value] : node.items())
+        if (!nodeFields().count(key)) unknownField(join(where, key), {nodeFields().begin(), nodeFields().end()});
     if (!node.contains("name") || !node["name"].is_string() || node["name"].get<std::string>().empty())
         throw FieldError{join(where, "name"), "every node needs a name"};
     if (node["name"].get<std::string>().find('/') != std::string::npos)
@@ -100,94 +170,20 @@ void checkNode(json& node, const json& palette, const std::string& where) {
     if (node.contains("anchor") && !node.contains("rect")) throw FieldError{join(where, "anchor"), "an anchor needs a rect"};
     boolean(node, "active", where);
     boolean(node, "unrecorded", where);
-    if (node.contains("image")) {
-        const std::string at = join(where, "image");
-        json& b = node["image"];
-        onlyKnown(b, "image", at);
-        colour(b, "color", palette, at);
-        string(b, "sprite", at);
-        number(b, "fill", at);
-        boolean(b, "passesTouches", at);
-    }
-    if (node.contains("text")) {
-        const std::string at = join(where, "text");
-        json& b = node["text"];
-        onlyKnown(b, "text", at);
-        string(b, "text", at);
-        typed(b, "size", json::value_t::number_unsigned, "a whole number of points", at);
-        colour(b, "color", palette, at);
-        boolean(b, "plain", at);
-        if (b.contains("align")) {
-            const json& a = b["align"];
-            if (!a.is_string() || (a != "left" && a != "center" && a != "right"))
-                throw FieldError{join(at, "align"), "expected \"left\", \"center\" or \"right\""};
-        }
-    }
-    if (node.contains("button")) {
-        const std::string at = join(where, "button");
-        json& b = node["button"];
-        onlyKnown(b, "button", at);
-        boolean(b, "locked", at);
-        if (b.contains("listeners")) {
-            const json& l = b["listeners"];
-            if (!l.is_array()) throw FieldError{join(at, "listeners"), "expected a list of listener names"};
-            for (size_t i = 0; i < l.size(); ++i)
-                if (!l[i].is_string())
-                    throw FieldError{join(at, "listeners") + "[" + std::to_string(i) + "]", "expected a listener name"};
-        }
-    }
-    if (node.contains("slider")) {
-        const std::string at = join(where, "slider");
-        json& b = node["slider"];
-        onlyKnown(b, "slider", at);
-        for (const char* k : {"min", "max", "value"}) number(b, k, at);
-        boolean(b, "whole", at);
-        boolean(b, "locked", at);
-    }
-    if (node.contains("toggle")) {
-        onlyKnown(node["toggle"], "toggle", join(where, "toggle"));
-        boolean(node["toggle"], "on", join(where, "toggle"));
-    }
-    if (node.contains("scroll")) {
-        const std::string at = join(where, "scroll");
-        json& b = node["scroll"];
-        onlyKnown(b, "scroll", at);
-        number(b, "horizontalPosition", at);
-        number(b, "verticalPosition", at);
-        boolean(b, "horizontal", at);
-        boolean(b, "vertical", at);
-        string(b, "content", at);
-    }
-    if (node.contains("group")) {
-        const std::string at = join(where, "group");
-        json& b = node["group"];
-        onlyKnown(b, "group", at);
-        boolean(b, "locked", at);
-        boolean(b, "passesTouches", at);
-        number(b, "alpha", at);
-    }
-    if (node.contains("modal")) {
-        onlyKnown(node["modal"], "modal", join(where, "modal"));
-        string(node["modal"], "focus", join(where, "modal"));
-    }
-    if (node.contains("key")) {
-        const std::string at = join(where, "key");
-        json& b = node["key"];
-        onlyKnown(b, "key", at);
-        if (!b.contains("code") || !b["code"].is_number_integer()) throw FieldError{join(at, "code"), "expected a key code"};
-        if (!b.contains("name") || !b["name"].is_string()) throw FieldError{join(at, "name"), "expected the key's name"};
-    }
-    if (node.contains("children")) {
-        json& children = node["children"];
-        if (!children.is_array()) throw FieldError{join(where, "children"), "expected a list of nodes"};
-        std::set<std::string> names;
-        for (size_t i = 0; i < children.size(); ++i) {
-            const std::string at = join(where, "children") + "[" + std::to_string(i) + "]";
-            checkNode(children[i], palette, at);
-            // Two children of one name would make the second unreachable by path.
-            if (!names.insert(children[i]["name"].get<std::string>()).second)
-                throw FieldError{join(at, "name"), "a second child named \"" + children[i]["name"].get<std::string>() + "\""};
-        }
+    for (const auto& [block, rules] : blockRules())
+        if (node.contains(block)) checkBlock(node[block], rules, palette, join(where, block));
+    if (node.contains("children")) checkChildren(node["children"], palette, join(where, "children"));
+}
+
+void checkChildren(json& children, const json& palette, const std::string& where) {
+    if (!children.is_array()) throw FieldError{where, "expected a list of nodes"};
+    std::set<std::string> names;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        checkNode(children[i], palette, at);
+        // Two children of one name would make the second unreachable by path.
+        const std::string name = children[i]["name"].get<std::string>();
+        if (!names.insert(name).second) throw FieldError{join(at, "name"), "a second child named \"" + name + "\""};
     }
 }
 
@@ -303,37 +299,18 @@ void apply(sc::Engine& engine, sc::Object& o, const json& node, const FieldFilte
     (void)engine;
 }
 
-sc::Object* findBelow(sc::Object& root, const std::string& path) {
-    sc::Object* at = &root;
-    size_t start = 0;
-    while (at && start <= path.size()) {
-        const size_t slash = path.find('/', start);
-        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        sc::Object* next = nullptr;
-        for (sc::Object* child : at->children())
-            if (child->name() == part) {
-                next = child;
-                break;
-            }
-        at = next;
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return at;
-}
-
 // References inside a subtree (a scroll view's content, a dialogue's first focus) are
 // set once the whole subtree exists.
 void link(sc::Object& o, const json& node, const std::filesystem::path& file) {
     if (node.contains("scroll") && node["scroll"].contains("content")) {
         const std::string path = node["scroll"]["content"].get<std::string>();
-        sc::Object* content = findBelow(o, path);
+        sc::Object* content = o.find(path);
         if (!content) throw ContentError(file, o.path() + ".scroll.content", "no object \"" + path + "\" below it");
         o.get<sc::ScrollView>()->content = content->ref();
     }
     if (node.contains("modal") && node["modal"].contains("focus")) {
         const std::string path = node["modal"]["focus"].get<std::string>();
-        sc::Object* focus = findBelow(o, path);
+        sc::Object* focus = o.find(path);
         if (!focus) throw ContentError(file, o.path() + ".modal.focus", "no object \"" + path + "\" below it");
         o.get<sc::Modal>()->focusFirst = focus->ref();
     }
@@ -389,7 +366,7 @@ void patchNode(sc::Engine& engine, sc::Object& o, const json& before, const json
     if (!after.contains("children")) return;
     for (const json& child : after["children"]) {
         const std::string name = child["name"].get<std::string>();
-        sc::Object* existing = findBelow(o, name);
+        sc::Object* existing = o.find(name);
         const auto old = oldChildren.find(name);
         if (existing && old != oldChildren.end())
             patchNode(engine, *existing, *old->second, child, listeners, file);
