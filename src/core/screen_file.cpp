@@ -296,7 +296,6 @@ void apply(sc::Engine& engine, sc::Object& o, const json& node, const FieldFilte
                                              });
     }
     if (node.value("unrecorded", false)) component<sc::Unrecorded>(o);
-    (void)engine;
 }
 
 // References inside a subtree (a scroll view's content, a dialogue's first focus) are

@@ -1,68 +1,31 @@
 #pragma once
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_process.hpp"
 
 namespace sc::test {
 
 // A program spoken to one line at a time, as the automation protocol is: each request
 // written waits for its reply line, so a test can change the world (a file) between two
 // requests. Its error output is collected for the end. The process is ended and reaped
-// when the object goes.
+// when the object goes. `env` as for runProcess.
 class LiveProcess {
 public:
     LiveProcess(const std::string& exe, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env = {}) {
-        std::map<std::string, std::string> vars;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const size_t eq = entry.find('=');
-            if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        for (const auto& [name, value] : env) vars[name] = value;
-        std::vector<std::string> envStrings;
-        for (const auto& [name, value] : vars) envStrings.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& s : envStrings) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> argStrings{exe};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& s : argStrings) argv.push_back(s.data());
-        argv.push_back(nullptr);
-
-        int inPipe[2], outPipe[2], errPipe[2];
-        if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
-            throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-        const int spawned = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(inPipe[0]);
-        close(outPipe[1]);
-        close(errPipe[1]);
-        in_ = inPipe[1];
-        out_ = outPipe[0];
-        err_ = errPipe[0];
-        if (spawned != 0) {
-            pid_ = 0;
-            throw std::runtime_error("cannot start " + exe);
-        }
+        const SpawnedProcess child = spawnProcess(exe, args, env);
+        pid_ = child.pid;
+        in_ = child.in;
+        out_ = child.out;
+        err_ = child.err;
         // A child that stops reading must not kill the test with SIGPIPE.
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;

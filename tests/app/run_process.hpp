@@ -22,10 +22,17 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs `exe` with `args`, feeding `input` on its standard input and collecting its output.
-// `env` entries replace or add variables (an empty value removes one).
-inline ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& input = {},
-                                const std::map<std::string, std::string>& env = {}) {
+// A started program and the pipes to its standard input, output and error.
+struct SpawnedProcess {
+    pid_t pid = 0;
+    int in = -1, out = -1, err = -1;
+};
+
+// Starts `exe` with `args` and its three standard streams on pipes. `env` entries replace
+// or add variables (an empty value removes one). Throws, leaving nothing open, when it
+// cannot start.
+inline SpawnedProcess spawnProcess(const std::string& exe, const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& env = {}) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -58,8 +65,8 @@ inline ProcessResult runProcess(const std::string& exe, const std::vector<std::s
     posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    SpawnedProcess p;
+    const int spawned = posix_spawn(&p.pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(inPipe[0]);
     close(outPipe[1]);
@@ -70,6 +77,17 @@ inline ProcessResult runProcess(const std::string& exe, const std::vector<std::s
         close(errPipe[0]);
         throw std::runtime_error("cannot start " + exe);
     }
+    p.in = inPipe[1];
+    p.out = outPipe[0];
+    p.err = errPipe[0];
+    return p;
+}
+
+// Runs `exe` with `args`, feeding `input` on its standard input and collecting its output.
+// `env` entries replace or add variables (an empty value removes one).
+inline ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args, const std::string& input = {},
+                                const std::map<std::string, std::string>& env = {}) {
+    const SpawnedProcess child = spawnProcess(exe, args, env);
 
     // A child that stops reading must not kill the test with SIGPIPE.
     struct sigaction ignore {}, previous {};
@@ -78,9 +96,9 @@ inline ProcessResult runProcess(const std::string& exe, const std::vector<std::s
 
     ProcessResult result;
     size_t written = 0;
-    int inFd = inPipe[1];
+    int inFd = child.in;
     if (input.empty()) close(inFd), inFd = -1;
-    int outFd = outPipe[0], errFd = errPipe[0];
+    int outFd = child.out, errFd = child.err;
     while (outFd >= 0 || errFd >= 0) {
         pollfd fds[3];
         int n = 0;
@@ -115,7 +133,7 @@ inline ProcessResult runProcess(const std::string& exe, const std::vector<std::s
     sigaction(SIGPIPE, &previous, nullptr);
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;

@@ -78,7 +78,9 @@ TEST(DiskFaults, AfterAFailedFsyncNoLaterWriteIsAcknowledged) {
                 EXPECT_NE(line.find("the disk did not confirm it"), std::string::npos) << line;
             }
         }
-        if (from <= 2) EXPECT_EQ(failures, 4) << r.out;
+        if (from <= 2) {
+            EXPECT_EQ(failures, 4) << r.out;
+        }
     }
 }
 
